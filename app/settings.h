@@ -1,0 +1,39 @@
+// The settings file: eight positional lines read once at the start of a run.
+#ifndef WICKFOLD_APP_SETTINGS_H_
+#define WICKFOLD_APP_SETTINGS_H_
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Settings {
+  std::string AreaListFile;
+  std::string ListFile;
+  std::string HeaderFile;
+  std::string FooterFile;
+  char SortType = 'N';
+  bool ReverseSort = false;
+  std::string ArchiveCommand;
+  std::string ArchiveName;
+  // Lines 7 and 8 as the operator wrote them (comment cut, spaces trimmed,
+  // case kept), for hosts whose file names are case-sensitive.
+  std::string ArchiveCommandAsWritten;
+  std::string ArchiveNameAsWritten;
+};
+
+// The command line's arguments after the program name.
+void SetCommandLine(const std::vector<std::string>& arguments);
+const std::vector<std::string>& CommandLine();
+
+// Reads and checks the settings file; returns only when all eight lines were
+// read and checked, otherwise writes its message and stops the run.
+void ReadSettings();
+const Settings& TheSettings();
+Settings& MutableSettingsForTest();
+// The settings file name in use ("WICKFOLD.CFG" or the first argument).
+const std::string& SettingsFileName();
+
+}  // namespace app
+
+#endif  // WICKFOLD_APP_SETTINGS_H_

@@ -1,0 +1,32 @@
+// The catalogue of file areas: FILEDIR.SL2's tree walked in key order into a
+// singly linked list, narrowed and reordered by the operator's area list.
+#ifndef WICKFOLD_HOST_CATALOGUE_H_
+#define WICKFOLD_HOST_CATALOGUE_H_
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+struct AreaRecord {
+  std::string name;         // capacity 8
+  std::string areaPath;     // capacity 60
+  std::string description;  // capacity 40
+  AreaRecord* next = nullptr;
+};
+
+struct AreaCatalogue {
+  AreaRecord* first = nullptr;
+  int16_t count = 0;
+};
+
+AreaCatalogue& Catalogue();
+
+void LoadAreaCatalogue();
+void ApplyAreaList(const std::string& file_name);
+AreaRecord* FindArea(const std::string& name);
+void FreeAreaCatalogue();
+
+}  // namespace host
+
+#endif  // WICKFOLD_HOST_CATALOGUE_H_

@@ -1,0 +1,41 @@
+// Area file directories: one open at a time in the directory slot.
+#ifndef WICKFOLD_HOST_DIRECTORY_H_
+#define WICKFOLD_HOST_DIRECTORY_H_
+
+#include <cstdint>
+#include <string>
+
+#include "share/shared_file.h"
+
+namespace host {
+
+inline constexpr int kFileRecordSize = 256;
+
+// Offsets of the file record's fields.
+namespace file_record {
+inline constexpr int kDeleted = 0;
+inline constexpr int kName = 17;          // capacity 12
+inline constexpr int kDescription = 30;   // capacity 40
+inline constexpr int kExtra1 = 71;        // capacity 60
+inline constexpr int kExtra2 = 132;       // capacity 60
+inline constexpr int kSizeBlocks = 194;   // signed 32-bit
+inline constexpr int kDate = 204;         // year, month, day bytes
+inline constexpr int kDownloads = 207;    // signed 32-bit
+inline constexpr int kStatus = 214;
+}  // namespace file_record
+
+// Start-up: copies the closed template into the slot and installs the
+// end-of-run step that closes a directory left open.
+void StartDirectorySlot();
+
+bool OpenAreaDirectory(const std::string& area_name);
+// Reads file record i (from 1) into record: always 256 bytes, zero-filled
+// past the record size; a longer record is read whole and its first 256
+// bytes kept.
+void ReadFileRecord(int32_t i, uint8_t (&record)[kFileRecordSize]);
+void CloseAreaDirectory();
+share::SharedFile& DirectorySlot();
+
+}  // namespace host
+
+#endif  // WICKFOLD_HOST_DIRECTORY_H_

@@ -1,0 +1,36 @@
+// Console output: the program's single-line messages on standard output.
+// Tests install a capturing console with SetConsole.
+#ifndef WICKFOLD_PLATFORM_CONSOLE_H_
+#define WICKFOLD_PLATFORM_CONSOLE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  virtual void Write(std::string_view text) = 0;  // written as it is, then flushed
+};
+
+Console& TheConsole();
+void SetConsole(Console* console);  // nullptr restores standard output
+
+// Writes text (no line break) / text and a line break. A pending break
+// (Ctrl-C) noticed here writes "^C" and a line break and stops the run (255).
+void ConsoleWrite(std::string_view text);
+void ConsoleWriteLine(std::string_view text);
+
+// Warnings go to standard error, but only after the run's last screen step:
+// they are collected here and written by FlushWarnings.
+void AddWarning(const std::string& text);
+void AddWarningOnce(const std::string& text);  // ignored when already added
+const std::vector<std::string>& Warnings();
+void FlushWarnings();  // writes each on standard error, one line each, then clears
+void ClearWarnings();
+
+}  // namespace platform
+
+#endif  // WICKFOLD_PLATFORM_CONSOLE_H_

@@ -1,0 +1,118 @@
+// The DOS services the program relies on, as one small interface.
+//
+// Every call answers with a DOS result code: 0 for success, otherwise the DOS
+// error code (2 file not found, 3 path not found, 4 too many open files,
+// 5 access denied, 6 invalid handle, 33 lock violation, 36 sharing buffer
+// overflow, 150..162 critical errors). Paths are DOS paths ("C:\BBS\X.TXT");
+// the host implementation maps them to host folders (see host_dos.h).
+//
+// Two implementations: HostDos (the real file system) and SimDos
+// (platform/testing/sim_dos.h, an in-memory DOS for tests).
+#ifndef WICKFOLD_PLATFORM_DOS_H_
+#define WICKFOLD_PLATFORM_DOS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+using Handle = int;  // a DOS file handle; -1 when none
+
+// Open-mode byte bits (DOS function 3Dh): access in bits 0-2, sharing in 4-6.
+inline constexpr uint8_t kOpenRead = 0x00;
+inline constexpr uint8_t kOpenWrite = 0x01;
+inline constexpr uint8_t kOpenReadWrite = 0x02;
+inline constexpr uint8_t kDenyNone = 0x40;
+
+// Region lock modes of function 5Ch.
+inline constexpr uint8_t kLockRegion = 0;
+inline constexpr uint8_t kUnlockRegion = 1;
+
+// Directory search attribute bits.
+inline constexpr uint8_t kAttrReadOnly = 0x01;
+inline constexpr uint8_t kAttrHidden = 0x02;
+inline constexpr uint8_t kAttrSystem = 0x04;
+inline constexpr uint8_t kAttrDirectory = 0x10;
+inline constexpr uint8_t kAttrArchive = 0x20;
+
+struct DosVersion {
+  uint8_t major = 0;
+  uint8_t minor = 0;  // hundredths: DOS 3.30 is major 3, minor 30
+};
+
+struct DosDate {
+  int year = 1980;
+  int month = 1;
+  int day = 1;
+};
+
+struct DosTime {
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+};
+
+struct FoundFile {
+  std::string name;  // the entry's name as the directory holds it
+  int64_t size = 0;
+  uint8_t attributes = 0;
+};
+
+class Dos {
+ public:
+  virtual ~Dos() = default;
+
+  // Opens an existing file with a DOS open-mode byte. The host layer always
+  // opens host data read-only and shared, whatever write bits the mode has.
+  virtual int Open(const std::string& path, uint8_t mode, Handle* handle) = 0;
+  // Creates (or truncates) a file for writing.
+  virtual int Create(const std::string& path, Handle* handle) = 0;
+  virtual int Close(Handle handle) = 0;
+  // Absolute seek from the start of the file.
+  virtual int Seek(Handle handle, int64_t position) = 0;
+  // A short transfer is not an error here: *done tells how much moved.
+  virtual int Read(Handle handle, void* buffer, uint32_t count, uint32_t* done) = 0;
+  virtual int Write(Handle handle, const void* buffer, uint32_t count,
+                    uint32_t* done) = 0;
+  // The size this handle sees.
+  virtual int FileSize(Handle handle, int64_t* size) = 0;
+  // Function 5Ch: mode kLockRegion or kUnlockRegion.
+  virtual int LockRegion(uint8_t mode, Handle handle, uint32_t offset,
+                         uint32_t length) = 0;
+  // Function 4Eh: finds the first entry matching the path whose attributes
+  // fit the mask (a plain file always matches; hidden, system and directory
+  // entries only when their bits are in the mask).
+  virtual int FindFirst(const std::string& path, uint8_t attribute_mask,
+                        FoundFile* found) = 0;
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int Delete(const std::string& path) = 0;
+
+  virtual std::optional<std::string> GetEnv(const std::string& name) = 0;
+  virtual DosVersion Version() = 0;
+  virtual DosDate GetDate() = 0;
+  virtual void SetDate(const DosDate& date) = 0;
+  virtual DosTime GetTime() = 0;
+
+  // True when every handle already sees a file's current size, so a stale
+  // size never needs refreshing (true on every modern host).
+  virtual bool HandlesSeeCurrentSize() const = 0;
+
+  // Runs a child program and waits for it. `program` is the interpreter path,
+  // `arguments` its arguments (no shell parsing is added). Returns 0 when the
+  // child ran, else a DOS code; the child's exit status goes to *exit_status.
+  virtual int RunChild(const std::string& program,
+                       const std::vector<std::string>& arguments,
+                       int* exit_status) = 0;
+};
+
+// The process-wide DOS. Defaults to the host implementation; tests install
+// their own with SetDos (nullptr restores the host one).
+Dos& TheDos();
+void SetDos(Dos* dos);
+
+}  // namespace platform
+
+#endif  // WICKFOLD_PLATFORM_DOS_H_

@@ -1,0 +1,50 @@
+// How the run ends: the end-of-run steps and stopping with an exit code.
+//
+// Anywhere in the program, Halt(code) stops the run. It throws RunHalted,
+// which only main (or a test) catches; RunWithExitSteps runs the installed
+// end-of-run steps, last installed first, on every way the run ends.
+#ifndef WICKFOLD_PLATFORM_EXIT_H_
+#define WICKFOLD_PLATFORM_EXIT_H_
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+struct RunHalted {
+  int code;
+};
+
+// Stops the run with an exit code.
+[[noreturn]] void Halt(int code);
+
+// Writes the one-line fatal-error report naming the error number and what
+// failed ("Fatal error 101: disk write error on C:\BBS\ALLFILES.TXT") and
+// stops with the number as exit code.
+[[noreturn]] void FatalError(int code, const std::string& what);
+
+// Short description of a fatal error number ("disk write error").
+std::string FatalErrorText(int code);
+
+// Installs a step that runs when the run ends, however it ends.
+void InstallExitStep(std::function<void()> step);
+
+// Runs every installed step, last installed first, and forgets them.
+void RunExitSteps();
+
+// Runs body; whatever way it ends (return, Halt, a break, an unexpected
+// exception), runs the exit steps and returns the exit code (0 when body
+// returns normally).
+int RunWithExitSteps(const std::function<void()>& body);
+
+// Ctrl-C / Ctrl-Break. InstallBreakHandler arms SIGINT; BreakPending tells
+// whether one arrived; CheckBreak stops the run with 255 when one did.
+void InstallBreakHandler();
+bool BreakPending();
+void RaiseBreakForTest();
+void ClearBreak();
+void CheckBreak();
+
+}  // namespace platform
+
+#endif  // WICKFOLD_PLATFORM_EXIT_H_

@@ -1,0 +1,70 @@
+// Host record files opened shared: the 12-byte header read under a nested
+// region lock, positioned block transfers that wait out sharing conflicts,
+// and record addressing.
+//
+// ReadBlock, WriteBlock and ReadRecord return only on success; a failure
+// writes "READ Error <code> on file <path>" (or WRITE) and stops the run with
+// exit code 2. Lock failures of kind 1, 6 and 36, and DOS before 3.30 on a
+// multinode host, also stop the run with exit code 2.
+#ifndef WICKFOLD_SHARE_SHARED_FILE_H_
+#define WICKFOLD_SHARE_SHARED_FILE_H_
+
+#include <cstdint>
+#include <string>
+
+#include "platform/dos.h"
+
+namespace share {
+
+// A binary file addressed in bytes.
+struct BinaryFile {
+  platform::Handle handle = -1;
+  bool open = false;
+  std::string path;  // the DOS path it is assigned to
+};
+
+struct SharedFile {
+  BinaryFile file;
+  bool isOpen = false;
+  int16_t lockCount = 0;
+  uint16_t recordSize = 0;
+  int32_t dataStart = 0;
+  uint8_t header[12] = {};
+};
+
+// Start-up: reads the DOS version and prepares the closed template.
+void StartSharedFiles();
+const SharedFile& ClosedTemplate();
+
+void SetMultinode(bool on);
+bool Multinode();
+
+// The open mode for every existing record file (42h: read/write, deny-none).
+void SetRecordOpenMode(uint8_t mode);
+uint8_t RecordOpenMode();
+
+// Assigns a path to a (closed) shared file.
+void AssignShared(SharedFile& f, const std::string& path);
+bool OpenShared(SharedFile& f);
+void CloseShared(SharedFile& f);
+bool LockHeader(SharedFile& f);
+void UnlockHeader(SharedFile& f);
+uint16_t LockRange(uint8_t mode, platform::Handle handle, int32_t offset,
+                   int32_t length);
+
+void ReadBlock(BinaryFile& file, void* buffer, int32_t position, uint16_t count);
+void WriteBlock(BinaryFile& file, const void* buffer, int32_t position,
+                uint16_t count);
+// Reads recordSize bytes of record n (counted from 1) into buffer, which must
+// hold at least recordSize bytes.
+void ReadRecord(SharedFile& f, int32_t n, void* buffer);
+int32_t RecordPosition(const SharedFile& f, int32_t n);
+int32_t RecordCount(SharedFile& f);
+
+void ReportFileError(const BinaryFile& file, const std::string& operation,
+                     int code);
+void RefreshFileSize(BinaryFile& file);
+
+}  // namespace share
+
+#endif  // WICKFOLD_SHARE_SHARED_FILE_H_

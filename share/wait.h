@@ -1,0 +1,28 @@
+// Waiting by timer ticks while handing time slices to a multitasker.
+#ifndef WICKFOLD_SHARE_WAIT_H_
+#define WICKFOLD_SHARE_WAIT_H_
+
+#include <cstdint>
+
+namespace share {
+
+enum MultitaskerKind : uint8_t { kNoMultitasker = 0, kDoubleDos = 1, kDesqview = 2 };
+
+// Start-up: detects the multitasker and sets the wait mode to 0.
+void DetectMultitasker();
+uint8_t MultitaskerKindDetected();
+uint8_t DoubleDosStatus();
+
+// 0 BIOS clock service, 1 DOS time, 2 BIOS tick byte; anything else: no wait.
+void SetWaitMode(uint8_t mode);
+uint8_t WaitMode();
+
+void GiveUpTimeSlice();
+// Waits about n BIOS ticks by the clock the wait mode selects.
+void WaitTicks(int16_t n);
+// Advances the DOS date by one day (used when the BIOS reports midnight).
+void AdvanceDosDate();
+
+}  // namespace share
+
+#endif  // WICKFOLD_SHARE_WAIT_H_

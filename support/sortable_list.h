@@ -1,0 +1,85 @@
+// A doubly linked list of nodes, each owning a heap copy of an opaque
+// payload, with a shell sort whose ordering and exchange are virtual.
+#ifndef WICKFOLD_SUPPORT_SORTABLE_LIST_H_
+#define WICKFOLD_SUPPORT_SORTABLE_LIST_H_
+
+#include <cstdint>
+#include <string>
+
+namespace support {
+
+// Where the list asks how much memory is left. The default answers "plenty";
+// tests inject a source to drive the out-of-memory results.
+class MemorySource {
+ public:
+  virtual ~MemorySource() = default;
+  virtual int64_t LargestFreeBlock() = 0;
+};
+MemorySource& TheMemorySource();
+void SetMemorySource(MemorySource* source);  // nullptr restores the default
+
+struct ListNode {
+  ListNode* next = nullptr;
+  ListNode* prev = nullptr;
+  uint8_t* payload = nullptr;
+  int32_t payloadSize = 0;
+  uint8_t status = 0;
+};
+
+inline constexpr int kListNodeSize = 17;  // what a node costs, for the memory test
+
+class SortableList {
+ public:
+  SortableList() = default;
+  SortableList(const SortableList&) = delete;
+  SortableList& operator=(const SortableList&) = delete;
+  // Slot 4: the destructor releases every node and payload.
+  virtual ~SortableList();
+
+  // Slot 1: true when the two nodes (b after a) must change places.
+  virtual bool WrongOrder(ListNode* a, ListNode* b, bool ascending) = 0;
+  // Slot 2: exchanges payloads and status bytes; nodes keep their places.
+  virtual void SwapNodes(ListNode* a, ListNode* b);
+  // Slot 3: the text of a node.
+  virtual std::string NodeText(ListNode* node, int32_t a, int32_t b) = 0;
+
+  // 0 done, 1 no room for a node (nothing added), 2 node added without payload.
+  uint16_t Add(const void* payload, int32_t size);
+  // 0 done, 2 no room (node left without payload), 3 no node given.
+  uint16_t ReplacePayload(ListNode* node, const void* payload, int32_t size);
+  void FreePayload(ListNode* node);
+  ListNode* First() const { return first_; }
+  ListNode* Next(ListNode* node) const { return node ? node->next : nullptr; }
+  int32_t PayloadSize(const ListNode* node) const;
+  void CopyPayload(const ListNode* node, void* destination) const;
+  uint8_t GetStatus(const ListNode* node) const { return node->status; }
+  void SetStatus(ListNode* node, uint8_t status) { node->status = status; }
+  // Sorts in place; the final order, equal keys included, is exactly what the
+  // classic gap-halving pass-until-no-swap shell sort gives.
+  void Sort(uint8_t key, bool ascending);
+  void FreeAll();
+
+  int32_t Count() const { return count_; }
+  int32_t CurrentNumber() const { return current_number_; }
+  ListNode* Last() const { return last_; }
+  ListNode* Current() const { return current_; }
+  uint8_t SortKey() const { return sort_key_; }
+  bool Ascending() const { return ascending_; }
+  bool Sorted() const { return sorted_; }
+  int32_t LargestPayload() const { return largest_payload_; }
+
+ private:
+  ListNode* first_ = nullptr;
+  ListNode* last_ = nullptr;
+  ListNode* current_ = nullptr;
+  int32_t count_ = 0;
+  int32_t current_number_ = 0;
+  uint8_t sort_key_ = 0;
+  bool ascending_ = true;
+  bool sorted_ = true;
+  int32_t largest_payload_ = 0;
+};
+
+}  // namespace support
+
+#endif  // WICKFOLD_SUPPORT_SORTABLE_LIST_H_

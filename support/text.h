@@ -1,0 +1,33 @@
+// Text and number formatting on strings of at most 255 single-byte
+// (code page 437) characters. Positions count from 1. Every result is cut to
+// 255 characters. Numbers are signed 64-bit so byte totals never wrap; for
+// 32-bit values the results are the classic ones.
+#ifndef WICKFOLD_SUPPORT_TEXT_H_
+#define WICKFOLD_SUPPORT_TEXT_H_
+
+#include <cstdint>
+#include <string>
+
+namespace support {
+
+inline constexpr std::size_t kMaxText = 255;
+
+// Cuts a text to 255 characters (or to a field's capacity).
+std::string Cap(std::string text, std::size_t capacity = kMaxText);
+
+std::string ZeroPadded(int64_t value, int width);
+std::string NumberInWidth(int64_t value, int width);
+std::string NumberWithCommas(int64_t value);
+std::string CountWithNoun(int64_t count, const std::string& noun);
+std::string Replicate(char c, int length);
+std::string Overlay(const std::string& source, const std::string& target, int position,
+                    char fill);
+std::string PadRight(const std::string& text, int width, char fill);
+std::string PadLeft(const std::string& text, int width, char fill);
+std::string PadCentre(const std::string& text, int width, char fill);
+std::string StripChar(const std::string& text, char mode, char c);
+std::string UpperCase(const std::string& text);
+
+}  // namespace support
+
+#endif  // WICKFOLD_SUPPORT_TEXT_H_
