@@ -1,0 +1,67 @@
+#include "platform/console.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/exit.h"
+
+namespace platform {
+namespace {
+
+class StdoutConsole : public Console {
+ public:
+  void Write(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+};
+
+Console* g_console = nullptr;
+std::vector<std::string> g_warnings;
+
+}  // namespace
+
+Console& TheConsole() {
+  static StdoutConsole standard;
+  return g_console ? *g_console : standard;
+}
+
+void SetConsole(Console* console) { g_console = console; }
+
+static void NoticeBreak() {
+  if (BreakPending()) {
+    TheConsole().Write("^C\n");
+    Halt(255);
+  }
+}
+
+void ConsoleWrite(std::string_view text) {
+  NoticeBreak();
+  TheConsole().Write(text);
+}
+
+void ConsoleWriteLine(std::string_view text) {
+  NoticeBreak();
+  std::string line(text);
+  line += '\n';
+  TheConsole().Write(line);
+}
+
+void AddWarning(const std::string& text) { g_warnings.push_back(text); }
+
+void AddWarningOnce(const std::string& text) {
+  if (std::find(g_warnings.begin(), g_warnings.end(), text) == g_warnings.end())
+    g_warnings.push_back(text);
+}
+
+const std::vector<std::string>& Warnings() { return g_warnings; }
+
+void FlushWarnings() {
+  for (const std::string& w : g_warnings) std::fprintf(stderr, "%s\n", w.c_str());
+  std::fflush(stderr);
+  g_warnings.clear();
+}
+
+void ClearWarnings() { g_warnings.clear(); }
+
+}  // namespace platform
