@@ -69,27 +69,27 @@ int32_t Wrapped(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
-// -1, 0 or 1 as a's key is below, equal to or above b's.
-int CompareKeys(const FileEntry& a, const FileEntry& b, char sort_type) {
+// -1, 0 or 1 as payload a's key is below, equal to or above payload b's.
+// Works on the encoded bytes, so sorting costs no decoding.
+int CompareKeys(const uint8_t* a, const uint8_t* b, char sort_type) {
   switch (sort_type) {
-    case 'D': {
-      const uint8_t ka[3] = {a.year, a.month, a.day};
-      const uint8_t kb[3] = {b.year, b.month, b.day};
-      for (int i = 0; i < 3; ++i)
-        if (ka[i] != kb[i]) return ka[i] < kb[i] ? -1 : 1;
+    case 'D':
+      // Year, month, day: unsigned bytes in that order.
+      for (int i = kPDate; i < kPDate + 3; ++i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
       return 0;
+    case 'T': {
+      int32_t da = Int32At(a + kPDownloads);
+      int32_t db = Int32At(b + kPDownloads);
+      return da < db ? -1 : (da > db ? 1 : 0);
     }
-    case 'T':
-      return a.downloads < b.downloads ? -1 : (a.downloads > b.downloads ? 1 : 0);
     default: {
       // Byte strings, unsigned, a prefix before every longer name.
-      std::size_t n = std::min(a.name.size(), b.name.size());
-      for (std::size_t i = 0; i < n; ++i) {
-        auto ca = static_cast<uint8_t>(a.name[i]);
-        auto cb = static_cast<uint8_t>(b.name[i]);
-        if (ca != cb) return ca < cb ? -1 : 1;
-      }
-      return a.name.size() < b.name.size() ? -1 : (a.name.size() > b.name.size() ? 1 : 0);
+      int la = std::min<int>(a[kPName], kNameCapacity);
+      int lb = std::min<int>(b[kPName], kNameCapacity);
+      for (int i = 1; i <= std::min(la, lb); ++i)
+        if (a[kPName + i] != b[kPName + i]) return a[kPName + i] < b[kPName + i] ? -1 : 1;
+      return la < lb ? -1 : (la > lb ? 1 : 0);
     }
   }
 }
@@ -140,12 +140,6 @@ FileEntry DecodeEntry(const uint8_t* in) {
   return e;
 }
 
-bool EntryAfter(const FileEntry& a, const FileEntry& b) {
-  const Settings& s = TheSettings();
-  int c = CompareKeys(a, b, s.SortType);
-  return s.ReverseSort ? c < 0 : c > 0;
-}
-
 FileEntryList::~FileEntryList() { FreeAll(); }
 
 bool FileEntryList::WrongOrder(support::ListNode* a, support::ListNode* b, bool) {
@@ -161,7 +155,9 @@ bool FileEntryList::WrongOrder(support::ListNode* a, support::ListNode* b, bool)
   uint8_t pb[kFileEntrySize];
   CopyPayload(a, pa);
   CopyPayload(b, pb);
-  return EntryAfter(DecodeEntry(pa), DecodeEntry(pb));
+  const Settings& s = TheSettings();
+  int c = CompareKeys(pa, pb, s.SortType);
+  return s.ReverseSort ? c < 0 : c > 0;
 }
 
 std::string FileEntryList::NodeText(support::ListNode* node, int32_t, int32_t) {

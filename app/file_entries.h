@@ -47,9 +47,6 @@ class FileEntryList : public support::SortableList {
   std::string NodeText(support::ListNode* node, int32_t a, int32_t b) override;
 };
 
-// Orders two entries by the current settings: true when a must come after b.
-bool EntryAfter(const FileEntry& a, const FileEntry& b);
-
 // The run's single entry list.
 FileEntryList& EntryList();
 // Replaces the entry list with a newly constructed, empty one (its entries
