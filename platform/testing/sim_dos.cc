@@ -143,7 +143,8 @@ int SimDos::Read(Handle handle, void* buffer, uint32_t count, uint32_t* done) {
   if (it == handles_.end()) return 6;
   if (int code = Pop(read_results)) return code;
   OpenFile& file = it->second;
-  int64_t end = std::min<int64_t>(file.seen_size, file.data->bytes.size());
+  int64_t end = static_cast<int64_t>(file.data->bytes.size());
+  if (!handles_see_current_size) end = std::min(end, file.seen_size);
   int64_t available = std::max<int64_t>(0, end - file.position);
   uint32_t n = static_cast<uint32_t>(std::min<int64_t>(available, count));
   if (n > 0) std::memcpy(buffer, file.data->bytes.data() + file.position, n);
