@@ -163,8 +163,10 @@ void LoadAreaCatalogue() {
   uint8_t rootBlock[12] = {};
   share::ReadBlock(tree.file, rootBlock, 12, sizeof rootBlock);
   const int32_t root = I32At(rootBlock);
-  // A record size of 0 or a negative data start holds no nodes.
+  // A record size of 0, a negative data start or one past the end of the
+  // file: the file holds no nodes.
   if (root == 0 || tree.recordSize == 0 || tree.dataStart < 0) return;
+  if (share::RecordCount(tree) <= 0) return;
   TreeReader reader(tree);
   ListBuilder list;
   try {

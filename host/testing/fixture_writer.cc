@@ -97,7 +97,9 @@ void WriteConfig(const std::string& path, const std::string& systemName,
 
 Bytes TreeBytes(const std::vector<TreeNode>& nodes, int32_t root, uint16_t recordSize,
                 int32_t dataStart) {
-  Bytes b = JunkBytes(std::max<std::size_t>(24, Start(dataStart)));
+  // The file reaches the data start only when there are records to place
+  // there, so a huge data start costs nothing.
+  Bytes b = JunkBytes(std::max<std::size_t>(24, nodes.empty() ? 0 : Start(dataStart)));
   PutHeader(b, recordSize, dataStart);
   PutI32(b, kTreeRoot, root);
   std::size_t position = Start(dataStart);
@@ -158,7 +160,7 @@ Bytes FileRecordBytes(const FixtureFile& file, uint16_t recordSize) {
 Bytes DirectoryBytes(const std::string& headerDescription,
                      const std::vector<FixtureFile>& records, uint16_t recordSize,
                      int32_t dataStart) {
-  Bytes b = JunkBytes(std::max<std::size_t>(268, Start(dataStart)));
+  Bytes b = JunkBytes(std::max<std::size_t>(268, records.empty() ? 0 : Start(dataStart)));
   PutHeader(b, recordSize, dataStart);
   PutString(b, kDirectoryDescription, 40, headerDescription);
   std::size_t position = Start(dataStart);

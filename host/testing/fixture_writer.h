@@ -48,7 +48,7 @@ struct FixtureConfig {
   std::string systemName = "Wickfold Test BBS";  // capacity 56
   int16_t nodeCount = 1;
   int16_t version = 200;
-  std::string dataPath;  // stored as given (capacity 45): include the backslash
+  std::string dataPath = "";  // stored as given (capacity 45): include the backslash
   uint8_t waitMode = 0;
   std::size_t size = kConfigBytes;  // a wrong size makes a damaged file
 };
@@ -63,9 +63,9 @@ void WriteConfig(const std::string& path, const std::string& systemName,
 // One tree node; links are record numbers counted from 1, 0 for none, and may
 // be anything (cycles, self-links, negative, past the end).
 struct TreeNode {
-  std::string name;         // capacity 8
-  std::string areaPath;     // capacity 40
-  std::string description;  // capacity 40
+  std::string name = "";         // capacity 8
+  std::string areaPath = "";     // capacity 40
+  std::string description = "";  // capacity 40
   int32_t left = 0;
   int32_t right = 0;
 };
@@ -84,12 +84,12 @@ int32_t LinkBalancedTree(std::vector<TreeNode>* nodes);
 
 // --- Area file directories ------------------------------------------------
 struct FixtureFile {
-  std::string name;         // capacity 12
-  std::string description;  // capacity 40
-  std::string extra1;       // capacity 60
-  std::string extra2;       // capacity 60
-  int32_t sizeBlocks = 0;   // 128-byte blocks
-  uint8_t year = 93;        // stored as given
+  std::string name = "";         // capacity 12
+  std::string description = "";  // capacity 40
+  std::string extra1 = "";       // capacity 60
+  std::string extra2 = "";       // capacity 60
+  int32_t sizeBlocks = 0;        // 128-byte blocks
+  uint8_t year = 93;             // stored as given
   uint8_t month = 1;
   uint8_t day = 1;
   int32_t downloads = 0;
@@ -110,17 +110,17 @@ void WriteDirectory(const std::string& path, const std::string& headerDescriptio
 
 // --- A whole BBS ----------------------------------------------------------
 struct FixtureArea {
-  std::string name;               // the area's key
-  std::string path;               // stored DOS path of its directory, with backslash
-  std::string description;        // in FILEDIR.SL2
-  std::string headerDescription;  // in the directory header
-  std::vector<FixtureFile> records;
+  std::string name = "";               // the area's key
+  std::string path = "";               // stored DOS path of its directory, with backslash
+  std::string description = "";        // in FILEDIR.SL2
+  std::string headerDescription = "";  // in the directory header
+  std::vector<FixtureFile> records = {};
   bool writeDirectory = true;  // false: the directory file is missing
 };
 
 struct FixtureBbs {
-  FixtureConfig config;            // config.dataPath names FILEDIR.SL2's folder
-  std::vector<FixtureArea> areas;  // any order; the tree is balanced by name
+  FixtureConfig config;                 // config.dataPath names FILEDIR.SL2's folder
+  std::vector<FixtureArea> areas = {};  // any order; the tree is balanced by name
 };
 
 // Maps a stored DOS path to a host path under root: a drive ("C:") and a
