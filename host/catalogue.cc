@@ -158,8 +158,10 @@ void LoadAreaCatalogue() {
   FreeAreaCatalogue();
   share::SharedFile tree = share::ClosedTemplate();
   share::AssignShared(tree, DataPath() + "FILEDIR.SL2");
-  if (!share::OpenShared(tree)) return;
+  // Guarded from before the open: a header too short to read stops the run
+  // inside OpenShared with the file already open.
   OpenTree guard(tree);
+  if (!share::OpenShared(tree)) return;
   uint8_t rootBlock[12] = {};
   share::ReadBlock(tree.file, rootBlock, 12, sizeof rootBlock);
   const int32_t root = I32At(rootBlock);

@@ -157,15 +157,26 @@ TEST(LoadAreaCatalogue, DataStartPastTheEndHoldsNoNodes) {
   EXPECT_EQ(Names(), std::vector<std::string>{});
 }
 
-TEST(LoadAreaCatalogue, LinkPastTheEndIsAShortRead) {
-  for (int32_t link : {4, 1000, 0x7FFFFFFF}) {
-    SCOPED_TRACE(link);
+TEST(LoadAreaCatalogue, ShortReadsStopTheRunAndCloseTheTree) {
+  const Bytes sound = testing::TreeBytes({Node("M", 2, 3), Node("C"), Node("T")}, 1);
+  auto with_link = [](int32_t link) {
+    return testing::TreeBytes({Node("M", 2, 3), Node("C"), Node("T", link, 0)}, 1);
+  };
+  const std::vector<std::pair<const char*, Bytes>> cases = {
+      {"link one past the last node", with_link(4)},
+      {"link far past the end", with_link(1000)},
+      {"link beyond a 32-bit offset", with_link(0x7FFFFFFF)},
+      {"file shorter than its header", Bytes(sound.begin(), sound.begin() + 8)},
+      {"root cut off", Bytes(sound.begin(), sound.begin() + 14)},
+  };
+  for (const auto& [label, bytes] : cases) {
+    SCOPED_TRACE(label);
     HostEnvironment env;
-    AddTree(env, testing::TreeBytes({Node("M", 2, 3), Node("C"), Node("T", link, 0)}, 1));
+    AddTree(env, bytes);
     EXPECT_EQ(HaltCode([] { LoadAreaCatalogue(); }), 2);
     EXPECT_EQ(env.Output().find("READ Error 100 on file DATA\\FILEDIR.SL2"), 0u);
     EXPECT_EQ(Names(), std::vector<std::string>{});
-    EXPECT_EQ(env.dos.OpenHandles(), 1);  // the tree file was closed
+    EXPECT_EQ(env.dos.OpenHandles(), 1);  // only the configuration stays open
   }
 }
 
