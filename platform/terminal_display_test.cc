@@ -228,11 +228,18 @@ std::string HostScreenOutput(int fd, int read_fd, const char* term) {
   else
     unsetenv("TERM");
 
+  // An end marker written after the screen's own output tells where it ends
+  // (a pseudo-terminal passes data on asynchronously).
+  const std::string marker = "#end#";
+  EXPECT_EQ(write(fd, marker.data(), marker.size()), static_cast<ssize_t>(marker.size()));
   std::string out;
-  fcntl(read_fd, F_SETFL, fcntl(read_fd, F_GETFL) | O_NONBLOCK);
   char buffer[4096];
-  for (ssize_t n; (n = read(read_fd, buffer, sizeof buffer)) > 0;)
+  while (out.find(marker) == std::string::npos) {
+    const ssize_t n = read(read_fd, buffer, sizeof buffer);
+    if (n <= 0) break;
     out.append(buffer, static_cast<std::size_t>(n));
+  }
+  out = out.substr(0, out.find(marker));
   return out;
 }
 
