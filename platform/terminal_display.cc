@@ -53,16 +53,6 @@ void AppendSgr(std::string& out, uint8_t attribute) {
   out += 'm';
 }
 
-int64_t MonotonicMilliseconds() {
-  timespec now{};
-#ifdef CLOCK_MONOTONIC_COARSE
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-#else
-  clock_gettime(CLOCK_MONOTONIC, &now);
-#endif
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 TerminalSize StandardOutputSize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 ||
@@ -100,6 +90,16 @@ bool StandardOutputIsTerminal() {
 }
 
 }  // namespace
+
+int64_t MonotonicMilliseconds() {
+  timespec now{};
+#ifdef CLOCK_MONOTONIC_COARSE
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+#else
+  clock_gettime(CLOCK_MONOTONIC, &now);
+#endif
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 std::string_view Cp437Glyph(uint8_t c) { return kGlyphs[c]; }
 

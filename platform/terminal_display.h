@@ -76,6 +76,10 @@ class TerminalDisplay : public CellGrid {
   int updates_ = 0;
 };
 
+// A cheap millisecond clock (the coarse monotonic one): the display reads it
+// on every change, so it must cost next to nothing.
+int64_t MonotonicMilliseconds();
+
 // The screen for this process: a terminal display on standard output when it
 // is a terminal and TERM is set and not "dumb", otherwise a grid that shows
 // nothing.
