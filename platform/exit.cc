@@ -20,20 +20,34 @@ void Halt(int code) { throw RunHalted{code}; }
 
 std::string FatalErrorText(int code) {
   switch (code) {
-    case 2: return "file not found";
-    case 3: return "path not found";
-    case 4: return "too many open files";
-    case 5: return "file access denied";
-    case 6: return "invalid file handle";
-    case 100: return "disk read error";
-    case 101: return "disk write error";
-    case 150: return "disk is write-protected";
-    case 152: return "drive not ready";
-    case 160: return "device write fault";
-    case 161: return "device read fault";
-    case 162: return "hardware failure";
-    case 203: return "out of memory";
-    default: return "input/output error";
+    case 2:
+      return "file not found";
+    case 3:
+      return "path not found";
+    case 4:
+      return "too many open files";
+    case 5:
+      return "file access denied";
+    case 6:
+      return "invalid file handle";
+    case 100:
+      return "disk read error";
+    case 101:
+      return "disk write error";
+    case 150:
+      return "disk is write-protected";
+    case 152:
+      return "drive not ready";
+    case 160:
+      return "device write fault";
+    case 161:
+      return "device read fault";
+    case 162:
+      return "hardware failure";
+    case 203:
+      return "out of memory";
+    default:
+      return "input/output error";
   }
 }
 
