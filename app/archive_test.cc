@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/exit.h"
+#include "platform/testing/sim_dos.h"
 
 namespace app {
 namespace {
@@ -28,46 +29,25 @@ class RecordingConsole : public platform::Console {
   std::string text_;
 };
 
-// A DOS whose only live services are COMSPEC and the child start; the child
-// really runs, so the fake archiver scripts can record what reached them.
-class ArchiveDos : public platform::Dos {
+// The simulated DOS, except that the child really runs, so the fake
+// archiver scripts can record what reached them.
+class ArchiveDos : public platform::SimDos {
  public:
   explicit ArchiveDos(const RecordingConsole& console) : console_(console) {}
 
-  int Open(const std::string&, uint8_t, platform::Handle*) override { return 2; }
-  int Create(const std::string&, platform::Handle*) override { return 5; }
-  int Close(platform::Handle) override { return 6; }
-  int Seek(platform::Handle, int64_t) override { return 6; }
-  int Read(platform::Handle, void*, uint32_t, uint32_t*) override { return 6; }
-  int Write(platform::Handle, const void*, uint32_t, uint32_t*) override { return 6; }
-  int FileSize(platform::Handle, int64_t*) override { return 6; }
-  int LockRegion(uint8_t, platform::Handle, uint32_t, uint32_t) override { return 1; }
-  int FindFirst(const std::string&, uint8_t, platform::FoundFile*) override { return 18; }
-  int Rename(const std::string&, const std::string&) override { return 5; }
-  int Delete(const std::string&) override { return 5; }
-  std::optional<std::string> GetEnv(const std::string& name) override {
-    if (name == "COMSPEC") return comspec;
-    return std::nullopt;
-  }
-  platform::DosVersion Version() override { return {6, 22}; }
-  platform::DosDate GetDate() override { return {}; }
-  void SetDate(const platform::DosDate&) override {}
-  platform::DosTime GetTime() override { return {}; }
-  bool HandlesSeeCurrentSize() const override { return true; }
-  int RunChild(const std::string& child, const std::vector<std::string>& child_arguments,
+  int RunChild(const std::string& program, const std::vector<std::string>& arguments,
                int* exit_status) override {
-    ++runs;
-    program = child;
-    arguments = child_arguments;
+    SimDos::RunChild(program, arguments, exit_status);
     console_at_start = console_.text_;
-    result = platform::RunChildProcess(child, child_arguments, exit_status);
+    result = platform::RunChildProcess(program, arguments, exit_status);
     return result;
   }
 
-  std::optional<std::string> comspec;
-  int runs = 0;
-  std::string program;
-  std::vector<std::string> arguments;
+  void SetComspec(const std::optional<std::string>& value) {
+    environment.erase("COMSPEC");
+    if (value) environment["COMSPEC"] = *value;
+  }
+
   std::string console_at_start;
   int result = -1;
 
@@ -170,15 +150,15 @@ TEST_F(ArchiveTest, RunsTheCommandAsWrittenThroughTheInterpreter) {
     SCOPED_TRACE(c.what);
     fs::remove(folder_ / "record");
     console_.text_.clear();
-    dos_.runs = 0;
-    dos_.comspec = c.comspec;
+    dos_.child_calls.clear();
+    dos_.SetComspec(c.comspec);
     SetArchive(c.command, "allfiles");
 
     RunArchiver();
 
-    EXPECT_EQ(dos_.runs, 1);
-    EXPECT_EQ(dos_.program, c.program);
-    EXPECT_EQ(dos_.arguments, c.arguments);
+    ASSERT_EQ(dos_.child_calls.size(), 1u);
+    EXPECT_EQ(dos_.child_calls[0].program, c.program);
+    EXPECT_EQ(dos_.child_calls[0].arguments, c.arguments);
     EXPECT_EQ(dos_.console_at_start, "Archiving files...");
     EXPECT_EQ(console_.text_, "Archiving files...");
     EXPECT_EQ(dos_.result, 0);
@@ -195,7 +175,7 @@ TEST_F(ArchiveTest, NeedsBothCommandAndName) {
     SCOPED_TRACE(c.command + "|" + c.name);
     SetArchive(c.command, c.name);
     RunArchiver();
-    EXPECT_EQ(dos_.runs, 0);
+    EXPECT_TRUE(dos_.child_calls.empty());
     EXPECT_EQ(console_.text_, "");
     EXPECT_FALSE(fs::exists(folder_ / "record"));
   }
@@ -211,8 +191,9 @@ TEST_F(ArchiveTest, LongCommandArrivesWhole) {
 
   RunArchiver();
 
-  ASSERT_EQ(dos_.arguments.size(), 2u);
-  EXPECT_EQ(dos_.arguments[1], command + " " + name);
+  ASSERT_EQ(dos_.child_calls.size(), 1u);
+  EXPECT_EQ(dos_.child_calls[0].arguments,
+            (std::vector<std::string>{"-c", command + " " + name}));
   std::string expected;
   for (int i = 0; i < 40; ++i) expected += "[-option" + std::to_string(i) + "]\n";
   expected += "[" + name + "]\n";
@@ -233,7 +214,7 @@ TEST_F(ArchiveTest, FailingOrMissingArchiverIsIgnored) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     console_.text_.clear();
-    dos_.comspec = c.comspec;
+    dos_.SetComspec(c.comspec);
     SetArchive(c.command, "allfiles");
     RunArchiver();
     EXPECT_EQ(dos_.result, c.start_result);
