@@ -114,6 +114,8 @@ void RunList() {
   ClearScreen();
   RunArchiver();
   host::CloseHostFiles();
+  // A break that came while the archiver ran still ends the run with 255.
+  platform::CheckBreak();
   // The run ends here with exit code 0.
 }
 

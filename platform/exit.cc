@@ -140,7 +140,8 @@ void InstallBreakHandler() {
   struct sigaction action = {};
   action.sa_handler = OnBreak;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;
+  // Interrupted system calls resume; the break is noticed at the next check.
+  action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <new>
 #include <string>
 
@@ -65,6 +66,15 @@ TEST(RunWithExitSteps, RunsTheStepsLastInstalledFirstHoweverTheRunEnds) {
   std::string later;
   RunWithExitSteps([&] { later = "ran"; });
   EXPECT_EQ(later, "ran");
+}
+
+TEST(BreakHandler, SigintIsNoticedAtTheNextCheck) {
+  ClearBreak();
+  InstallBreakHandler();
+  std::raise(SIGINT);
+  EXPECT_TRUE(BreakPending());
+  EXPECT_EQ(RunWithExitSteps([] { CheckBreak(); }), 255);
+  ClearBreak();
 }
 
 TEST(FatalError, NamesTheNumberAndWhatFailed) {
