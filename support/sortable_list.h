@@ -55,7 +55,11 @@ class SortableList {
   uint8_t GetStatus(const ListNode* node) const { return node->status; }
   void SetStatus(ListNode* node, uint8_t status) { node->status = status; }
   // Sorts in place; the final order, equal keys included, is exactly what the
-  // classic gap-halving pass-until-no-swap shell sort gives.
+  // classic gap-halving pass-until-no-swap shell sort gives. It compares with
+  // WrongOrder only (each time passing the entry that stood earlier first)
+  // and moves the nodes' contents itself, the way SwapNodes does, without
+  // copying payload bytes. Adding, replacing or freeing a payload and
+  // SwapNodes clear the sorted flag.
   void Sort(uint8_t key, bool ascending);
   void FreeAll();
 
@@ -69,6 +73,15 @@ class SortableList {
   int32_t LargestPayload() const { return largest_payload_; }
 
  private:
+  // A node taking part in a sort and its index in its chain before the phase.
+  struct SortEntry {
+    ListNode* node;
+    int32_t index;
+  };
+  void ShellSort();
+  void MergeRuns(const SortEntry* from, int32_t begin, int32_t middle, int32_t end,
+                 SortEntry* to);
+
   ListNode* first_ = nullptr;
   ListNode* last_ = nullptr;
   ListNode* current_ = nullptr;

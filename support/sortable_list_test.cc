@@ -1,0 +1,300 @@
+#include "support/sortable_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/testing/fixed_memory.h"
+
+namespace support {
+namespace {
+
+struct Item {
+  int32_t key;
+  int32_t id;
+};
+
+// Orders items by key, in either direction; counts its comparisons.
+class ItemList : public SortableList {
+ public:
+  bool WrongOrder(ListNode* a, ListNode* b, bool ascending) override {
+    ++comparisons;
+    const int32_t ka = ItemOf(a).key, kb = ItemOf(b).key;
+    return ascending ? ka > kb : ka < kb;
+  }
+  std::string NodeText(ListNode* node, int32_t, int32_t) override {
+    return std::to_string(ItemOf(node).key) + "/" + std::to_string(ItemOf(node).id);
+  }
+
+  void AddItem(int32_t key, int32_t id) {
+    const Item item{key, id};
+    ASSERT_EQ(Add(&item, sizeof item), 0);
+    SetStatus(Last(), static_cast<uint8_t>(id * 7));
+  }
+  // "key/id:status" for every node, in list order.
+  std::vector<std::string> Texts() {
+    std::vector<std::string> texts;
+    for (ListNode* n = First(); n != nullptr; n = Next(n)) {
+      texts.push_back(NodeText(n, 0, 0) + ":" + std::to_string(GetStatus(n)));
+    }
+    return texts;
+  }
+  std::vector<int32_t> Ids() {
+    std::vector<int32_t> ids;
+    for (ListNode* n = First(); n != nullptr; n = Next(n)) ids.push_back(ItemOf(n).id);
+    return ids;
+  }
+
+  int64_t comparisons = 0;
+
+ private:
+  // The first item of the payload; a node without one reads as {0, 0}.
+  Item ItemOf(ListNode* node) const {
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(PayloadSize(node)));
+    CopyPayload(node, bytes.data());
+    Item item{};
+    if (!bytes.empty())
+      std::memcpy(&item, bytes.data(), std::min(bytes.size(), sizeof item));
+    return item;
+  }
+};
+
+// The shell sort exactly as the classic steps go: gap halving from count div
+// 2, left-to-right passes over the chain with two cursors, each pass repeated
+// while it exchanged anything, exchanges through SwapNodes.
+void LiteralSort(SortableList& list, bool ascending) {
+  for (int32_t gap = list.Count() / 2; gap > 0;) {
+    bool swapped = false;
+    ListNode* left = list.First();
+    ListNode* right = left;
+    for (int32_t k = 0; k < gap; ++k) right = right->next;
+    for (int32_t i = 1; i <= list.Count() - gap; ++i) {
+      if (i > 1) {
+        left = left->next;
+        right = right->next;
+      }
+      if (list.WrongOrder(left, right, ascending)) {
+        list.SwapNodes(left, right);
+        swapped = true;
+      }
+    }
+    if (!swapped) gap /= 2;
+  }
+}
+
+TEST(SortableListTest, FastSortGivesTheLiteralOrder) {
+  std::mt19937 random(20240601);
+  const std::vector<int32_t> sizes = {
+      0,  1,  2,  3,   4,   5,   6,   7,   8,   9,   10,   11,   15,   16,   17,
+      31, 33, 64, 100, 127, 128, 129, 255, 500, 777, 1000, 1023, 1500, 2048, 3001};
+  const std::vector<int32_t> key_ranges = {1, 2, 3, 10, 1000};
+  int cases = 0;
+  for (int32_t size : sizes) {
+    for (int32_t keys : key_ranges) {
+      for (int shape = 0; shape < 3; ++shape) {  // random, ascending, descending input
+        for (bool ascending : {true, false}) {
+          std::uniform_int_distribution<int32_t> key(1, keys);
+          std::vector<int32_t> input(static_cast<std::size_t>(size));
+          for (auto& k : input) k = key(random);
+          if (shape == 1) std::sort(input.begin(), input.end());
+          if (shape == 2) std::sort(input.rbegin(), input.rend());
+          ItemList literal, fast;
+          for (int32_t i = 0; i < size; ++i) {
+            literal.AddItem(input[static_cast<std::size_t>(i)], i);
+            fast.AddItem(input[static_cast<std::size_t>(i)], i);
+          }
+          LiteralSort(literal, ascending);
+          fast.Sort(1, ascending);
+          ASSERT_EQ(fast.Texts(), literal.Texts())
+              << "size " << size << " keys " << keys << " shape " << shape
+              << (ascending ? " ascending" : " descending");
+          ++cases;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(cases, 900);
+}
+
+TEST(SortableListTest, SmallCasesEndInTheClassicOrder) {
+  struct Case {
+    std::vector<int32_t> keys;
+    std::vector<int32_t> ids;  // the order the ids end in, ascending
+  };
+  const std::vector<Case> cases = {
+      {{5, 4, 3, 2, 1}, {4, 3, 2, 1, 0}},
+      {{1, 2, 2, 0}, {3, 0, 2, 1}},  // the two 2s end second first
+      {{2, 1}, {1, 0}},
+      {{1, 2}, {0, 1}},
+      {{7}, {0}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) {
+    ItemList list;
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+      list.AddItem(c.keys[i], static_cast<int32_t>(i));
+    }
+    list.Sort(1, true);
+    EXPECT_EQ(list.Ids(), c.ids);
+    EXPECT_TRUE(list.Sorted());
+  }
+}
+
+TEST(SortableListTest, SortKeyDirectionAndSortedFlag) {
+  ItemList list;
+  EXPECT_TRUE(list.Sorted());
+  EXPECT_EQ(list.SortKey(), 0);
+  EXPECT_TRUE(list.Ascending());
+
+  // Under two nodes only the flag is set; key and direction are not recorded.
+  list.AddItem(3, 0);
+  EXPECT_FALSE(list.Sorted());
+  list.Sort(2, false);
+  EXPECT_TRUE(list.Sorted());
+  EXPECT_EQ(list.SortKey(), 0);
+  EXPECT_TRUE(list.Ascending());
+
+  list.AddItem(5, 1);
+  list.AddItem(4, 2);
+  list.Sort(2, false);
+  EXPECT_EQ(list.Ids(), (std::vector<int32_t>{1, 2, 0}));
+  EXPECT_EQ(list.SortKey(), 2);
+  EXPECT_FALSE(list.Ascending());
+
+  // The same key and direction again: nothing is compared.
+  list.comparisons = 0;
+  list.Sort(2, false);
+  EXPECT_EQ(list.comparisons, 0);
+  // Another direction sorts again.
+  list.Sort(2, true);
+  EXPECT_EQ(list.Ids(), (std::vector<int32_t>{0, 2, 1}));
+
+  // A change makes the list unsorted, so the same sort runs again.
+  const Item item{1, 9};
+  ASSERT_EQ(list.ReplacePayload(list.Last(), &item, sizeof item), 0);
+  EXPECT_FALSE(list.Sorted());
+  list.Sort(2, true);
+  EXPECT_EQ(list.Ids(), (std::vector<int32_t>{9, 0, 2}));
+}
+
+TEST(SortableListTest, AddLinksInOrderAndCopiesPayloads) {
+  ItemList list;
+  EXPECT_EQ(list.First(), nullptr);
+  Item item{10, 1};
+  ASSERT_EQ(list.Add(&item, sizeof item), 0);
+  item = Item{20, 2};  // the caller's buffer may be reused at once
+  ASSERT_EQ(list.Add(&item, sizeof item), 0);
+  ASSERT_EQ(list.Add(nullptr, 0), 0);  // no payload at all
+
+  EXPECT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.CurrentNumber(), 3);
+  EXPECT_EQ(list.Current(), list.Last());
+  EXPECT_EQ(list.LargestPayload(), static_cast<int32_t>(sizeof(Item)));
+  ListNode* first = list.First();
+  ListNode* second = list.Next(first);
+  ListNode* third = list.Next(second);
+  EXPECT_EQ(list.Next(third), nullptr);
+  EXPECT_EQ(first->prev, nullptr);
+  EXPECT_EQ(third->prev, second);
+  EXPECT_EQ(list.Last(), third);
+  EXPECT_EQ(list.NodeText(first, 0, 0), "10/1");
+  EXPECT_EQ(list.NodeText(second, 0, 0), "20/2");
+  EXPECT_EQ(list.GetStatus(second), 0);
+
+  EXPECT_EQ(list.PayloadSize(third), 0);
+  EXPECT_EQ(list.PayloadSize(nullptr), 0);
+  Item untouched{-1, -1};
+  list.CopyPayload(third, &untouched);
+  EXPECT_EQ(untouched.key, -1);
+}
+
+TEST(SortableListTest, AddAndReplaceReportMemoryShortage) {
+  ItemList list;
+  list.AddItem(1, 1);
+  testing::FixedMemory memory(kListNodeSize - 1);
+  const Item item{2, 2};
+
+  // Not even a node fits: nothing changes.
+  EXPECT_EQ(list.Add(&item, sizeof item), 1);
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Next(list.First()), nullptr);
+
+  // A node fits but the payload does not: the node is there without one.
+  memory.Set(kListNodeSize);
+  const std::vector<uint8_t> large(kListNodeSize + 1, 0xAB);
+  EXPECT_EQ(list.Add(large.data(), static_cast<int32_t>(large.size())), 2);
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.CurrentNumber(), 2);
+  EXPECT_EQ(list.PayloadSize(list.Last()), 0);
+  EXPECT_EQ(list.Last()->payload, nullptr);
+
+  // Replacing: no node, then no room (the old payload is gone), then done.
+  EXPECT_EQ(list.ReplacePayload(nullptr, &item, sizeof item), 3);
+  memory.Set(sizeof item - 1);
+  EXPECT_EQ(list.ReplacePayload(list.First(), &item, sizeof item), 2);
+  EXPECT_EQ(list.PayloadSize(list.First()), 0);
+  const Item big[2] = {{5, 5}, {6, 6}};
+  memory.Set(sizeof big);
+  EXPECT_EQ(list.ReplacePayload(list.First(), big, sizeof big), 0);
+  EXPECT_EQ(list.PayloadSize(list.First()), static_cast<int32_t>(sizeof big));
+  EXPECT_EQ(list.LargestPayload(), static_cast<int32_t>(sizeof item));  // unchanged
+  EXPECT_EQ(list.NodeText(list.First(), 0, 0), "5/5");
+
+  // A node's own bytes can be its replacement.
+  ListNode* node = list.First();
+  EXPECT_EQ(list.ReplacePayload(node, node->payload + sizeof(Item), sizeof(Item)), 0);
+  EXPECT_EQ(list.NodeText(node, 0, 0), "6/6");
+}
+
+TEST(SortableListTest, SwapLosesNothingWhenMemoryIsShort) {
+  ItemList list;
+  list.AddItem(1, 1);
+  list.AddItem(2, 2);
+  ASSERT_EQ(list.Add(nullptr, 0), 0);
+  testing::FixedMemory memory(0);
+  ListNode* a = list.First();
+  ListNode* b = list.Next(a);
+  ListNode* empty = list.Last();
+  list.SwapNodes(a, b);
+  EXPECT_EQ(list.Texts(), (std::vector<std::string>{"2/2:14", "1/1:7", "0/0:0"}));
+  list.SwapNodes(a, empty);
+  EXPECT_EQ(list.PayloadSize(a), 0);
+  EXPECT_EQ(list.NodeText(empty, 0, 0), "2/2");
+  EXPECT_EQ(list.GetStatus(empty), 14);
+  // Sorting moves node contents without allocating anything either.
+  memory.Set(INT64_MAX);
+  list.AddItem(0, 3);
+  memory.Set(0);
+  list.Sort(1, true);
+  EXPECT_EQ(list.Ids(), (std::vector<int32_t>{0, 3, 1, 2}));
+}
+
+TEST(SortableListTest, FreeAllEmptiesTheListAndKeepsTheSortFields) {
+  ItemList list;
+  list.FreeAll();  // nothing to do on an empty list
+  EXPECT_EQ(list.Count(), 0);
+  for (int32_t i = 0; i < 5; ++i) list.AddItem(5 - i, i);
+  list.Sort(3, false);
+  list.FreeAll();
+  EXPECT_EQ(list.First(), nullptr);
+  EXPECT_EQ(list.Last(), nullptr);
+  EXPECT_EQ(list.Current(), nullptr);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.CurrentNumber(), 0);
+  EXPECT_EQ(list.SortKey(), 3);
+  EXPECT_FALSE(list.Ascending());
+  EXPECT_TRUE(list.Sorted());
+  EXPECT_EQ(list.LargestPayload(), static_cast<int32_t>(sizeof(Item)));
+  // The list is usable again.
+  list.AddItem(8, 8);
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.First(), list.Last());
+}
+
+}  // namespace
+}  // namespace support
