@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/file_entries.h"
-#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
@@ -186,8 +185,8 @@ void WriteListTail(const std::string& footer_file, int32_t grand_files,
 
 void CopyTextFile(const std::string& name) {
   if (name.empty()) return;
-  if (!CopyLines(name))
-    platform::AddWarningOnce("Couldn't open " + name + "; it was left out of the list.");
+  // A file that will not open is skipped; the run has already warned of it.
+  CopyLines(name);
   WriteLine("");
 }
 
