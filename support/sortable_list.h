@@ -74,17 +74,17 @@ class SortableList {
   int32_t LargestPayload() const { return largest_payload_; }
 
  private:
-  // The contents of a node taking part in a sort (held in a stand-in node
-  // that WrongOrder is given) and its index in its chain before the phase.
+  // What a node carries, taken out of the chain while it is sorted.
   struct SortEntry {
-    ListNode node;
-    int32_t index;
+    uint8_t* payload;
+    int32_t payloadSize;
+    uint8_t status;
   };
   void ShellSort();
-  bool Before(SortEntry& a, SortEntry& b);
-  void MergeWays(SortEntry* from, const std::vector<int32_t>& runs, SortEntry* to);
-  void MergeRuns(SortEntry* from, int32_t begin, int32_t middle, int32_t end,
-                 SortEntry* to);
+  bool Before(const SortEntry& a, int64_t a_index, const SortEntry& b, int64_t b_index);
+  void MergeTwo(const SortEntry* from, int32_t middle, int32_t end, SortEntry* to);
+  void MergeWays(const SortEntry* from, const std::vector<int32_t>& runs,
+                 std::vector<int32_t>& head, std::vector<int32_t>& tree, SortEntry* to);
 
   ListNode* first_ = nullptr;
   ListNode* last_ = nullptr;
