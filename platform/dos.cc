@@ -1,0 +1,13 @@
+#include "platform/dos.h"
+
+#include "platform/host_dos.h"
+
+namespace platform {
+namespace {
+Dos* g_dos = nullptr;
+}  // namespace
+
+Dos& TheDos() { return g_dos ? *g_dos : TheHostDos(); }
+void SetDos(Dos* dos) { g_dos = dos; }
+
+}  // namespace platform

@@ -1,0 +1,124 @@
+#include "platform/dos_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace platform {
+namespace {
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+// The entry of folder that is name ignoring case: the exact spelling when it
+// exists, else the first match in byte order; nullopt when none matches.
+std::optional<std::string> MatchEntry(const std::string& folder,
+                                      const std::string& name) {
+  if (name == "." || name == ".." || Exists(Join(folder, name))) return name;
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::optional<std::string> best;
+  while (dirent* entry = readdir(dir)) {
+    std::string candidate = entry->d_name;
+    if (EqualIgnoringCase(candidate, name) && (!best || candidate < *best))
+      best = candidate;
+  }
+  closedir(dir);
+  return best;
+}
+
+std::vector<std::string> Components(const std::string& path, std::size_t from) {
+  std::vector<std::string> parts;
+  std::string current;
+  for (std::size_t i = from; i < path.size(); ++i) {
+    char c = path[i];
+    if (c == '\\' || c == '/') {
+      if (!current.empty()) parts.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) parts.push_back(current);
+  return parts;
+}
+
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+std::string DriveVariable(char letter) {
+  return std::string("WICKFOLD_DRIVE_") + AsciiUpper(letter);
+}
+
+std::string UnmappedDriveWarning(char letter) {
+  return std::string("Warning: drive ") + AsciiUpper(letter) +
+         ": is not mapped to a folder; set " + DriveVariable(letter) +
+         " to the folder that stands for it";
+}
+
+std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
+  std::string base;
+  std::size_t rest = 0;
+  if (dos_path.size() >= 2 && dos_path[1] == ':' && IsDriveLetter(dos_path[0])) {
+    const char* mapped = std::getenv(DriveVariable(dos_path[0]).c_str());
+    if (mapped == nullptr || *mapped == '\0') {
+      AddWarningOnce(UnmappedDriveWarning(dos_path[0]));
+      if (error) *error = 3;
+      return std::nullopt;
+    }
+    base = mapped;
+    rest = 2;
+  } else if (!dos_path.empty() && (dos_path[0] == '\\' || dos_path[0] == '/')) {
+    base = "/";
+  }
+
+  std::vector<std::string> parts = Components(dos_path, rest);
+  std::string host = base;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    bool last = i + 1 == parts.size();
+    std::optional<std::string> entry = MatchEntry(host, parts[i]);
+    if (!entry) {
+      if (!last) {
+        if (error) *error = 3;
+        return std::nullopt;
+      }
+      entry = parts[i];
+    }
+    host = Join(host, *entry);
+    if (!last && !IsFolder(host)) {
+      if (error) *error = 3;
+      return std::nullopt;
+    }
+  }
+  if (error) *error = 0;
+  return host;
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+// DOS paths on the host file system.
+//
+// A backslash or a slash separates components. A path that starts with a
+// drive letter "X:" lies under the host folder named by the environment
+// variable WICKFOLD_DRIVE_X (the upper-case letter): "C:" alone is that
+// folder, "C:NAME" and "C:\NAME" are NAME in it. A drive without such a
+// variable cannot be reached (DOS error 3), and the first time a run meets it
+// a warning naming the variable is recorded. A path without a drive letter is
+// a host path, relative to the current folder or absolute.
+//
+// DOS names ignore case, host names often do not: a component that does not
+// exist as spelled is matched against its folder's entries ignoring ASCII
+// case (the first match in byte order). A last component that matches nothing
+// is kept as spelled, so a new file is created under that name.
+#ifndef WICKFOLD_PLATFORM_DOS_PATH_H_
+#define WICKFOLD_PLATFORM_DOS_PATH_H_
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The host path for a DOS path, or nullopt with *error set to the DOS code
+// (3 for an unmapped drive or a folder on the way that does not exist).
+// Every file the program opens or creates goes through this mapping.
+std::optional<std::string> HostPath(const std::string& dos_path, int* error);
+
+// The environment variable that maps a drive letter ("WICKFOLD_DRIVE_C").
+std::string DriveVariable(char letter);
+
+// The warning recorded for an unmapped drive.
+std::string UnmappedDriveWarning(char letter);
+
+}  // namespace platform
+
+#endif  // WICKFOLD_PLATFORM_DOS_PATH_H_

@@ -1,0 +1,108 @@
+#include "platform/dos_path.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/console.h"
+#include "platform/host_dos.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DosPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/wickfold_path_XXXXXX";
+    root_ = mkdtemp(name);
+    fs::create_directories(root_ + "/BBS/Files");
+    Touch("BBS/FileDir.sl2");
+    Touch("BBS/Files/a.txt");
+    Touch("BBS/Files/A.TXT");
+    Touch("BBS/Files/b.Txt");
+    Touch("BBS/Files/B.tXT");
+    setenv("WICKFOLD_DRIVE_C", root_.c_str(), 1);
+    unsetenv("WICKFOLD_DRIVE_Q");
+    ClearWarnings();
+  }
+  void TearDown() override {
+    fs::remove_all(root_);
+    unsetenv("WICKFOLD_DRIVE_C");
+    ClearWarnings();
+  }
+  void Touch(const std::string& relative) {
+    std::ofstream(root_ + "/" + relative) << "x";
+  }
+
+  std::string root_;
+};
+
+TEST_F(DosPathTest, MapsDrivesAndMatchesCase) {
+  struct Case {
+    const char* dos;
+    const char* host;  // relative to the drive's folder
+  } cases[] = {
+      {"C:", ""},
+      {"c:\\", ""},
+      {"C:BBS", "/BBS"},
+      {"C:\\BBS\\FILEDIR.SL2", "/BBS/FileDir.sl2"},
+      {"c:/bbs//filedir.sl2", "/BBS/FileDir.sl2"},
+      {"C:\\BBS\\FILES\\a.txt", "/BBS/Files/a.txt"},  // exact spelling wins
+      {"C:\\BBS\\FILES\\a.TXT", "/BBS/Files/A.TXT"},  // else first in byte order
+      {"C:\\BBS\\FILES\\B.TXT", "/BBS/Files/B.tXT"},
+      {"C:\\BBS\\FILES\\NewList.txt", "/BBS/Files/NewList.txt"},  // kept as spelled
+      {"C:\\BBS\\", "/BBS"},
+  };
+  for (const Case& c : cases) {
+    int error = -1;
+    std::optional<std::string> host = HostPath(c.dos, &error);
+    ASSERT_TRUE(host.has_value()) << c.dos;
+    EXPECT_EQ(*host, root_ + c.host) << c.dos;
+    EXPECT_EQ(error, 0) << c.dos;
+  }
+  EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(DosPathTest, MissingFolderAndUnmappedDriveGiveError3) {
+  int error = 0;
+  EXPECT_FALSE(HostPath("C:\\NOWHERE\\FILEDIR.SL2", &error));
+  EXPECT_EQ(error, 3);
+  EXPECT_FALSE(HostPath("C:\\BBS\\FILEDIR.SL2\\X", &error));  // a file is no folder
+  EXPECT_EQ(error, 3);
+  EXPECT_TRUE(Warnings().empty());
+
+  EXPECT_FALSE(HostPath("Q:\\BBS\\FILEDIR.SL2", &error));
+  EXPECT_EQ(error, 3);
+  EXPECT_FALSE(HostPath("q:CONFIG.SL2", &error));
+  ASSERT_EQ(Warnings().size(), 1u);
+  EXPECT_EQ(Warnings()[0],
+            "Warning: drive Q: is not mapped to a folder; set WICKFOLD_DRIVE_Q to the "
+            "folder that stands for it");
+
+  HostDos dos;
+  Handle handle = -1;
+  EXPECT_EQ(dos.Open("Q:\\X", kOpenRead, &handle), 3);
+  EXPECT_EQ(dos.Open("C:\\NOWHERE\\X", kOpenRead, &handle), 3);
+  EXPECT_EQ(dos.Open("C:\\BBS\\MISSING.SL2", kOpenRead, &handle), 2);
+  EXPECT_EQ(handle, -1);
+  EXPECT_EQ(Warnings().size(), 1u);
+}
+
+TEST_F(DosPathTest, PathsWithoutDriveAreHostPaths) {
+  int error = -1;
+  std::string absolute = root_ + "/bbs/filedir.SL2";
+  EXPECT_EQ(HostPath(absolute, &error), root_ + "/BBS/FileDir.sl2");
+  std::string cwd = fs::current_path();
+  ASSERT_EQ(chdir(root_.c_str()), 0);
+  EXPECT_EQ(HostPath("bbs\\files\\b.txt", &error), "BBS/Files/B.tXT");
+  EXPECT_EQ(HostPath("FILE.NEW", &error), "FILE.NEW");
+  ASSERT_EQ(chdir(cwd.c_str()), 0);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,301 @@
+#include "platform/host_dos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+#include "platform/child_process.h"
+#include "platform/dos_errors.h"
+#include "platform/dos_path.h"
+
+namespace platform {
+namespace {
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool MatchFrom(const std::string& name, std::size_t n, const std::string& pattern,
+               std::size_t p) {
+  while (p < pattern.size()) {
+    if (pattern[p] == '*') {
+      for (std::size_t k = n; k <= name.size(); ++k)
+        if (MatchFrom(name, k, pattern, p + 1)) return true;
+      return false;
+    }
+    if (n >= name.size()) return false;
+    if (pattern[p] != '?' && AsciiUpper(pattern[p]) != AsciiUpper(name[n])) return false;
+    ++n;
+    ++p;
+  }
+  return n == name.size();
+}
+
+std::string ParentOf(const std::string& path, std::string* last) {
+  std::string::size_type cut = path.find_last_of("\\/");
+  if (cut == std::string::npos) {
+    // "C:*.TXT" names entries of the drive's folder.
+    if (path.size() >= 2 && path[1] == ':') {
+      *last = path.substr(2);
+      return path.substr(0, 2);
+    }
+    *last = path;
+    return "";
+  }
+  *last = path.substr(cut + 1);
+  return path.substr(0, cut + 1);
+}
+
+struct LocalNow {
+  std::tm tm = {};
+  long nanoseconds = 0;
+};
+
+LocalNow Now() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  // The local time changes once a second; converting only then keeps the
+  // frequent reads of a wait cheap.
+  static time_t cached_second = -1;
+  static std::tm cached = {};
+  if (now.tv_sec != cached_second) {
+    localtime_r(&now.tv_sec, &cached);
+    cached_second = now.tv_sec;
+  }
+  LocalNow local;
+  local.tm = cached;
+  local.nanoseconds = now.tv_nsec;
+  return local;
+}
+
+DosTime g_last_time = {-1, -1, -1, -1};
+int g_time_repeats = 0;
+
+bool SameTime(const DosTime& a, const DosTime& b) {
+  return a.hour == b.hour && a.minute == b.minute && a.second == b.second &&
+         a.hundredths == b.hundredths;
+}
+
+}  // namespace
+
+bool MatchesDosPattern(const std::string& name, const std::string& pattern) {
+  if (pattern == "*.*") return true;
+  return MatchFrom(name, 0, pattern, 0);
+}
+
+int HostDos::Open(const std::string& path, uint8_t, Handle* handle) {
+  *handle = -1;
+  int error = 0;
+  std::optional<std::string> host = HostPath(path, &error);
+  if (!host) return error;
+  int fd = open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno, *host);
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    close(fd);
+    return 5;
+  }
+  *handle = fd;
+  return 0;
+}
+
+int HostDos::Create(const std::string& path, Handle* handle) {
+  *handle = -1;
+  int error = 0;
+  std::optional<std::string> host = HostPath(path, &error);
+  if (!host) return error;
+  int fd = open(host->c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return DosErrorFromErrno(errno, *host);
+  *handle = fd;
+  return 0;
+}
+
+int HostDos::Close(Handle handle) {
+  if (handle < 0) return 6;
+  if (close(handle) != 0 && errno != EINTR) return DosErrorFromErrno(errno);
+  return 0;
+}
+
+int HostDos::Seek(Handle handle, int64_t position) {
+  if (position < 0) return 1;
+  if (lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0)
+    return DosErrorFromErrno(errno);
+  return 0;
+}
+
+int HostDos::Read(Handle handle, void* buffer, uint32_t count, uint32_t* done) {
+  *done = 0;
+  auto* bytes = static_cast<char*>(buffer);
+  while (*done < count) {
+    ssize_t got = read(handle, bytes + *done, count - *done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return DosErrorFromErrno(errno);
+    }
+    if (got == 0) break;
+    *done += static_cast<uint32_t>(got);
+  }
+  return 0;
+}
+
+int HostDos::Write(Handle handle, const void* buffer, uint32_t count, uint32_t* done) {
+  *done = 0;
+  const auto* bytes = static_cast<const char*>(buffer);
+  while (*done < count) {
+    ssize_t put = write(handle, bytes + *done, count - *done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return DosErrorFromErrno(errno);
+    }
+    if (put == 0) break;
+    *done += static_cast<uint32_t>(put);
+  }
+  return 0;
+}
+
+int HostDos::FileSize(Handle handle, int64_t* size) {
+  struct stat info;
+  if (fstat(handle, &info) != 0) return DosErrorFromErrno(errno);
+  *size = info.st_size;
+  return 0;
+}
+
+int HostDos::LockRegion(uint8_t mode, Handle handle, uint32_t offset, uint32_t length) {
+  if (mode != kLockRegion && mode != kUnlockRegion) return 1;
+  struct flock region = {};
+  region.l_type = mode == kLockRegion ? F_RDLCK : F_UNLCK;
+  region.l_whence = SEEK_SET;
+  region.l_start = static_cast<off_t>(offset);
+  region.l_len = static_cast<off_t>(length);
+  region.l_pid = 0;
+  while (fcntl(handle, F_OFD_SETLK, &region) != 0) {
+    if (errno == EINTR) continue;
+    return DosLockErrorFromErrno(errno);
+  }
+  return 0;
+}
+
+int HostDos::FindFirst(const std::string& path, uint8_t attribute_mask,
+                       FoundFile* found) {
+  std::string pattern;
+  std::string folder_dos = ParentOf(path, &pattern);
+  if (pattern.empty()) return 2;
+  std::string folder;
+  if (!folder_dos.empty()) {
+    int error = 0;
+    std::optional<std::string> host = HostPath(folder_dos, &error);
+    if (!host) return error;
+    folder = *host;
+  }
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return errno == ENOENT ? 3 : DosErrorFromErrno(errno);
+
+  // Several entries may match; the first in byte order is the answer, so the
+  // result does not depend on the folder's internal order.
+  bool any = false;
+  FoundFile best;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (!MatchesDosPattern(name, pattern)) continue;
+    std::string full = folder.empty() ? name : folder + "/" + name;
+    struct stat info;
+    if (stat(full.c_str(), &info) != 0) continue;
+    uint8_t attributes = 0;
+    if (S_ISDIR(info.st_mode))
+      attributes = kAttrDirectory;
+    else if (S_ISREG(info.st_mode))
+      attributes = kAttrArchive;
+    else
+      attributes = kAttrSystem;  // devices, pipes, sockets
+    if (name[0] == '.') attributes |= kAttrHidden;
+    if (access(full.c_str(), W_OK) != 0) attributes |= kAttrReadOnly;
+    const uint8_t special = kAttrHidden | kAttrSystem | kAttrDirectory;
+    if ((attributes & special & ~attribute_mask) != 0) continue;
+    if (!any || name < best.name) {
+      best.name = name;
+      best.size = info.st_size;
+      best.attributes = attributes;
+      any = true;
+    }
+  }
+  closedir(dir);
+  if (!any) return 2;
+  *found = best;
+  return 0;
+}
+
+int HostDos::Rename(const std::string& from, const std::string& to) {
+  int error = 0;
+  std::optional<std::string> source = HostPath(from, &error);
+  if (!source) return error;
+  std::optional<std::string> target = HostPath(to, &error);
+  if (!target) return error;
+  struct stat info;
+  if (lstat(target->c_str(), &info) == 0) return 5;  // DOS never replaces a file here
+  if (std::rename(source->c_str(), target->c_str()) != 0)
+    return DosErrorFromErrno(errno, *source);
+  return 0;
+}
+
+int HostDos::Delete(const std::string& path) {
+  int error = 0;
+  std::optional<std::string> host = HostPath(path, &error);
+  if (!host) return error;
+  struct stat info;
+  if (lstat(host->c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return 5;
+  if (unlink(host->c_str()) != 0) return DosErrorFromErrno(errno, *host);
+  return 0;
+}
+
+std::optional<std::string> HostDos::GetEnv(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+DosVersion HostDos::Version() { return DosVersion{5, 0}; }
+
+DosDate HostDos::GetDate() {
+  LocalNow now = Now();
+  return DosDate{now.tm.tm_year + 1900, now.tm.tm_mon + 1, now.tm.tm_mday};
+}
+
+void HostDos::SetDate(const DosDate&) {}
+
+DosTime HostDos::GetTime() {
+  LocalNow now = Now();
+  DosTime time{now.tm.tm_hour, now.tm.tm_min, now.tm.tm_sec,
+               static_cast<int>(now.nanoseconds / 10000000)};
+  if (!SameTime(time, g_last_time)) {
+    g_time_repeats = 0;
+  } else if (++g_time_repeats >= 2) {
+    while (SameTime(time, g_last_time)) {
+      long to_next = 10000000 - now.nanoseconds % 10000000;
+      std::this_thread::sleep_for(std::chrono::nanoseconds(to_next));
+      now = Now();
+      time = DosTime{now.tm.tm_hour, now.tm.tm_min, now.tm.tm_sec,
+                     static_cast<int>(now.nanoseconds / 10000000)};
+    }
+    g_time_repeats = 0;
+  }
+  g_last_time = time;
+  return time;
+}
+
+int HostDos::RunChild(const std::string& program,
+                      const std::vector<std::string>& arguments, int* exit_status) {
+  return RunChildProcess(program, arguments, exit_status);
+}
+
+HostDos& TheHostDos() {
+  static HostDos dos;
+  return dos;
+}
+
+}  // namespace platform

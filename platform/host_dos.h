@@ -1,0 +1,54 @@
+// The DOS services on a POSIX host.
+//
+// Paths go through HostPath (dos_path.h). Existing files are opened
+// read-only and shared whatever the open mode asks for: the program never
+// changes host data, and an account that may only read the BBS files can
+// still make lists. Create opens for writing. Region locks are shared
+// open-file-description locks (fcntl F_OFD_SETLK), which closing another
+// descriptor of the same file does not drop; a lock held by another process
+// answers 33. The DOS version is 5.00. Setting the date does nothing: the
+// program never changes the system's date.
+#ifndef WICKFOLD_PLATFORM_HOST_DOS_H_
+#define WICKFOLD_PLATFORM_HOST_DOS_H_
+
+#include "platform/dos.h"
+
+namespace platform {
+
+class HostDos : public Dos {
+ public:
+  int Open(const std::string& path, uint8_t mode, Handle* handle) override;
+  int Create(const std::string& path, Handle* handle) override;
+  int Close(Handle handle) override;
+  int Seek(Handle handle, int64_t position) override;
+  int Read(Handle handle, void* buffer, uint32_t count, uint32_t* done) override;
+  int Write(Handle handle, const void* buffer, uint32_t count, uint32_t* done) override;
+  int FileSize(Handle handle, int64_t* size) override;
+  int LockRegion(uint8_t mode, Handle handle, uint32_t offset, uint32_t length) override;
+  int FindFirst(const std::string& path, uint8_t attribute_mask,
+                FoundFile* found) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Delete(const std::string& path) override;
+  std::optional<std::string> GetEnv(const std::string& name) override;
+  DosVersion Version() override;
+  DosDate GetDate() override;
+  void SetDate(const DosDate& date) override;
+  // Hundredths from the wall clock. A read that would give the same time as
+  // the two reads before it first sleeps to the next hundredth, so a loop
+  // waiting for the time to change does not spin.
+  DosTime GetTime() override;
+  bool HandlesSeeCurrentSize() const override { return true; }
+  int RunChild(const std::string& program, const std::vector<std::string>& arguments,
+               int* exit_status) override;
+};
+
+// The process-wide host DOS (what TheDos gives when nothing else is set).
+HostDos& TheHostDos();
+
+// True when name matches a DOS wildcard pattern ("*.SL2", "FILE?.TXT"),
+// ignoring ASCII case. '*' matches any run of characters, '?' any one.
+bool MatchesDosPattern(const std::string& name, const std::string& pattern);
+
+}  // namespace platform
+
+#endif  // WICKFOLD_PLATFORM_HOST_DOS_H_

@@ -1,0 +1,47 @@
+// The whole simulated platform for a test: an in-memory DOS, a BIOS clock,
+// the multitaskers and a console that collects what is written. Creating one
+// installs all four; destroying it restores the host ones.
+#ifndef WICKFOLD_PLATFORM_TESTING_SIM_PLATFORM_H_
+#define WICKFOLD_PLATFORM_TESTING_SIM_PLATFORM_H_
+
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/testing/sim_bios.h"
+#include "platform/testing/sim_dos.h"
+#include "platform/testing/sim_multitasker.h"
+
+namespace platform {
+
+class CaptureConsole : public Console {
+ public:
+  std::string text;
+  void Write(std::string_view written) override { text += written; }
+};
+
+struct SimPlatform {
+  SimDos dos;
+  SimBios bios;
+  SimMultitaskers multitaskers;
+  CaptureConsole console;
+
+  SimPlatform() {
+    SetDos(&dos);
+    SetBios(&bios);
+    SetMultitaskers(&multitaskers);
+    SetConsole(&console);
+  }
+  ~SimPlatform() {
+    SetDos(nullptr);
+    SetBios(nullptr);
+    SetMultitaskers(nullptr);
+    SetConsole(nullptr);
+  }
+  SimPlatform(const SimPlatform&) = delete;
+  SimPlatform& operator=(const SimPlatform&) = delete;
+};
+
+}  // namespace platform
+
+#endif  // WICKFOLD_PLATFORM_TESTING_SIM_PLATFORM_H_

@@ -1,0 +1,265 @@
+#include "share/shared_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/exit.h"
+#include "share/wait.h"
+
+namespace share {
+namespace {
+
+constexpr int kLockTries = 46;
+constexpr int kTransferWaits = 120;  // waits after which a 121st try is the last
+constexpr int16_t kRetryTicks = 9;
+constexpr int32_t kHeaderSize = 12;
+
+bool g_multinode = false;
+uint8_t g_open_mode = platform::kOpenReadWrite | platform::kDenyNone;
+platform::DosVersion g_version;
+SharedFile g_closed;
+
+enum class Transfer { kRead, kWrite };
+
+void StopWith(const char* message) {
+  platform::ConsoleWriteLine("");
+  platform::ConsoleWriteLine(message);
+  platform::Halt(2);
+}
+
+// One loop for reads and writes: a first short transfer refreshes the file
+// size once and tries again; access denied and lock violation are waited out.
+void TransferBlock(BinaryFile& file, Transfer kind, void* read_into,
+                   const void* write_from, int32_t position, uint16_t count) {
+  bool first_try = true;
+  int waits = 0;
+  int result = 0;
+  bool retry_now = false;
+  do {
+    platform::CheckBreak();
+    retry_now = false;
+    platform::Dos& dos = platform::TheDos();
+    if (position < 0) {
+      // Beyond any file a 32-bit DOS position can reach: nothing moves.
+      result = kind == Transfer::kRead ? 100 : 101;
+    } else {
+      result = dos.Seek(file.handle, position);
+      if (result == 0) {
+        uint32_t done = 0;
+        if (kind == Transfer::kRead) {
+          result = dos.Read(file.handle, read_into, count, &done);
+          if (result == 0 && done < count) result = 100;
+        } else {
+          result = dos.Write(file.handle, write_from, count, &done);
+          if (result == 0 && done < count) result = 101;
+        }
+      }
+    }
+    if (result == 100 && first_try) {
+      RefreshFileSize(file);
+      retry_now = true;
+    }
+    if (result == 5 || result == 33) {
+      WaitTicks(kRetryTicks);
+      ++waits;
+    }
+    first_try = false;
+  } while (retry_now || ((result == 5 || result == 33) && waits <= kTransferWaits));
+  if (result != 0)
+    ReportFileError(file, kind == Transfer::kRead ? "READ" : "WRITE", result);
+}
+
+int64_t RecordPosition64(const SharedFile& f, int32_t n) {
+  return static_cast<int64_t>(f.dataStart) +
+         (static_cast<int64_t>(n) - 1) * static_cast<int64_t>(f.recordSize);
+}
+
+}  // namespace
+
+void StartSharedFiles() {
+  g_version = platform::TheDos().Version();
+  g_multinode = false;
+  g_open_mode = platform::kOpenReadWrite | platform::kDenyNone;
+  g_closed = SharedFile{};
+}
+
+const SharedFile& ClosedTemplate() { return g_closed; }
+
+void SetMultinode(bool on) { g_multinode = on; }
+bool Multinode() { return g_multinode; }
+
+void SetRecordOpenMode(uint8_t mode) { g_open_mode = mode; }
+uint8_t RecordOpenMode() { return g_open_mode; }
+
+void AssignShared(SharedFile& f, const std::string& path) { f.file.path = path; }
+
+bool OpenShared(SharedFile& f) {
+  f.isOpen = false;
+  platform::Handle handle = -1;
+  if (platform::TheDos().Open(f.file.path, g_open_mode, &handle) != 0) {
+    f.file.open = false;
+    f.file.handle = -1;
+    return false;
+  }
+  f.file.handle = handle;
+  f.file.open = true;
+  f.isOpen = true;
+  f.lockCount = 0;
+  // When the lock cannot be had (its error line is written), the header is
+  // read anyway so that the file can still be listed.
+  bool locked = LockHeader(f);
+  ReadBlock(f.file, f.header, 0, kHeaderSize);
+  if (locked) UnlockHeader(f);
+  f.recordSize = static_cast<uint16_t>(f.header[2] | (f.header[3] << 8));
+  f.dataStart = static_cast<int32_t>(static_cast<uint32_t>(f.header[4]) |
+                                     (static_cast<uint32_t>(f.header[5]) << 8) |
+                                     (static_cast<uint32_t>(f.header[6]) << 16) |
+                                     (static_cast<uint32_t>(f.header[7]) << 24));
+  return true;
+}
+
+void CloseShared(SharedFile& f) {
+  if (!f.isOpen) return;
+  if (f.lockCount > 0) {
+    // Exactly one unlock reaches DOS whatever the depth. The count is left at
+    // 1 on the closed object; OpenShared starts it again at 0.
+    f.lockCount = 1;
+    uint16_t result = LockRange(platform::kUnlockRegion, f.file.handle, 0, kHeaderSize);
+    if (result != 0) ReportFileError(f.file, "UNLOCK", result);
+  }
+  platform::TheDos().Close(f.file.handle);
+  f.file.open = false;
+  f.file.handle = -1;
+  f.isOpen = false;
+}
+
+bool LockHeader(SharedFile& f) {
+  if (f.lockCount > 0) {
+    ++f.lockCount;
+    return true;
+  }
+  uint16_t result = LockRange(platform::kLockRegion, f.file.handle, 0, kHeaderSize);
+  if (result == 0) {
+    f.lockCount = 1;
+    return true;
+  }
+  ReportFileError(f.file, "LOCK", result);
+  return false;
+}
+
+void UnlockHeader(SharedFile& f) {
+  if (f.lockCount <= 0) return;
+  --f.lockCount;
+  if (f.lockCount == 0) {
+    uint16_t result = LockRange(platform::kUnlockRegion, f.file.handle, 0, kHeaderSize);
+    if (result != 0) ReportFileError(f.file, "UNLOCK", result);
+  }
+}
+
+uint16_t LockRange(uint8_t mode, platform::Handle handle, int32_t offset,
+                   int32_t length) {
+  if (!g_multinode) return 0;
+  if (g_version.major < 3 || (g_version.major == 3 && g_version.minor < 30)) {
+    platform::ConsoleWriteLine(
+        "DOS 3.3 or higher is required for running multinode systems.");
+    platform::Halt(2);
+  }
+  int tries = 0;
+  int result = 0;
+  do {
+    platform::CheckBreak();
+    result = platform::TheDos().LockRegion(mode, handle, static_cast<uint32_t>(offset),
+                                           static_cast<uint32_t>(length));
+    if (result != 0) {
+      if (result == 1) StopWith("Share not detected.  Load SHARE.EXE or equivalent.");
+      if (result == 6) StopWith("Invalid file handle");
+      if (result == 36) StopWith("SHARE buffer overflow");
+      WaitTicks(kRetryTicks);
+      ++tries;
+    }
+  } while (result != 0 && tries < kLockTries);
+  return static_cast<uint16_t>(result);
+}
+
+void ReadBlock(BinaryFile& file, void* buffer, int32_t position, uint16_t count) {
+  TransferBlock(file, Transfer::kRead, buffer, nullptr, position, count);
+}
+
+void WriteBlock(BinaryFile& file, const void* buffer, int32_t position, uint16_t count) {
+  TransferBlock(file, Transfer::kWrite, nullptr, buffer, position, count);
+}
+
+void ReadRecord(SharedFile& f, int32_t n, void* buffer) {
+  // A damaged header with record size 0 has no records to read.
+  if (f.recordSize == 0) return;
+  int64_t position = RecordPosition64(f, n);
+  if (position < 0 || position > INT32_MAX) {
+    ReportFileError(f.file, "READ", 100);
+    return;
+  }
+  ReadBlock(f.file, buffer, static_cast<int32_t>(position), f.recordSize);
+}
+
+int32_t RecordPosition(const SharedFile& f, int32_t n) {
+  // 32-bit arithmetic that wraps instead of overflowing.
+  uint32_t position =
+      static_cast<uint32_t>(f.dataStart) +
+      (static_cast<uint32_t>(n) - 1u) * static_cast<uint32_t>(f.recordSize);
+  return static_cast<int32_t>(position);
+}
+
+int32_t RecordCount(SharedFile& f) {
+  int64_t size = 0;
+  int code = platform::TheDos().FileSize(f.file.handle, &size);
+  if (code != 0) platform::FatalError(code, f.file.path);
+  if (f.recordSize == 0) return 0;
+  int64_t count = (size - static_cast<int64_t>(f.dataStart)) / f.recordSize;
+  if (count < 0) return 0;
+  return static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));
+}
+
+void ReportFileError(const BinaryFile& file, const std::string& operation, int code) {
+  platform::ConsoleWriteLine(operation + " Error " + std::to_string(code) + " on file " +
+                             file.path);
+  if (operation == "READ" || operation == "WRITE") platform::Halt(2);
+}
+
+void RefreshFileSize(BinaryFile& file) {
+  platform::Dos& dos = platform::TheDos();
+  // Every handle on the host already sees the current size: nothing to do,
+  // and nothing is ever written through a read-only handle.
+  if (dos.HandlesSeeCurrentSize()) return;
+  int64_t old_size = 0;
+  int code = dos.FileSize(file.handle, &old_size);
+  if (code != 0) platform::FatalError(code, file.path);
+  BinaryFile second;
+  second.path = file.path;
+  if (dos.Open(file.path, g_open_mode, &second.handle) != 0) return;
+  second.open = true;
+  int64_t new_size = 0;
+  code = dos.FileSize(second.handle, &new_size);
+  if (code != 0) platform::FatalError(code, file.path);
+  new_size = std::min<int64_t>(new_size, INT32_MAX);
+  if (new_size > old_size) {
+    // Copied in pieces, so a tail of any length is brought in.
+    constexpr int64_t kPiece = 32768;
+    std::vector<uint8_t> block(
+        static_cast<std::size_t>(std::min(kPiece, new_size - old_size)));
+    try {
+      for (int64_t at = old_size; at < new_size; at += kPiece) {
+        uint16_t count = static_cast<uint16_t>(std::min(kPiece, new_size - at));
+        ReadBlock(second, block.data(), static_cast<int32_t>(at), count);
+        WriteBlock(file, block.data(), static_cast<int32_t>(at), count);
+      }
+    } catch (...) {
+      dos.Close(second.handle);  // the run is stopping; do not leak the handle
+      throw;
+    }
+  }
+  code = dos.Close(second.handle);
+  if (code != 0) platform::FatalError(code, file.path);
+}
+
+}  // namespace share

@@ -1,0 +1,116 @@
+#include "share/wait.h"
+
+#include "platform/bios.h"
+#include "platform/dos.h"
+#include "platform/exit.h"
+#include "platform/multitasker.h"
+
+namespace share {
+namespace {
+
+uint8_t g_kind = kNoMultitasker;
+uint8_t g_double_dos_status = 0;
+uint8_t g_wait_mode = 0;
+int16_t g_days_per_month[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// Mode 0: the low word of the BIOS tick count. A midnight flag of exactly 1
+// advances the DOS date before the reading is used.
+int32_t ReadBiosClock() {
+  platform::BiosClock clock = platform::TheBios().ReadClock();
+  if (clock.midnight == 1) AdvanceDosDate();
+  return static_cast<int32_t>(clock.ticks & 0xFFFF);
+}
+
+int32_t ReadDosHundredths() { return platform::TheDos().GetTime().hundredths; }
+
+int32_t ReadTickByte() { return platform::TheBios().TickByte(); }
+
+// The shape all three methods share: wait for the counter's first edge, then
+// count down the elapsed periods, giving up a time slice every round.
+void CountDown(int32_t (*read)(), int32_t range, int32_t remaining) {
+  int32_t first = read();
+  int32_t previous = first;
+  while (previous == first) {
+    platform::CheckBreak();
+    previous = read();
+  }
+  do {
+    platform::CheckBreak();
+    GiveUpTimeSlice();
+    int32_t reading = read();
+    int32_t elapsed =
+        reading >= previous ? reading - previous : reading + range - previous;
+    remaining -= elapsed;
+    previous = reading;
+  } while (remaining > 0);
+}
+
+}  // namespace
+
+void DetectMultitasker() {
+  g_wait_mode = 0;
+  g_double_dos_status = 0;
+  platform::Multitaskers& m = platform::TheMultitaskers();
+  if (m.DoubleDosQuery() != 0)
+    g_kind = kDoubleDos;
+  else if (m.DesqviewQuery() != 0xFF)
+    g_kind = kDesqview;
+  else
+    g_kind = kNoMultitasker;
+  if (g_kind == kDoubleDos) {
+    g_double_dos_status = m.DoubleDosQuery();
+    if (g_double_dos_status == 2) m.DoubleDosStart();
+  }
+}
+
+uint8_t MultitaskerKindDetected() { return g_kind; }
+uint8_t DoubleDosStatus() { return g_double_dos_status; }
+
+void SetWaitMode(uint8_t mode) { g_wait_mode = mode; }
+uint8_t WaitMode() { return g_wait_mode; }
+
+void GiveUpTimeSlice() {
+  platform::Multitaskers& m = platform::TheMultitaskers();
+  if (g_kind == kDoubleDos)
+    m.DoubleDosGiveSlice();
+  else if (g_kind == kDesqview)
+    m.DesqviewGiveSlice();
+  m.EnableInterrupts();
+}
+
+void WaitTicks(int16_t n) {
+  switch (g_wait_mode) {
+    case 0:
+      CountDown(ReadBiosClock, 65536, n);
+      break;
+    case 1: {
+      // Hundredths for n ticks of 5.5 hundredths, in 16-bit arithmetic.
+      int16_t hundredths = static_cast<int16_t>(n / 2 + n * 5);
+      CountDown(ReadDosHundredths, 100, hundredths);
+      break;
+    }
+    case 2:
+      CountDown(ReadTickByte, 256, n);
+      break;
+    default:
+      break;
+  }
+}
+
+void AdvanceDosDate() {
+  platform::DosDate date = platform::TheDos().GetDate();
+  g_days_per_month[1] = date.year % 4 == 0 ? 29 : 28;
+  ++date.day;
+  int month_index = date.month >= 1 && date.month <= 12 ? date.month - 1 : 0;
+  if (date.day > g_days_per_month[month_index]) {
+    date.day = 1;
+    ++date.month;
+  }
+  if (date.month > 12) {
+    date.month = 1;
+    ++date.year;
+  }
+  platform::TheDos().SetDate(date);
+}
+
+}  // namespace share

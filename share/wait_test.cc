@@ -1,0 +1,132 @@
+#include "share/wait.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/exit.h"
+#include "platform/testing/sim_platform.h"
+
+namespace share {
+namespace {
+
+using platform::SimPlatform;
+
+int Count(const std::vector<std::string>& calls, const std::string& name) {
+  return static_cast<int>(std::count(calls.begin(), calls.end(), name));
+}
+
+TEST(DetectMultitaskerTest, AsksInOrderAndStartsDoubleDosOnStatus2) {
+  struct Case {
+    uint8_t double_dos;
+    uint8_t desqview;
+    uint8_t kind;
+    uint8_t status;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {0, 0xFF, kNoMultitasker, 0, {"E4", "DESQ"}},
+      {0, 0x02, kDesqview, 0, {"E4", "DESQ"}},
+      {1, 0x02, kDoubleDos, 1, {"E4", "E4"}},
+      {2, 0xFF, kDoubleDos, 2, {"E4", "E4", "EA"}},
+  };
+  for (const Case& c : cases) {
+    SimPlatform sim;
+    sim.multitaskers.double_dos_answer = c.double_dos;
+    sim.multitaskers.desqview_answer = c.desqview;
+    SetWaitMode(7);
+    DetectMultitasker();
+    EXPECT_EQ(MultitaskerKindDetected(), c.kind);
+    EXPECT_EQ(DoubleDosStatus(), c.status);
+    EXPECT_EQ(WaitMode(), 0);
+    EXPECT_EQ(sim.multitaskers.calls, c.calls);
+
+    sim.multitaskers.calls.clear();
+    GiveUpTimeSlice();
+    std::vector<std::string> slice = {"STI"};
+    if (c.kind == kDoubleDos) slice = {"EE", "STI"};
+    if (c.kind == kDesqview) slice = {"1000", "STI"};
+    EXPECT_EQ(sim.multitaskers.calls, slice);
+  }
+}
+
+TEST(WaitTicksTest, CountsPeriodsAcrossEachCountersWrap) {
+  struct Case {
+    uint8_t mode;
+    int16_t n;
+    uint32_t start;  // BIOS ticks, or the DOS time's hundredths in mode 1
+    uint32_t step;   // counter periods per read
+    int hold;        // reads before the first edge
+    int rounds;      // time slices given up
+  } cases[] = {
+      {0, 9, 0x1FFFA, 1, 0, 9},  // the low tick word wraps 65,535 -> 0
+      {0, 9, 0, 1, 4, 9},        // no slices while waiting for the first edge
+      {0, 9, 0, 100, 0, 1},      // one large step ends the wait
+      {0, 0, 0, 1, 0, 1},        // 0 and negative waits still read once more
+      {0, -3, 0, 1, 0, 1},      {2, 9, 250, 1, 0, 9},  // the tick byte wraps 255 -> 0
+      {1, 9, 95, 1, 0, 49},  // 9 ticks are 49 hundredths; 99 -> 0 wraps
+      {1, 1, 0, 1, 0, 5},       {3, 9, 0, 1, 0, 0},  // any other mode: no wait at all
+      {255, 9, 0, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SimPlatform sim;
+    DetectMultitasker();
+    SetWaitMode(c.mode);
+    sim.bios.ticks = c.start;
+    sim.bios.step = c.step;
+    sim.bios.hold_reads = c.hold;
+    sim.dos.time = {10, 0, 0, static_cast<int>(c.start)};
+    sim.dos.time_step = static_cast<int>(c.step);
+    sim.multitaskers.calls.clear();
+    WaitTicks(c.n);
+    int rounds = Count(sim.multitaskers.calls, "STI");
+    EXPECT_EQ(rounds, c.rounds) << "mode " << int(c.mode) << " n " << c.n;
+    int reads = c.mode == 1 ? sim.dos.time_reads : sim.bios.reads;
+    int expected_reads = c.rounds == 0 ? 0 : 1 + c.hold + 1 + c.rounds;
+    EXPECT_EQ(reads, expected_reads) << "mode " << int(c.mode) << " n " << c.n;
+  }
+}
+
+TEST(WaitTicksTest, MidnightFlagOfExactly1AdvancesTheDate) {
+  struct Case {
+    platform::DosDate date;
+    uint8_t flag;
+    platform::DosDate after;
+  } cases[] = {
+      {{1992, 2, 28}, 1, {1992, 2, 29}},
+      {{1900, 2, 28}, 1, {1900, 2, 29}},  // no century exception
+      {{1993, 2, 28}, 1, {1993, 3, 1}},
+      {{1992, 2, 29}, 1, {1992, 3, 1}},
+      {{1995, 4, 30}, 1, {1995, 5, 1}},
+      {{1995, 12, 31}, 1, {1996, 1, 1}},
+      {{1995, 4, 30}, 2, {1995, 4, 30}},  // only exactly 1 counts
+      {{1995, 4, 30}, 0, {1995, 4, 30}},
+  };
+  for (const Case& c : cases) {
+    SimPlatform sim;
+    DetectMultitasker();
+    SetWaitMode(0);
+    sim.dos.date = c.date;
+    sim.bios.midnight_flags = {0, c.flag};  // seen on the first-edge read
+    WaitTicks(2);
+    EXPECT_EQ(sim.dos.date.year, c.after.year);
+    EXPECT_EQ(sim.dos.date.month, c.after.month);
+    EXPECT_EQ(sim.dos.date.day, c.after.day) << c.date.year << "-" << c.date.month;
+  }
+}
+
+TEST(WaitTicksTest, BreakStopsAWait) {
+  SimPlatform sim;
+  DetectMultitasker();
+  SetWaitMode(0);
+  platform::RaiseBreakForTest();
+  try {
+    WaitTicks(9);
+    ADD_FAILURE() << "the wait went on";
+  } catch (const platform::RunHalted& halted) {
+    EXPECT_EQ(halted.code, 255);
+  }
+  platform::ClearBreak();
+}
+
+}  // namespace
+}  // namespace share
