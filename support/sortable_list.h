@@ -56,11 +56,13 @@ class SortableList {
   uint8_t GetStatus(const ListNode* node) const { return node->status; }
   void SetStatus(ListNode* node, uint8_t status) { node->status = status; }
   // Sorts in place; the final order, equal keys included, is exactly what the
-  // classic gap-halving pass-until-no-swap shell sort gives. It compares with
-  // WrongOrder only (each time passing the entry that stood earlier first)
-  // and moves the nodes' contents itself, the way SwapNodes does, without
-  // copying payload bytes. Adding, replacing or freeing a payload and
-  // SwapNodes clear the sorted flag.
+  // classic gap-halving pass-until-no-swap shell sort gives, provided
+  // WrongOrder is a consistent "first key greater" test. It compares with
+  // WrongOrder only, always passing the entry that stood earlier first, as
+  // stand-in nodes carrying the payload, size and status (so WrongOrder must
+  // look at nothing else, such as the links). It moves the nodes' contents
+  // itself, the way SwapNodes does, without copying payload bytes. Adding,
+  // replacing or freeing a payload and SwapNodes clear the sorted flag.
   void Sort(uint8_t key, bool ascending);
   void FreeAll();
 
