@@ -7,8 +7,8 @@
 namespace platform {
 
 struct BiosClock {
-  uint32_t ticks = 0;     // ticks since midnight (about 18.2 a second)
-  uint8_t midnight = 0;   // non-zero when midnight passed since the last read
+  uint32_t ticks = 0;    // ticks since midnight (about 18.2 a second)
+  uint8_t midnight = 0;  // non-zero when midnight passed since the last read
 };
 
 class Bios {

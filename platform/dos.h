@@ -104,8 +104,7 @@ class Dos {
   // `arguments` its arguments (no shell parsing is added). Returns 0 when the
   // child ran, else a DOS code; the child's exit status goes to *exit_status.
   virtual int RunChild(const std::string& program,
-                       const std::vector<std::string>& arguments,
-                       int* exit_status) = 0;
+                       const std::vector<std::string>& arguments, int* exit_status) = 0;
 };
 
 // The process-wide DOS. Defaults to the host implementation; tests install

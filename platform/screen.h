@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -13,11 +14,16 @@ class Screen {
  public:
   virtual ~Screen() = default;
   virtual void FillScreen(uint8_t attribute, char c) = 0;
-  virtual void PutText(int column, int row, uint8_t attribute, const std::string& text) = 0;
+  virtual void PutText(int column, int row, uint8_t attribute,
+                       const std::string& text) = 0;
   virtual void PutMarkedText(int column, int row, uint8_t marked, uint8_t plain,
                              const std::string& text) = 0;
-  virtual void ShadedPanel(int left, int top, int right, int bottom, uint8_t attribute) = 0;
+  virtual void ShadedPanel(int left, int top, int right, int bottom,
+                           uint8_t attribute) = 0;
   virtual void FrameBox(int left, int top, int right, int bottom, uint8_t attribute) = 0;
+  // Sends pending changes to the display; a screen without a display has
+  // nothing to send.
+  virtual void Flush() {}
 };
 
 // The process-wide screen: on a terminal (standard output a tty, TERM not
@@ -26,6 +32,62 @@ Screen& TheScreen();
 void SetScreen(Screen* screen);  // nullptr restores the host one
 // Sends any pending changes to the display now (end of run).
 void FlushScreen();
+
+struct Cell {
+  uint8_t character = ' ';
+  uint8_t attribute = 7;
+  bool operator==(const Cell&) const = default;
+};
+
+// The cells themselves, with the five operations. Cells outside the grid are
+// skipped, so anything drawn partly off the edge is clipped. Each operation
+// marks the rows it touched as changed, for a display that sends only those.
+class CellGrid : public Screen {
+ public:
+  static constexpr int kLayoutColumns = 80;
+  static constexpr int kLayoutRows = 25;
+
+  explicit CellGrid(int columns = kLayoutColumns, int rows = kLayoutRows);
+
+  void FillScreen(uint8_t attribute, char c) override;
+  void PutText(int column, int row, uint8_t attribute, const std::string& text) override;
+  void PutMarkedText(int column, int row, uint8_t marked, uint8_t plain,
+                     const std::string& text) override;
+  void ShadedPanel(int left, int top, int right, int bottom, uint8_t attribute) override;
+  void FrameBox(int left, int top, int right, int bottom, uint8_t attribute) override;
+
+  int Columns() const { return columns_; }
+  int Rows() const { return rows_; }
+  bool Contains(int column, int row) const {
+    return column >= 1 && column <= columns_ && row >= 1 && row <= rows_;
+  }
+  // The cell at a position inside the grid.
+  const Cell& At(int column, int row) const {
+    return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+  }
+  // The characters / attributes of `length` cells of a row from a column on.
+  std::string Text(int column, int row, int length) const;
+  std::vector<uint8_t> Attributes(int column, int row, int length) const;
+
+  bool RowChanged(int row) const { return changed_[static_cast<std::size_t>(row - 1)]; }
+  bool AnyChanged() const { return any_changed_; }
+  void ClearChanges();
+
+ protected:
+  // Called after every operation.
+  virtual void Changed() {}
+
+ private:
+  void Set(int column, int row, uint8_t character, uint8_t attribute);
+  void SetAttribute(int column, int row, uint8_t attribute);
+  void MarkRow(int row);
+
+  int columns_;
+  int rows_;
+  std::vector<Cell> cells_;
+  std::vector<bool> changed_;
+  bool any_changed_ = false;
+};
 
 }  // namespace platform
 

@@ -1,0 +1,103 @@
+#include "app/status_screen.h"
+
+#include "app/list_layout.h"
+#include "platform/screen.h"
+#include "support/text.h"
+
+namespace app {
+namespace {
+
+constexpr uint8_t kCleared = 15;       // white on black
+constexpr uint8_t kBackground = 31;    // white on blue: background, panels, labels
+constexpr uint8_t kTitle = 62;         // yellow on cyan
+constexpr uint8_t kBottomPlain = 63;   // white on cyan
+constexpr uint8_t kBottomMarked = 48;  // black on cyan
+constexpr uint8_t kHeading = 30;       // yellow on blue
+constexpr uint8_t kValue = 27;         // light cyan on blue
+constexpr uint8_t kSeparator = 29;     // light magenta on blue
+constexpr uint8_t kCredit = 26;        // light green on blue
+
+constexpr char kLightShade = static_cast<char>(176);
+constexpr char kLine = static_cast<char>(196);
+
+// The grand-bytes field starts at column 62 and the frame is at column 76.
+constexpr std::size_t kGrandBytesRoom = 14;
+
+// A framed panel: the blue block from column 4 to 77 with its frame one
+// column inside.
+void Panel(int top, int bottom) {
+  platform::Screen& screen = platform::TheScreen();
+  screen.ShadedPanel(4, top, 77, bottom, kBackground);
+  screen.FrameBox(5, top, 76, bottom, kBackground);
+}
+
+const char* SortTypeName(char sort_type) {
+  switch (sort_type) {
+    case 'N':
+      return "Name";
+    case 'D':
+      return "Date";
+    case 'T':
+      return "D/Ls";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+void ClearScreen() {
+  platform::TheScreen().FillScreen(kCleared, ' ');
+  platform::FlushScreen();
+}
+
+void DrawStatusScreen(const std::string& system_name, const Settings& settings) {
+  platform::Screen& screen = platform::TheScreen();
+  screen.FillScreen(kBackground, kLightShade);
+  screen.PutText(1, 1, kTitle, support::PadCentre(kCreditLine1, 80, ' '));
+  screen.PutMarkedText(1, 25, kBottomMarked, kBottomPlain,
+                       support::PadLeft("~\xB3~ Wickfold ", 82, ' '));
+
+  Panel(4, 7);
+  screen.PutText(6, 5, kHeading, support::PadCentre(system_name, 69, ' '));
+  screen.PutText(7, 6, kBackground, "Total Files:");
+  screen.PutText(49, 6, kBackground, "Total Bytes:");
+
+  Panel(10, 17);
+  screen.PutText(7, 11, kBackground, "Reverse Sort -");
+  screen.PutText(32, 11, kBackground, "Sort Type -");
+  screen.PutText(56, 11, kBackground, "Archive After -");
+  screen.PutText(22, 11, kValue, settings.ReverseSort ? "Yes" : "No");
+  screen.PutText(44, 11, kValue, SortTypeName(settings.SortType));
+  const bool archive = !settings.ArchiveCommand.empty() && !settings.ArchiveName.empty();
+  screen.PutText(72, 11, kValue, archive ? "Yes" : "No");
+  screen.PutText(30, 13, kSeparator, support::PadRight("", 21, kLine));
+  screen.PutText(27, 15, kBackground, "Current Directory:");
+  screen.PutText(7, 16, kBackground, "Current Files:");
+  screen.PutText(47, 16, kBackground, "Current Bytes:");
+
+  Panel(20, 23);
+  screen.PutText(6, 21, kHeading, support::PadCentre("Wickfold - Version 1.00", 69, ' '));
+  screen.PutText(12, 22, kCredit, kCreditLine2);
+  platform::FlushScreen();
+}
+
+void ShowAreaName(const std::string& area_name) {
+  platform::TheScreen().PutText(46, 15, kValue, support::PadRight(area_name, 8, ' '));
+}
+
+void ShowCounters(int32_t grand_files, int64_t grand_bytes, int32_t area_files,
+                  int64_t area_bytes) {
+  platform::Screen& screen = platform::TheScreen();
+  screen.PutText(20, 6, kValue, support::NumberWithCommas(grand_files));
+  // Byte totals are 64-bit; a text too long for the field stops short of the
+  // frame instead of running over it.
+  screen.PutText(62, 6, kValue,
+                 support::NumberWithCommas(grand_bytes).substr(0, kGrandBytesRoom));
+  screen.PutText(22, 16, kValue,
+                 support::PadRight(support::NumberWithCommas(area_files), 13, ' '));
+  screen.PutText(62, 16, kValue,
+                 support::PadRight(support::NumberWithCommas(area_bytes), 13, ' '));
+}
+
+}  // namespace app

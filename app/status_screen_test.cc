@@ -1,0 +1,215 @@
+#include "app/status_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/list_layout.h"
+#include "platform/screen.h"
+
+namespace app {
+namespace {
+
+using platform::Cell;
+using platform::CellGrid;
+
+constexpr uint8_t kShade = 176;
+
+class StatusScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::SetScreen(&grid_); }
+  void TearDown() override { platform::SetScreen(nullptr); }
+
+  void Draw(const std::string& system_name = "The Lighthouse") {
+    DrawStatusScreen(system_name, settings_);
+  }
+  // Expects the text at a position, every cell in the attribute.
+  void ExpectField(int column, int row, const std::string& text, uint8_t attribute) {
+    const int n = static_cast<int>(text.size());
+    EXPECT_EQ(grid_.Text(column, row, n), text) << "column " << column << " row " << row;
+    EXPECT_EQ(grid_.Attributes(column, row, n),
+              std::vector<uint8_t>(static_cast<std::size_t>(n), attribute))
+        << "column " << column << " row " << row << " '" << text << "'";
+  }
+
+  CellGrid grid_;
+  Settings settings_;
+};
+
+TEST_F(StatusScreenTest, ClearScreenBlanksEveryCellWhiteOnBlack) {
+  CellGrid tall(100, 40);
+  platform::SetScreen(&tall);
+  tall.FillScreen(31, 'x');
+  ClearScreen();
+  for (int row = 1; row <= 40; ++row)
+    for (int column = 1; column <= 100; ++column)
+      ASSERT_EQ(tall.At(column, row), (Cell{' ', 15})) << column << "," << row;
+}
+
+TEST_F(StatusScreenTest, DrawsTitleBottomLineLabelsAndFixedTexts) {
+  Draw();
+  const std::string spaces69(69, ' ');
+  struct Field {
+    int column, row;
+    std::string text;
+    uint8_t attribute;
+  };
+  const Field fields[] = {
+      {1, 25, spaces69, 63},
+      {70, 25, "\xB3", 48},
+      {71, 25, " Wickfold ", 63},
+      {7, 6, "Total Files:", 31},
+      {49, 6, "Total Bytes:", 31},
+      {7, 11, "Reverse Sort -", 31},
+      {32, 11, "Sort Type -", 31},
+      {56, 11, "Archive After -", 31},
+      {30, 13, std::string(21, '\xC4'), 29},
+      {27, 15, "Current Directory:", 31},
+      {7, 16, "Current Files:", 31},
+      {47, 16, "Current Bytes:", 31},
+      {6, 21, std::string(23, ' ') + "Wickfold - Version 1.00" + std::string(23, ' '),
+       30},
+      {12, 22, kCreditLine2, 26},
+  };
+  for (const Field& f : fields) ExpectField(f.column, f.row, f.text, f.attribute);
+
+  // The first credit line centred in 80 columns, the odd spare space right.
+  const std::string credit = kCreditLine1;
+  const std::size_t left = (80 - credit.size()) / 2;
+  ExpectField(
+      1, 1, std::string(left, ' ') + credit + std::string(80 - left - credit.size(), ' '),
+      62);
+  // The separator stops at 21 characters.
+  EXPECT_EQ(grid_.At(29, 13), (Cell{' ', 31}));
+  EXPECT_EQ(grid_.At(51, 13), (Cell{' ', 31}));
+}
+
+TEST_F(StatusScreenTest, PanelsFramesShadowsAndBackground) {
+  Draw();
+  for (auto [top, bottom] : {std::pair{4, 7}, std::pair{10, 17}, std::pair{20, 23}}) {
+    EXPECT_EQ(grid_.At(5, top), (Cell{218, 31})) << top;
+    EXPECT_EQ(grid_.At(76, top), (Cell{191, 31})) << top;
+    EXPECT_EQ(grid_.At(5, bottom), (Cell{192, 31})) << top;
+    EXPECT_EQ(grid_.At(76, bottom), (Cell{217, 31})) << top;
+    EXPECT_EQ(grid_.At(40, top), (Cell{196, 31})) << top;
+    EXPECT_EQ(grid_.At(5, top + 1), (Cell{179, 31})) << top;
+    EXPECT_EQ(grid_.At(76, bottom - 1), (Cell{179, 31})) << top;
+    for (int row = top; row <= bottom; ++row) {
+      EXPECT_EQ(grid_.At(4, row), (Cell{' ', 31})) << row;
+      EXPECT_EQ(grid_.At(77, row), (Cell{' ', 31})) << row;
+      EXPECT_EQ(grid_.At(80, row), (Cell{kShade, 31})) << row;
+    }
+    // Shadow: two columns right from the second row, one row below from column 6.
+    EXPECT_EQ(grid_.At(78, top), (Cell{kShade, 31})) << top;
+    for (int row = top + 1; row <= bottom + 1; ++row) {
+      EXPECT_EQ(grid_.At(78, row), (Cell{kShade, 7})) << row;
+      EXPECT_EQ(grid_.At(79, row), (Cell{kShade, 7})) << row;
+    }
+    EXPECT_EQ(grid_.At(5, bottom + 1), (Cell{kShade, 31})) << top;
+    for (int column = 6; column <= 79; ++column)
+      EXPECT_EQ(grid_.At(column, bottom + 1), (Cell{kShade, 7})) << column;
+  }
+  for (int row : {2, 3, 9, 19})
+    ExpectField(1, row, std::string(80, static_cast<char>(kShade)), 31);
+}
+
+TEST_F(StatusScreenTest, SystemNameIsCutTo69OrCentredWithTheOddSpaceRight) {
+  struct Case {
+    std::string name;
+    std::string shown;  // columns 6 to 74
+  };
+  const std::string long_name = std::string(60, 'L') + "0123456789ABCDEF";  // 76
+  const Case cases[] = {
+      {long_name, long_name.substr(0, 69)},
+      {"ABCD", std::string(32, ' ') + "ABCD" + std::string(33, ' ')},
+      {"ABC", std::string(33, ' ') + "ABC" + std::string(33, ' ')},
+      {"", std::string(69, ' ')},
+  };
+  for (const Case& c : cases) {
+    Draw(c.name);
+    ExpectField(6, 5, c.shown, 30);
+    EXPECT_EQ(grid_.At(76, 5), (Cell{179, 31})) << c.name;  // frame intact
+  }
+}
+
+TEST_F(StatusScreenTest, SettingsValues) {
+  struct Case {
+    bool reverse;
+    char sort_type;
+    std::string command, name;
+    std::string reverse_text, sort_text, archive_text;
+  };
+  const Case cases[] = {
+      {true, 'N', "PKZIP -a", "FILES", "Yes", "Name", "Yes"},
+      {false, 'D', "PKZIP -a", "", "No ", "Date", "No "},
+      {false, 'T', "", "FILES", "No ", "D/Ls", "No "},
+      {true, 'X', "", "", "Yes", "    ", "No "},
+  };
+  for (const Case& c : cases) {
+    settings_.ReverseSort = c.reverse;
+    settings_.SortType = c.sort_type;
+    settings_.ArchiveCommand = c.command;
+    settings_.ArchiveName = c.name;
+    Draw();
+    EXPECT_EQ(grid_.Text(22, 11, 3), c.reverse_text) << c.sort_type;
+    EXPECT_EQ(grid_.Text(44, 11, 4), c.sort_text) << c.sort_type;
+    EXPECT_EQ(grid_.Text(72, 11, 3), c.archive_text) << c.sort_type;
+    EXPECT_EQ(grid_.At(22, 11).attribute, 27);
+    EXPECT_EQ(grid_.At(72, 11).attribute, 27);
+    EXPECT_EQ(grid_.At(44, 11).attribute, c.sort_type == 'X' ? 31 : 27);
+  }
+}
+
+TEST_F(StatusScreenTest, FieldsAreBlankPanelSpaceBeforeTheFirstRecord) {
+  Draw();
+  ExpectField(20, 6, std::string(29, ' '), 31);  // up to "Total Bytes:"
+  ExpectField(62, 6, std::string(14, ' '), 31);
+  ExpectField(22, 16, std::string(25, ' '), 31);  // up to "Current Bytes:"
+  ExpectField(62, 16, std::string(14, ' '), 31);
+  ExpectField(46, 15, std::string(8, ' '), 31);
+}
+
+TEST_F(StatusScreenTest, CountersAreWrittenInTheirFieldsAndForms) {
+  Draw();
+  ShowCounters(1234, 56789012, 1234567, 9876543210);
+  ExpectField(20, 6, "1,234", 27);
+  EXPECT_EQ(grid_.At(25, 6), (Cell{' ', 31}));  // unpadded
+  ExpectField(62, 6, "56,789,012", 27);
+  ExpectField(22, 16, "1,234,567    ", 27);
+  ExpectField(62, 16, "9,876,543,210", 27);
+
+  // The area fields are 13 wide: a smaller count after a larger one leaves no
+  // digits behind, and a longer text shows its first 13 characters.
+  ShowCounters(1234, 56789012, 5, -2147483648LL);
+  ExpectField(22, 16, "5            ", 27);
+  ExpectField(62, 16, "-2,147,483,64", 27);
+  ShowCounters(1234, 56789012, 5, 12345678901234567LL);
+  ExpectField(62, 16, "12,345,678,90", 27);
+  EXPECT_EQ(grid_.At(75, 16), (Cell{' ', 31}));
+
+  // The grand fields are not padded: a shorter text leaves the old tail.
+  ShowCounters(7, 56789012, 5, 0);
+  ExpectField(20, 6, "7,234", 27);
+}
+
+TEST_F(StatusScreenTest, GrandBytesTooLongForTheFieldStopsShortOfTheFrame) {
+  Draw();
+  ShowCounters(1, 1234567890123456789LL, 1, 1);
+  ExpectField(62, 6, "1,234,567,890,", 27);
+  EXPECT_EQ(grid_.At(76, 6), (Cell{179, 31}));
+}
+
+TEST_F(StatusScreenTest, AreaNameIsPaddedOrCutToEight) {
+  Draw();
+  ShowAreaName("UPLOADS1");
+  ExpectField(46, 15, "UPLOADS1", 27);
+  ShowAreaName("GAMES");
+  ExpectField(46, 15, "GAMES   ", 27);
+  ShowAreaName("VERYLONGNAME");
+  ExpectField(46, 15, "VERYLONG", 27);
+  EXPECT_EQ(grid_.At(54, 15), (Cell{' ', 31}));
+}
+
+}  // namespace
+}  // namespace app

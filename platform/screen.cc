@@ -1,0 +1,144 @@
+#include "platform/screen.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/terminal_display.h"
+
+namespace platform {
+namespace {
+
+Screen* g_screen = nullptr;
+
+Screen& HostScreen() {
+  static std::unique_ptr<Screen> host = MakeHostScreen();
+  return *host;
+}
+
+// Frame characters (code page 437).
+constexpr uint8_t kTopLeft = 218;
+constexpr uint8_t kTopRight = 191;
+constexpr uint8_t kBottomLeft = 192;
+constexpr uint8_t kBottomRight = 217;
+constexpr uint8_t kHorizontal = 196;
+constexpr uint8_t kVertical = 179;
+constexpr uint8_t kShadowAttribute = 7;
+
+}  // namespace
+
+Screen& TheScreen() { return g_screen ? *g_screen : HostScreen(); }
+
+void SetScreen(Screen* screen) { g_screen = screen; }
+
+void FlushScreen() { TheScreen().Flush(); }
+
+CellGrid::CellGrid(int columns, int rows)
+    : columns_(std::max(columns, 1)),
+      rows_(std::max(rows, 1)),
+      cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)),
+      changed_(static_cast<std::size_t>(rows_), false) {}
+
+void CellGrid::MarkRow(int row) {
+  changed_[static_cast<std::size_t>(row - 1)] = true;
+  any_changed_ = true;
+}
+
+void CellGrid::ClearChanges() {
+  if (!any_changed_) return;
+  std::fill(changed_.begin(), changed_.end(), false);
+  any_changed_ = false;
+}
+
+// An attribute of 0 leaves the cell's attribute as it is.
+void CellGrid::Set(int column, int row, uint8_t character, uint8_t attribute) {
+  if (!Contains(column, row)) return;
+  Cell& cell = cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+  Cell next{character, attribute == 0 ? cell.attribute : attribute};
+  if (next == cell) return;
+  cell = next;
+  MarkRow(row);
+}
+
+void CellGrid::SetAttribute(int column, int row, uint8_t attribute) {
+  if (!Contains(column, row)) return;
+  Set(column, row, At(column, row).character, attribute);
+}
+
+void CellGrid::FillScreen(uint8_t attribute, char c) {
+  for (int row = 1; row <= rows_; ++row)
+    for (int column = 1; column <= columns_; ++column)
+      Set(column, row, static_cast<uint8_t>(c), attribute);
+  Changed();
+}
+
+void CellGrid::PutText(int column, int row, uint8_t attribute, const std::string& text) {
+  if (row >= 1 && row <= rows_) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const int at = column + static_cast<int>(i);
+      if (at > columns_) break;
+      Set(at, row, static_cast<uint8_t>(text[i]), attribute);
+    }
+  }
+  Changed();
+}
+
+// Each "~" takes no cell and switches between the plain attribute (in force
+// at the start) and the marked one.
+void CellGrid::PutMarkedText(int column, int row, uint8_t marked, uint8_t plain,
+                             const std::string& text) {
+  uint8_t current = plain;
+  int at = column;
+  for (char c : text) {
+    if (c == '~') {
+      current = current == plain ? marked : plain;
+      continue;
+    }
+    if (row >= 1 && row <= rows_) Set(at, row, static_cast<uint8_t>(c), current);
+    ++at;
+  }
+  Changed();
+}
+
+void CellGrid::ShadedPanel(int left, int top, int right, int bottom, uint8_t attribute) {
+  for (int row = top; row <= bottom; ++row)
+    for (int column = left; column <= right; ++column) Set(column, row, ' ', attribute);
+  for (int row = top + 1; row <= bottom; ++row) {
+    SetAttribute(right + 1, row, kShadowAttribute);
+    SetAttribute(right + 2, row, kShadowAttribute);
+  }
+  for (int column = left + 2; column <= right + 2; ++column)
+    SetAttribute(column, bottom + 1, kShadowAttribute);
+  Changed();
+}
+
+void CellGrid::FrameBox(int left, int top, int right, int bottom, uint8_t attribute) {
+  for (int column = left + 1; column < right; ++column) {
+    Set(column, top, kHorizontal, attribute);
+    Set(column, bottom, kHorizontal, attribute);
+  }
+  for (int row = top + 1; row < bottom; ++row) {
+    Set(left, row, kVertical, attribute);
+    Set(right, row, kVertical, attribute);
+  }
+  Set(left, top, kTopLeft, attribute);
+  Set(right, top, kTopRight, attribute);
+  Set(left, bottom, kBottomLeft, attribute);
+  Set(right, bottom, kBottomRight, attribute);
+  Changed();
+}
+
+std::string CellGrid::Text(int column, int row, int length) const {
+  std::string text;
+  for (int at = column; at < column + length; ++at)
+    if (Contains(at, row)) text += static_cast<char>(At(at, row).character);
+  return text;
+}
+
+std::vector<uint8_t> CellGrid::Attributes(int column, int row, int length) const {
+  std::vector<uint8_t> attributes;
+  for (int at = column; at < column + length; ++at)
+    if (Contains(at, row)) attributes.push_back(At(at, row).attribute);
+  return attributes;
+}
+
+}  // namespace platform

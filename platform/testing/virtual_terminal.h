@@ -1,0 +1,54 @@
+// A minimal terminal for tests: it applies the ECMA-48 subset the terminal
+// display sends (save/restore cursor, cursor position, colours, UTF-8 text)
+// to a grid of glyphs and records anything else as an error, such as a raw
+// control byte or text written past the right edge.
+#ifndef WICKFOLD_PLATFORM_TESTING_VIRTUAL_TERMINAL_H_
+#define WICKFOLD_PLATFORM_TESTING_VIRTUAL_TERMINAL_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::testing {
+
+struct TerminalCell {
+  std::string glyph = " ";
+  int foreground = 39;  // SGR codes; 39 / 49 are the terminal's defaults
+  int background = 49;
+};
+
+class VirtualTerminal {
+ public:
+  VirtualTerminal(int columns, int rows);
+
+  void Feed(std::string_view bytes);
+
+  const TerminalCell& At(int column, int row) const;
+  int CursorColumn() const { return column_; }
+  int CursorRow() const { return row_; }
+  void MoveCursor(int column, int row) {
+    column_ = column;
+    row_ = row;
+  }
+  int Foreground() const { return foreground_; }
+  int Background() const { return background_; }
+  // Cursor-position sequences seen so far.
+  int Positionings() const { return positionings_; }
+  const std::vector<std::string>& Errors() const { return errors_; }
+
+ private:
+  void Print(std::string glyph);
+  void ControlSequence(std::string_view parameters, char final_byte);
+
+  int columns_, rows_;
+  std::vector<TerminalCell> cells_;
+  int column_ = 1, row_ = 1;
+  int foreground_ = 39, background_ = 49;
+  int saved_column_ = 1, saved_row_ = 1, saved_foreground_ = 39, saved_background_ = 49;
+  int positionings_ = 0;
+  std::vector<std::string> errors_;
+};
+
+}  // namespace platform::testing
+
+#endif  // WICKFOLD_PLATFORM_TESTING_VIRTUAL_TERMINAL_H_
