@@ -44,7 +44,7 @@ void RunGuarded(Body&& body) {
   } catch (const platform::RunHalted&) {
   }
   platform::RunExitSteps();
-  // The simulated DOS logs every call for tests to inspect; a fuzzing run
+  // The simulated DOS logs every call for tests to look at; a fuzzing run
   // makes millions of them.
   platform::SimDos& dos = Platform().dos;
   dos.lock_calls.clear();
