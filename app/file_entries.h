@@ -10,25 +10,36 @@
 
 namespace app {
 
-// The fixed 188-byte payload layout (size widened to 64 bits: 192 bytes).
+// The listed fields of one file record.
 struct FileEntry {
   std::string name;         // capacity 12
   std::string description;  // capacity 40
   std::string extra1;       // capacity 60
   std::string extra2;       // capacity 60
-  int64_t sizeBytes = 0;
+  int64_t sizeBytes = 0;    // size in blocks × 128, in 64 bits so it never wraps
   uint8_t year = 0, month = 0, day = 0;
   int32_t downloads = 0;
   uint8_t status = 0;
 };
 
-// Builds an entry from the first 256 bytes of a file record.
+inline constexpr int kNameCapacity = 12;
+inline constexpr int kDescriptionCapacity = 40;
+inline constexpr int kExtraCapacity = 60;
+
+// Builds an entry from the first 256 bytes of a file record; strings are cut
+// to their capacities.
 FileEntry EntryFromRecord(const uint8_t* record);
-// Payload encoding of an entry.
+
+// Payload encoding of an entry, fixed layout with no gaps: name (1 + 12),
+// description (1 + 40), extra lines (1 + 60 each), size (64-bit), date (year,
+// month, day), downloads (32-bit), status; numbers little-endian.
 inline constexpr int kFileEntrySize = 192;
 void EncodeEntry(const FileEntry& e, uint8_t* out);
 FileEntry DecodeEntry(const uint8_t* in);
 
+// The per-area list of entries. Its order comes from the settings alone
+// (SortType, ReverseSort). A node left without its payload sorts below every
+// entry and has no text.
 class FileEntryList : public support::SortableList {
  public:
   ~FileEntryList() override;
@@ -36,13 +47,20 @@ class FileEntryList : public support::SortableList {
   std::string NodeText(support::ListNode* node, int32_t a, int32_t b) override;
 };
 
+// The run's single entry list.
 FileEntryList& EntryList();
+// Replaces the entry list with a newly constructed, empty one (its entries
+// released, its sort state new), as at the start of every area.
+void NewEntryList();
+// Start-up: an empty entry list.
+void StartFileEntries();
 
-// Reads the open area directory's records into the totals and the list.
+// Reads the open area directory's records into the run totals and the list.
 void CollectArea();
 
 // The entry's one to three lines, joined by CR LF.
 std::string FormatEntryLine(const FileEntry& e);
+// MM-DD-YY; a byte of 100 or more is written with all its digits.
 std::string DateText(uint8_t year, uint8_t month, uint8_t day);
 
 }  // namespace app

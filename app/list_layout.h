@@ -9,21 +9,33 @@ namespace app {
 
 class FileEntryList;
 
-inline constexpr const char* kCreditLine1 = "Wickfold lists every file area of a Searchlight BBS";
-inline constexpr const char* kCreditLine2 = "Get the whole list offline: new files, old favourites";
+inline constexpr const char* kCreditLine1 =
+    "Wickfold lists every file area of a Searchlight BBS";
+inline constexpr const char* kCreditLine2 =
+    "Get the whole list offline: new files, old favourites";
 
-// Creates the file list (written to a temporary file beside ListFile, which
-// replaces ListFile when WriteListTail closes it; removed if the run ends any
-// other way). Errors are fatal (3, 5, 101, ...).
+// Creates the file list. It is written to a temporary file in the same folder
+// (TemporaryListName) which replaces ListFile only when WriteListTail closes
+// it; if the run ends any other way the temporary is removed and a previous
+// list stays whole. Errors are fatal with the DOS code (3, 5, 101, ...).
 void CreateListFile(const std::string& list_file);
+// The temporary name used while the list is written.
+std::string TemporaryListName(const std::string& list_file);
+
 void WriteListHead(const std::string& header_file);
 void WriteAreaBlock(const std::string& description, FileEntryList& entries,
                     int32_t area_files, int64_t area_bytes);
+// Writes the tail, closes the list and puts it in place under ListFile.
 void WriteListTail(const std::string& footer_file, int32_t grand_files,
                    int64_t grand_bytes);
+// Copies a header or footer file line by line, then writes an empty line.
+// A file that cannot be opened is skipped (only the empty line is written).
 void CopyTextFile(const std::string& name);
 std::string BoxText(const std::string& text);
 std::string ColumnHeading();
+
+// Start-up: forgets any list left open (tests).
+void StartListLayout();
 
 }  // namespace app
 

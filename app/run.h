@@ -16,6 +16,13 @@ struct RunTotals {
 };
 RunTotals& Totals();
 
+// A file's size in bytes: its size in 128-byte blocks times 128, in 64 bits
+// so that no size or sum wraps.
+int64_t FileBytes(int32_t size_blocks);
+// Counts one live file record into the four run totals (one more file in
+// GrandFiles and AreaFiles, its bytes added to GrandBytes and AreaBytes).
+void CountLiveFile(int32_t size_blocks);
+
 // Start-up of every module, in order (console and screen, list module,
 // multitasker, shared files, host access, directory slot, date names).
 void StartUp();

@@ -14,13 +14,13 @@ inline constexpr int kFileRecordSize = 256;
 // Offsets of the file record's fields.
 namespace file_record {
 inline constexpr int kDeleted = 0;
-inline constexpr int kName = 17;          // capacity 12
-inline constexpr int kDescription = 30;   // capacity 40
-inline constexpr int kExtra1 = 71;        // capacity 60
-inline constexpr int kExtra2 = 132;       // capacity 60
-inline constexpr int kSizeBlocks = 194;   // signed 32-bit
-inline constexpr int kDate = 204;         // year, month, day bytes
-inline constexpr int kDownloads = 207;    // signed 32-bit
+inline constexpr int kName = 17;         // capacity 12
+inline constexpr int kDescription = 30;  // capacity 40
+inline constexpr int kExtra1 = 71;       // capacity 60
+inline constexpr int kExtra2 = 132;      // capacity 60
+inline constexpr int kSizeBlocks = 194;  // signed 32-bit
+inline constexpr int kDate = 204;        // year, month, day bytes
+inline constexpr int kDownloads = 207;   // signed 32-bit
 inline constexpr int kStatus = 214;
 }  // namespace file_record
 
@@ -35,6 +35,14 @@ bool OpenAreaDirectory(const std::string& area_name);
 void ReadFileRecord(int32_t i, uint8_t (&record)[kFileRecordSize]);
 void CloseAreaDirectory();
 share::SharedFile& DirectorySlot();
+
+// The number of file records of the open directory: RecordCount of the slot,
+// but 0 when no directory is open or its header is damaged (record size 0,
+// negative data start, data start past the end).
+int32_t DirectoryRecordCount();
+// The 256-byte header block of the directory opened last (file offsets 12 to
+// 267).
+const uint8_t* DirectoryHeader();
 
 }  // namespace host
 

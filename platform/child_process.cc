@@ -1,8 +1,156 @@
 #include "platform/child_process.h"
 
+#ifndef _WIN32
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+// The signals whose start-up disposition a child gets back.
+constexpr int kPassedSignals[] = {SIGINT, SIGQUIT, SIGTERM};
+constexpr int kPassedCount = sizeof(kPassedSignals) / sizeof(kPassedSignals[0]);
+
+struct StartSignals {
+  bool ignored[kPassedCount] = {};
+  sigset_t mask;
+};
+StartSignals g_start;
+
+bool IsIgnored(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
+// Sets a signal's disposition for the life of the object, then puts the old
+// one back.
+class ScopedDisposition {
+ public:
+  ScopedDisposition(int signal_number, void (*handler)(int)) : signal_(signal_number) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_, &action, &saved_);
+  }
+  ~ScopedDisposition() { sigaction(signal_, &saved_, nullptr); }
+  ScopedDisposition(const ScopedDisposition&) = delete;
+  ScopedDisposition& operator=(const ScopedDisposition&) = delete;
+
+ private:
+  int signal_;
+  struct sigaction saved_ = {};
+};
+
+int DosCodeForError(int error) {
+  switch (error) {
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return 3;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return 5;
+    case ENOMEM:
+    case E2BIG:
+    case EAGAIN:
+      return 8;
+    case ENOEXEC:
+      return 11;
+    default:
+      return 31;
+  }
+}
+
+// Ready before main, in case the run records nothing itself.
+[[maybe_unused]] const bool g_recorded_before_main = (RecordStartSignals(), true);
+
+}  // namespace
+
+void RecordStartSignals() {
+  for (int i = 0; i < kPassedCount; ++i) {
+    struct sigaction current = {};
+    sigaction(kPassedSignals[i], nullptr, &current);
+    g_start.ignored[i] = IsIgnored(current);
+  }
+  sigprocmask(SIG_SETMASK, nullptr, &g_start.mask);
+}
+
+int RunChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                    int* exit_status) {
+  if (exit_status) *exit_status = 0;
+
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 2);
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  // Signals that were not ignored at start go back to their default in the
+  // child (a handler of ours would be gone after exec anyway); ignored ones
+  // are inherited, so they must be ignored here at the moment of the start.
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int i = 0; i < kPassedCount; ++i)
+    if (!g_start.ignored[i]) sigaddset(&defaults, kPassedSignals[i]);
+
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) return 8;
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &g_start.mask);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  // While the child runs, a Ctrl-C or Ctrl-\ at the terminal is the child's
+  // business: the whole foreground group gets it and we ignore it. SIGCHLD
+  // must not be ignored here or the wait below could not collect the child.
+  std::optional<ScopedDisposition> held[kPassedCount];
+  for (int i = 0; i < kPassedCount; ++i) {
+    int signal_number = kPassedSignals[i];
+    if (g_start.ignored[i] || signal_number == SIGINT || signal_number == SIGQUIT)
+      held[i].emplace(signal_number, SIG_IGN);
+  }
+  ScopedDisposition child_status(SIGCHLD, SIG_DFL);
+
+  // Whatever we buffered reaches the terminal before the child's own output.
+  std::fflush(nullptr);
+
+  pid_t child = 0;
+  int error =
+      posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) return DosCodeForError(error);
+
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return 31;
+  }
+  if (exit_status) {
+    if (WIFEXITED(status))
+      *exit_status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+      *exit_status = 128 + WTERMSIG(status);
+  }
+  return 0;
+}
+
+}  // namespace platform
+
+#else
+
 namespace platform {
 
-// Starting child programs is not available yet: the program is not found.
+void RecordStartSignals() {}
+
 int RunChildProcess(const std::string&, const std::vector<std::string>&,
                     int* exit_status) {
   if (exit_status) *exit_status = 0;
@@ -10,3 +158,5 @@ int RunChildProcess(const std::string&, const std::vector<std::string>&,
 }
 
 }  // namespace platform
+
+#endif

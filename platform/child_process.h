@@ -1,4 +1,5 @@
-// Starting a child program and waiting for it.
+// Starting a child program (the archiver's command interpreter) and waiting
+// for it, the way the operator's own shell would start it.
 #ifndef WICKFOLD_PLATFORM_CHILD_PROCESS_H_
 #define WICKFOLD_PLATFORM_CHILD_PROCESS_H_
 
@@ -7,9 +8,19 @@
 
 namespace platform {
 
-// Runs program with the arguments (no shell parsing) and waits for it.
-// Returns 0 when the child ran, else a DOS code; its exit status goes to
-// *exit_status.
+// Records the dispositions of SIGINT, SIGQUIT and SIGTERM and the signal mask
+// as the program found them, so that a child gets them back. The run calls it
+// first thing, before any handler is installed; it also runs once before main.
+void RecordStartSignals();
+
+// Runs `program` (a path, not looked up in PATH) with `arguments` (passed as
+// they are, no shell parsing) and waits for it to end. The child shares the
+// terminal, the current folder and the environment, and gets the recorded
+// start-up signal dispositions. While it runs, SIGINT and SIGQUIT are ignored
+// here, so a Ctrl-C reaches only the child. Returns 0 when the child ran (its
+// exit status, or 128 + the signal that ended it, goes to *exit_status), else
+// a DOS code: 2 program not found, 3 path not found, 5 access denied,
+// 8 not enough memory, 11 not a program, 31 any other failure.
 int RunChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                     int* exit_status);
 

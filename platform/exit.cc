@@ -1,6 +1,7 @@
 #include "platform/exit.h"
 
 #include <csignal>
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -34,10 +35,34 @@ std::string FatalErrorText(int code) {
       return "disk read error";
     case 101:
       return "disk write error";
+    case 1:
+      return "internal error";
+    case 12:
+      return "invalid file access code";
+    case 15:
+      return "invalid drive number";
+    case 103:
+      return "file not open";
     case 150:
       return "disk is write-protected";
+    case 151:
+      return "unknown unit";
     case 152:
       return "drive not ready";
+    case 153:
+      return "unknown command";
+    case 154:
+      return "CRC error in data";
+    case 155:
+      return "bad drive request structure length";
+    case 156:
+      return "disk seek error";
+    case 157:
+      return "unknown media type";
+    case 158:
+      return "sector not found";
+    case 159:
+      return "printer out of paper";
     case 160:
       return "device write fault";
     case 161:
@@ -72,6 +97,25 @@ void RunExitSteps() {
   }
 }
 
+namespace {
+
+// The report of a failure that did not go through FatalError; a report that
+// itself fails (a break noticed while writing it) keeps the code.
+void ReportQuietly(int code, const std::string& detail) {
+  try {
+    std::string line =
+        "Fatal error " + std::to_string(code) + ": " + FatalErrorText(code);
+    if (!detail.empty()) line += " (" + detail + ")";
+    ConsoleWriteLine(line);
+  } catch (...) {
+  }
+}
+
+// Exit code of a failure nobody foresaw: the run made no list.
+constexpr int kInternalError = 1;
+
+}  // namespace
+
 int RunWithExitSteps(const std::function<void()>& body) {
   int code = 0;
   try {
@@ -80,10 +124,13 @@ int RunWithExitSteps(const std::function<void()>& body) {
     code = halted.code;
   } catch (const std::bad_alloc&) {
     code = 203;
-    try {
-      ConsoleWriteLine("Fatal error 203: " + FatalErrorText(203));
-    } catch (...) {
-    }
+    ReportQuietly(code, "");
+  } catch (const std::exception& e) {
+    code = kInternalError;
+    ReportQuietly(code, e.what());
+  } catch (...) {
+    code = kInternalError;
+    ReportQuietly(code, "");
   }
   RunExitSteps();
   return code;
@@ -93,7 +140,8 @@ void InstallBreakHandler() {
   struct sigaction action = {};
   action.sa_handler = OnBreak;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;
+  // Interrupted system calls resume; the break is noticed at the next check.
+  action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/host_bios.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -15,8 +16,14 @@ constexpr int64_t kMicrosecondsPerTickScaled = 65536LL * 1000000LL;  // / kTimer
 int64_t MicrosecondsSinceMidnight() {
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local = {};
-  localtime_r(&now.tv_sec, &local);
+  // The local time changes once a second; converting only then keeps the
+  // frequent reads of a wait cheap.
+  static time_t cached_second = -1;
+  static std::tm local = {};
+  if (now.tv_sec != cached_second) {
+    localtime_r(&now.tv_sec, &local);
+    cached_second = now.tv_sec;
+  }
   int64_t seconds = local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
   return seconds * 1000000LL + now.tv_nsec / 1000;
 }
@@ -28,33 +35,31 @@ uint32_t TicksForMicroseconds(int64_t microseconds) {
   return static_cast<uint32_t>(microseconds * kTimerHz / kMicrosecondsPerTickScaled);
 }
 
-uint32_t HostBios::NextTicks(uint32_t last) {
-  for (;;) {
-    int64_t now = MicrosecondsSinceMidnight();
-    uint32_t ticks = TicksForMicroseconds(now);
-    if (ticks != last) return ticks;
+uint32_t HostBios::Read(Reader& reader) {
+  int64_t now = MicrosecondsSinceMidnight();
+  uint32_t ticks = TicksForMicroseconds(now);
+  if (ticks != reader.last) {
+    reader.repeats = 0;
+  } else if (++reader.repeats >= 2) {
     // Sleep to the start of the next tick (rounded up to a whole microsecond).
-    int64_t next =
-        ((static_cast<int64_t>(ticks) + 1) * kMicrosecondsPerTickScaled + kTimerHz - 1) /
-        kTimerHz;
-    int64_t pause = next - now;
-    if (pause < 1) pause = 1;
-    std::this_thread::sleep_for(std::chrono::microseconds(pause));
+    while (ticks == reader.last) {
+      int64_t next = ((static_cast<int64_t>(ticks) + 1) * kMicrosecondsPerTickScaled +
+                      kTimerHz - 1) /
+                     kTimerHz;
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(std::max<int64_t>(next - now, 1)));
+      now = MicrosecondsSinceMidnight();
+      ticks = TicksForMicroseconds(now);
+    }
+    reader.repeats = 0;
   }
+  reader.last = ticks;
+  return ticks;
 }
 
-BiosClock HostBios::ReadClock() {
-  last_clock_ = NextTicks(last_clock_);
-  return BiosClock{last_clock_, 0};
-}
+BiosClock HostBios::ReadClock() { return BiosClock{Read(clock_), 0}; }
 
-uint8_t HostBios::TickByte() {
-  uint32_t ticks = NextTicks(UINT32_MAX);
-  // Only the low byte is seen, so wait for the byte itself to change.
-  while ((ticks & 0xFF) == last_byte_) ticks = NextTicks(ticks);
-  last_byte_ = ticks & 0xFF;
-  return static_cast<uint8_t>(last_byte_);
-}
+uint8_t HostBios::TickByte() { return static_cast<uint8_t>(Read(byte_) & 0xFF); }
 
 HostBios& TheHostBios() {
   static HostBios bios;

@@ -2,9 +2,10 @@
 // in BIOS ticks (1,193,182 / 65,536 a second). The midnight flag is always 0:
 // the date comes from the host clock and is never advanced by the program.
 //
-// A read that would give the same count as the previous read first sleeps to
-// the next tick boundary, so a loop waiting for the count to change does not
-// spin a core.
+// A read that would give the same count as the two reads before it first
+// sleeps to the next tick boundary, so a loop waiting for the count to change
+// does not spin a core (one repeat is let through at once: a wait's first
+// reading must not lose a tick).
 #ifndef WICKFOLD_PLATFORM_HOST_BIOS_H_
 #define WICKFOLD_PLATFORM_HOST_BIOS_H_
 
@@ -20,9 +21,13 @@ class HostBios : public Bios {
   uint8_t TickByte() override;
 
  private:
-  uint32_t NextTicks(uint32_t last);
-  uint32_t last_clock_ = UINT32_MAX;
-  uint32_t last_byte_ = UINT32_MAX;
+  struct Reader {
+    uint32_t last = UINT32_MAX;
+    int repeats = 0;
+  };
+  static uint32_t Read(Reader& reader);
+  Reader clock_;
+  Reader byte_;
 };
 
 HostBios& TheHostBios();

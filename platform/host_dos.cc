@@ -59,13 +59,27 @@ struct LocalNow {
 LocalNow Now() {
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
+  // The local time changes once a second; converting only then keeps the
+  // frequent reads of a wait cheap.
+  static time_t cached_second = -1;
+  static std::tm cached = {};
+  if (now.tv_sec != cached_second) {
+    localtime_r(&now.tv_sec, &cached);
+    cached_second = now.tv_sec;
+  }
   LocalNow local;
-  localtime_r(&now.tv_sec, &local.tm);
+  local.tm = cached;
   local.nanoseconds = now.tv_nsec;
   return local;
 }
 
 DosTime g_last_time = {-1, -1, -1, -1};
+int g_time_repeats = 0;
+
+bool SameTime(const DosTime& a, const DosTime& b) {
+  return a.hour == b.hour && a.minute == b.minute && a.second == b.second &&
+         a.hundredths == b.hundredths;
+}
 
 }  // namespace
 
@@ -255,18 +269,23 @@ DosDate HostDos::GetDate() {
 void HostDos::SetDate(const DosDate&) {}
 
 DosTime HostDos::GetTime() {
-  for (;;) {
-    LocalNow now = Now();
-    DosTime time{now.tm.tm_hour, now.tm.tm_min, now.tm.tm_sec,
-                 static_cast<int>(now.nanoseconds / 10000000)};
-    if (time.hour != g_last_time.hour || time.minute != g_last_time.minute ||
-        time.second != g_last_time.second || time.hundredths != g_last_time.hundredths) {
-      g_last_time = time;
-      return time;
+  LocalNow now = Now();
+  DosTime time{now.tm.tm_hour, now.tm.tm_min, now.tm.tm_sec,
+               static_cast<int>(now.nanoseconds / 10000000)};
+  if (!SameTime(time, g_last_time)) {
+    g_time_repeats = 0;
+  } else if (++g_time_repeats >= 2) {
+    while (SameTime(time, g_last_time)) {
+      long to_next = 10000000 - now.nanoseconds % 10000000;
+      std::this_thread::sleep_for(std::chrono::nanoseconds(to_next));
+      now = Now();
+      time = DosTime{now.tm.tm_hour, now.tm.tm_min, now.tm.tm_sec,
+                     static_cast<int>(now.nanoseconds / 10000000)};
     }
-    long to_next = 10000000 - now.nanoseconds % 10000000;
-    std::this_thread::sleep_for(std::chrono::nanoseconds(to_next));
+    g_time_repeats = 0;
   }
+  g_last_time = time;
+  return time;
 }
 
 int HostDos::RunChild(const std::string& program,

@@ -34,8 +34,8 @@ class HostDos : public Dos {
   DosDate GetDate() override;
   void SetDate(const DosDate& date) override;
   // Hundredths from the wall clock. A read that would give the same time as
-  // the previous read first sleeps to the next hundredth, so a loop waiting
-  // for the time to change does not spin.
+  // the two reads before it first sleeps to the next hundredth, so a loop
+  // waiting for the time to change does not spin.
   DosTime GetTime() override;
   bool HandlesSeeCurrentSize() const override { return true; }
   int RunChild(const std::string& program, const std::vector<std::string>& arguments,

@@ -143,20 +143,28 @@ void SortableList::Sort(uint8_t key, bool ascending) {
 //
 // A chain's entries are also already sorted at a stride: the previous gap G
 // left positions G apart in order, so along a chain of gap g every
-// G / gcd(G, g)-th entry is in order. The chain is split into those
-// sorted strides and they are merged pairwise (stride 2 when G = 2 g).
+// G / gcd(G, g)-th entry is in order. The chain is split into those sorted
+// strides and they are merged in one sweep (two of them when G = 2 g), so
+// that each payload is fetched from memory about once per phase.
 //
 // Comparisons go through WrongOrder only, always with the entry that came
-// first in the chain as its first node. Entries are node pointers; the nodes'
-// contents are moved into their final places once, at the end.
+// first in the chain as its first node. The nodes' contents (payload
+// reference, size, status) are taken out into a compact array, sorted there
+// in stand-in nodes, and put back once at the end; payload bytes never move.
 void SortableList::ShellSort() {
-  std::vector<ListNode*> order;
-  order.reserve(static_cast<std::size_t>(count_));
-  for (ListNode* node = first_; node != nullptr; node = node->next) order.push_back(node);
-  const int32_t n = static_cast<int32_t>(order.size());
+  std::vector<ListNode> items;
+  items.reserve(static_cast<std::size_t>(count_));
+  for (ListNode* node = first_; node != nullptr; node = node->next) {
+    ListNode item;
+    item.payload = node->payload;
+    item.payloadSize = node->payloadSize;
+    item.status = node->status;
+    items.push_back(item);
+  }
+  const int32_t n = static_cast<int32_t>(items.size());
 
   std::vector<SortEntry> chain, merged;
-  std::vector<int32_t> runs, next_runs;
+  std::vector<int32_t> runs;
   chain.reserve(static_cast<std::size_t>(n));
   merged.reserve(static_cast<std::size_t>(n));
 
@@ -175,73 +183,116 @@ void SortableList::ShellSort() {
       for (int32_t r = 0; r < ways; ++r) {
         runs.push_back(static_cast<int32_t>(chain.size()));
         for (int32_t t = r; t < length; t += ways) {
-          chain.push_back(SortEntry{order[static_cast<std::size_t>(start + t * gap)], t});
+          chain.push_back(SortEntry{items[static_cast<std::size_t>(start + t * gap)], t});
         }
       }
       runs.push_back(length);
 
-      // Merge neighbouring runs until one is left.
       merged.resize(static_cast<std::size_t>(length));
-      while (runs.size() > 2) {
-        next_runs.clear();
-        std::size_t r = 0;
-        for (; r + 2 < runs.size(); r += 2) {
-          MergeRuns(chain.data(), runs[r], runs[r + 1], runs[r + 2], merged.data());
-          next_runs.push_back(runs[r]);
-        }
-        if (r + 1 < runs.size()) {  // an odd run left over moves on unchanged
-          std::copy(chain.begin() + runs[r], chain.begin() + runs[r + 1],
-                    merged.begin() + runs[r]);
-          next_runs.push_back(runs[r]);
-        }
-        next_runs.push_back(length);
-        chain.swap(merged);
-        runs.swap(next_runs);
+      if (ways == 2) {
+        MergeRuns(chain.data(), 0, runs[1], length, merged.data());
+      } else {
+        MergeWays(chain.data(), runs, merged.data());
       }
+      chain.swap(merged);
 
       for (int32_t t = 0; t < length; ++t) {
-        order[static_cast<std::size_t>(start + t * gap)] =
+        items[static_cast<std::size_t>(start + t * gap)] =
             chain[static_cast<std::size_t>(t)].node;
       }
     }
   }
 
-  // Position p takes the contents of node order[p].
-  struct Contents {
-    uint8_t* payload;
-    int32_t payloadSize;
-    uint8_t status;
-  };
-  std::vector<Contents> contents;
-  contents.reserve(order.size());
-  for (ListNode* node : order) {
-    contents.push_back(Contents{node->payload, node->payloadSize, node->status});
-  }
   std::size_t p = 0;
-  for (ListNode* node = first_; node != nullptr && p < contents.size();
+  for (ListNode* node = first_; node != nullptr && p < items.size();
        node = node->next, ++p) {
-    node->payload = contents[p].payload;
-    node->payloadSize = contents[p].payloadSize;
-    node->status = contents[p].status;
+    node->payload = items[p].payload;
+    node->payloadSize = items[p].payloadSize;
+    node->status = items[p].status;
   }
 }
 
+// True when entry a belongs before entry b: b is not strictly smaller, with
+// ties going to the entry that came first in the chain. WrongOrder is always
+// asked with the earlier entry first.
+bool SortableList::Before(SortEntry& a, SortEntry& b) {
+  return a.index < b.index ? !WrongOrder(&a.node, &b.node, ascending_)
+                           : WrongOrder(&b.node, &a.node, ascending_);
+}
+
 // Stable merge of the sorted runs [begin, middle) and [middle, end) of from
-// into the same places of to. Ties go to the entry that came first in the
-// chain, since the two runs' entries interleave there.
-void SortableList::MergeRuns(const SortEntry* from, int32_t begin, int32_t middle,
-                             int32_t end, SortEntry* to) {
+// into the same places of to.
+void SortableList::MergeRuns(SortEntry* from, int32_t begin, int32_t middle, int32_t end,
+                             SortEntry* to) {
+  // Payloads lie all over the heap; asking for them a few entries ahead
+  // keeps the comparisons from waiting on memory.
+  constexpr int32_t kAhead = 32;
+  auto prefetch = [from](int32_t at, int32_t limit) {
+#if defined(__GNUC__) || defined(__clang__)
+    if (at < limit) __builtin_prefetch(from[at].node.payload);
+#else
+    (void)from;
+    (void)at;
+    (void)limit;
+#endif
+  };
   int32_t i = begin, j = middle, out = begin;
   while (i < middle && j < end) {
-    const SortEntry& left = from[i];
-    const SortEntry& right = from[j];
-    const bool take_right = left.index < right.index
-                                ? WrongOrder(left.node, right.node, ascending_)
-                                : !WrongOrder(right.node, left.node, ascending_);
-    to[out++] = take_right ? from[j++] : from[i++];
+    prefetch(i + kAhead, middle);
+    prefetch(j + kAhead, end);
+    to[out++] = Before(from[i], from[j]) ? from[i++] : from[j++];
   }
   while (i < middle) to[out++] = from[i++];
   while (j < end) to[out++] = from[j++];
+}
+
+// Stable merge of several sorted runs (run r is [runs[r], runs[r + 1]) of
+// from) into to, through a tournament tree: each entry taken costs one
+// comparison per level of the tree, against entries already in the cache.
+void SortableList::MergeWays(SortEntry* from, const std::vector<int32_t>& runs,
+                             SortEntry* to) {
+  const int32_t ways = static_cast<int32_t>(runs.size()) - 1;
+  int32_t leaves = 1;
+  while (leaves < ways) leaves *= 2;
+  std::vector<int32_t> head(runs.begin(), runs.end() - 1);
+  // tree[leaves + r] is run r (or -1 once empty); each inner node holds the
+  // run whose head wins its subtree.
+  std::vector<int32_t> tree(static_cast<std::size_t>(2 * leaves), -1);
+  auto winner = [&](int32_t a, int32_t b) {
+    if (a < 0) return b;
+    if (b < 0) return a;
+    return Before(from[head[static_cast<std::size_t>(a)]],
+                  from[head[static_cast<std::size_t>(b)]])
+               ? a
+               : b;
+  };
+  for (int32_t r = 0; r < ways; ++r) {
+    if (runs[static_cast<std::size_t>(r)] < runs[static_cast<std::size_t>(r) + 1]) {
+      tree[static_cast<std::size_t>(leaves + r)] = r;
+    }
+  }
+  for (int32_t i = leaves - 1; i >= 1; --i) {
+    tree[static_cast<std::size_t>(i)] = winner(tree[static_cast<std::size_t>(2 * i)],
+                                               tree[static_cast<std::size_t>(2 * i + 1)]);
+  }
+  constexpr int32_t kAhead = 4;
+  for (int32_t out = 0; tree[1] >= 0; ++out) {
+    const int32_t r = tree[1];
+    const auto ru = static_cast<std::size_t>(r);
+    to[out] = from[head[ru]];
+    ++head[ru];
+#if defined(__GNUC__) || defined(__clang__)
+    if (head[ru] + kAhead < runs[ru + 1])
+      __builtin_prefetch(from[head[ru] + kAhead].node.payload);
+#endif
+    int32_t i = leaves + r;
+    tree[static_cast<std::size_t>(i)] = head[ru] < runs[ru + 1] ? r : -1;
+    for (i /= 2; i >= 1; i /= 2) {
+      tree[static_cast<std::size_t>(i)] =
+          winner(tree[static_cast<std::size_t>(2 * i)],
+                 tree[static_cast<std::size_t>(2 * i + 1)]);
+    }
+  }
 }
 
 }  // namespace support

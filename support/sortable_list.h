@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace support {
 
@@ -73,13 +74,16 @@ class SortableList {
   int32_t LargestPayload() const { return largest_payload_; }
 
  private:
-  // A node taking part in a sort and its index in its chain before the phase.
+  // The contents of a node taking part in a sort (held in a stand-in node
+  // that WrongOrder is given) and its index in its chain before the phase.
   struct SortEntry {
-    ListNode* node;
+    ListNode node;
     int32_t index;
   };
   void ShellSort();
-  void MergeRuns(const SortEntry* from, int32_t begin, int32_t middle, int32_t end,
+  bool Before(SortEntry& a, SortEntry& b);
+  void MergeWays(SortEntry* from, const std::vector<int32_t>& runs, SortEntry* to);
+  void MergeRuns(SortEntry* from, int32_t begin, int32_t middle, int32_t end,
                  SortEntry* to);
 
   ListNode* first_ = nullptr;

@@ -1,0 +1,226 @@
+#include "app/archive.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "gtest/gtest.h"
+#include "platform/child_process.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/exit.h"
+#include "platform/testing/sim_dos.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingConsole : public platform::Console {
+ public:
+  void Write(std::string_view text) override { text_ += text; }
+  std::string text_;
+};
+
+// The simulated DOS, except that the child really runs, so the fake
+// archiver scripts can record what reached them.
+class ArchiveDos : public platform::SimDos {
+ public:
+  explicit ArchiveDos(const RecordingConsole& console) : console_(console) {}
+
+  int RunChild(const std::string& program, const std::vector<std::string>& arguments,
+               int* exit_status) override {
+    SimDos::RunChild(program, arguments, exit_status);
+    console_at_start = console_.text_;
+    result = platform::RunChildProcess(program, arguments, exit_status);
+    return result;
+  }
+
+  void SetComspec(const std::optional<std::string>& value) {
+    environment.erase("COMSPEC");
+    if (value) environment["COMSPEC"] = *value;
+  }
+
+  std::string console_at_start;
+  int result = -1;
+
+ private:
+  const RecordingConsole& console_;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs in a private folder holding a finished list (allfiles.txt) and fake
+// archivers that record their arguments, their folder and whether they could
+// read the whole list.
+class ArchiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "archiveXXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = fs::canonical(pattern);
+    home_ = fs::current_path();
+    fs::current_path(folder_);
+    std::ofstream("allfiles.txt") << "TEST.ZIP  1,024\r\nLAST LINE\r\n";
+    const std::string record =
+        "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > record\n"
+        "pwd >> record\n"
+        "tail -n 1 allfiles.txt | grep -q '^LAST LINE' && echo 'list read' >> record\n";
+    Script("archiver", record + "exit 0");
+    Script("failing", record + "exit 9");
+    platform::ClearBreak();
+    MutableSettingsForTest() = Settings{};
+    platform::SetConsole(&console_);
+    platform::SetDos(&dos_);
+  }
+  void TearDown() override {
+    platform::SetDos(nullptr);
+    platform::SetConsole(nullptr);
+    MutableSettingsForTest() = Settings{};
+    fs::current_path(home_);
+    fs::remove_all(folder_);
+  }
+
+  void Script(const std::string& name, const std::string& body) {
+    std::ofstream(folder_ / name) << "#!/bin/sh\n" << body << "\n";
+    chmod((folder_ / name).c_str(), 0755);
+  }
+
+  // Sets lines 7 and 8 as the settings file reader leaves them: upper-cased,
+  // and as written.
+  static void SetArchive(const std::string& command, const std::string& name) {
+    Settings& settings = MutableSettingsForTest();
+    settings.ArchiveCommandAsWritten = command;
+    settings.ArchiveNameAsWritten = name;
+    settings.ArchiveCommand = command;
+    settings.ArchiveName = name;
+    for (char& c : settings.ArchiveCommand) c = static_cast<char>(toupper(c));
+    for (char& c : settings.ArchiveName) c = static_cast<char>(toupper(c));
+  }
+
+  std::string Recorded() { return ReadAll(folder_ / "record"); }
+
+  fs::path folder_;
+  fs::path home_;
+  RecordingConsole console_;
+  ArchiveDos dos_{console_};
+};
+
+TEST_F(ArchiveTest, RunsTheCommandAsWrittenThroughTheInterpreter) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> comspec;
+    std::string command;
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string recorded;  // before the folder line
+  } cases[] = {
+      {"COMSPEC names the interpreter",
+       (folder_ / "archiver").string(),
+       "zip -9",
+       (folder_ / "archiver").string(),
+       {"/C", "zip -9 allfiles"},
+       "[/C]\n[zip -9 allfiles]\n"},
+      {"no COMSPEC: the host shell",
+       std::nullopt,
+       "./archiver -9 -r",
+       "/bin/sh",
+       {"-c", "./archiver -9 -r allfiles"},
+       "[-9]\n[-r]\n[allfiles]\n"},
+      {"empty COMSPEC: the host shell",
+       std::string(),
+       "./archiver -9",
+       "/bin/sh",
+       {"-c", "./archiver -9 allfiles"},
+       "[-9]\n[allfiles]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(folder_ / "record");
+    console_.text_.clear();
+    dos_.child_calls.clear();
+    dos_.SetComspec(c.comspec);
+    SetArchive(c.command, "allfiles");
+
+    RunArchiver();
+
+    ASSERT_EQ(dos_.child_calls.size(), 1u);
+    EXPECT_EQ(dos_.child_calls[0].program, c.program);
+    EXPECT_EQ(dos_.child_calls[0].arguments, c.arguments);
+    EXPECT_EQ(dos_.console_at_start, "Archiving files...");
+    EXPECT_EQ(console_.text_, "Archiving files...");
+    EXPECT_EQ(dos_.result, 0);
+    EXPECT_EQ(Recorded(), c.recorded + folder_.string() + "\nlist read\n");
+  }
+}
+
+TEST_F(ArchiveTest, NeedsBothCommandAndName) {
+  struct Case {
+    std::string command;
+    std::string name;
+  } cases[] = {{"./archiver", ""}, {"", "allfiles"}, {"", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command + "|" + c.name);
+    SetArchive(c.command, c.name);
+    RunArchiver();
+    EXPECT_TRUE(dos_.child_calls.empty());
+    EXPECT_EQ(console_.text_, "");
+    EXPECT_FALSE(fs::exists(folder_ / "record"));
+  }
+}
+
+TEST_F(ArchiveTest, LongCommandArrivesWhole) {
+  std::string switches;
+  for (int i = 0; i < 40; ++i) switches += " -option" + std::to_string(i);
+  std::string command = "./archiver" + switches;
+  std::string name = "lists/" + std::string(100, 'n');
+  ASSERT_GT(command.size() + 1 + name.size(), 126u);
+  SetArchive(command, name);
+
+  RunArchiver();
+
+  ASSERT_EQ(dos_.child_calls.size(), 1u);
+  EXPECT_EQ(dos_.child_calls[0].arguments,
+            (std::vector<std::string>{"-c", command + " " + name}));
+  std::string expected;
+  for (int i = 0; i < 40; ++i) expected += "[-option" + std::to_string(i) + "]\n";
+  expected += "[" + name + "]\n";
+  EXPECT_EQ(Recorded(), expected + folder_.string() + "\nlist read\n");
+}
+
+TEST_F(ArchiveTest, FailingOrMissingArchiverIsIgnored) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> comspec;
+    std::string command;
+    int start_result;
+  } cases[] = {
+      {"archiver fails", std::nullopt, "./failing -9", 0},
+      {"archiver missing", std::nullopt, "./nothing-here -9", 0},
+      {"interpreter missing", (folder_ / "no-shell").string(), "zip -9", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console_.text_.clear();
+    dos_.SetComspec(c.comspec);
+    SetArchive(c.command, "allfiles");
+    RunArchiver();
+    EXPECT_EQ(dos_.result, c.start_result);
+    EXPECT_EQ(console_.text_, "Archiving files...");
+  }
+}
+
+}  // namespace
+}  // namespace app

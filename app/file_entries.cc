@@ -1,0 +1,225 @@
+#include "app/file_entries.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "app/run.h"
+#include "app/settings.h"
+#include "app/status_screen.h"
+#include "host/directory.h"
+#include "platform/exit.h"
+#include "share/shared_file.h"
+#include "support/text.h"
+
+namespace app {
+namespace {
+
+std::optional<FileEntryList> g_list;
+
+int32_t Int32At(const uint8_t* p) {
+  uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  return static_cast<int32_t>(v);
+}
+
+void PutInt32(uint8_t* p, int32_t value) {
+  uint32_t v = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+int64_t Int64At(const uint8_t* p) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
+  return static_cast<int64_t>(v);
+}
+
+void PutInt64(uint8_t* p, int64_t value) {
+  uint64_t v = static_cast<uint64_t>(value);
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A length-prefixed string field of the given capacity; the length byte is
+// not trusted beyond the capacity.
+std::string StringAt(const uint8_t* p, int capacity) {
+  int length = std::min<int>(p[0], capacity);
+  return std::string(reinterpret_cast<const char*>(p + 1),
+                     static_cast<std::size_t>(length));
+}
+
+void PutString(uint8_t* p, const std::string& s, int capacity) {
+  std::size_t length =
+      std::min<std::size_t>(s.size(), static_cast<std::size_t>(capacity));
+  p[0] = static_cast<uint8_t>(length);
+  std::fill(p + 1, p + 1 + capacity, uint8_t{0});
+  std::copy_n(s.data(), length, p + 1);
+}
+
+// Offsets of the payload's fields.
+constexpr int kPName = 0;
+constexpr int kPDescription = kPName + 1 + kNameCapacity;
+constexpr int kPExtra1 = kPDescription + 1 + kDescriptionCapacity;
+constexpr int kPExtra2 = kPExtra1 + 1 + kExtraCapacity;
+constexpr int kPSize = kPExtra2 + 1 + kExtraCapacity;
+constexpr int kPDate = kPSize + 8;
+constexpr int kPDownloads = kPDate + 3;
+constexpr int kPStatus = kPDownloads + 4;
+static_assert(kPStatus + 1 == kFileEntrySize);
+
+int32_t Wrapped(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+// -1, 0 or 1 as payload a's key is below, equal to or above payload b's.
+// Works on the encoded bytes, so sorting costs no decoding.
+int CompareKeys(const uint8_t* a, const uint8_t* b, char sort_type) {
+  switch (sort_type) {
+    case 'D':
+      // Year, month, day: unsigned bytes in that order.
+      for (int i = kPDate; i < kPDate + 3; ++i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+      return 0;
+    case 'T': {
+      int32_t da = Int32At(a + kPDownloads);
+      int32_t db = Int32At(b + kPDownloads);
+      return da < db ? -1 : (da > db ? 1 : 0);
+    }
+    default: {
+      // Byte strings, unsigned, a prefix before every longer name.
+      int la = std::min<int>(a[kPName], kNameCapacity);
+      int lb = std::min<int>(b[kPName], kNameCapacity);
+      for (int i = 1; i <= std::min(la, lb); ++i)
+        if (a[kPName + i] != b[kPName + i]) return a[kPName + i] < b[kPName + i] ? -1 : 1;
+      return la < lb ? -1 : (la > lb ? 1 : 0);
+    }
+  }
+}
+
+}  // namespace
+
+FileEntry EntryFromRecord(const uint8_t* record) {
+  namespace fr = host::file_record;
+  FileEntry e;
+  e.name = StringAt(record + fr::kName, kNameCapacity);
+  e.description = StringAt(record + fr::kDescription, kDescriptionCapacity);
+  e.extra1 = StringAt(record + fr::kExtra1, kExtraCapacity);
+  e.extra2 = StringAt(record + fr::kExtra2, kExtraCapacity);
+  e.sizeBytes = static_cast<int64_t>(Int32At(record + fr::kSizeBlocks)) * 128;
+  e.year = record[fr::kDate];
+  e.month = record[fr::kDate + 1];
+  e.day = record[fr::kDate + 2];
+  e.downloads = Int32At(record + fr::kDownloads);
+  e.status = record[fr::kStatus];
+  return e;
+}
+
+void EncodeEntry(const FileEntry& e, uint8_t* out) {
+  PutString(out + kPName, e.name, kNameCapacity);
+  PutString(out + kPDescription, e.description, kDescriptionCapacity);
+  PutString(out + kPExtra1, e.extra1, kExtraCapacity);
+  PutString(out + kPExtra2, e.extra2, kExtraCapacity);
+  PutInt64(out + kPSize, e.sizeBytes);
+  out[kPDate] = e.year;
+  out[kPDate + 1] = e.month;
+  out[kPDate + 2] = e.day;
+  PutInt32(out + kPDownloads, e.downloads);
+  out[kPStatus] = e.status;
+}
+
+FileEntry DecodeEntry(const uint8_t* in) {
+  FileEntry e;
+  e.name = StringAt(in + kPName, kNameCapacity);
+  e.description = StringAt(in + kPDescription, kDescriptionCapacity);
+  e.extra1 = StringAt(in + kPExtra1, kExtraCapacity);
+  e.extra2 = StringAt(in + kPExtra2, kExtraCapacity);
+  e.sizeBytes = Int64At(in + kPSize);
+  e.year = in[kPDate];
+  e.month = in[kPDate + 1];
+  e.day = in[kPDate + 2];
+  e.downloads = Int32At(in + kPDownloads);
+  e.status = in[kPStatus];
+  return e;
+}
+
+FileEntryList::~FileEntryList() { FreeAll(); }
+
+bool FileEntryList::WrongOrder(support::ListNode* a, support::ListNode* b, bool) {
+  // A node without its payload (memory ran out) holds the smallest key.
+  bool a_whole = PayloadSize(a) == kFileEntrySize;
+  bool b_whole = PayloadSize(b) == kFileEntrySize;
+  if (!a_whole || !b_whole) {
+    if (a_whole == b_whole) return false;
+    bool a_greater = a_whole;
+    return TheSettings().ReverseSort ? !a_greater : a_greater;
+  }
+  uint8_t pa[kFileEntrySize];
+  uint8_t pb[kFileEntrySize];
+  CopyPayload(a, pa);
+  CopyPayload(b, pb);
+  const Settings& s = TheSettings();
+  int c = CompareKeys(pa, pb, s.SortType);
+  return s.ReverseSort ? c < 0 : c > 0;
+}
+
+std::string FileEntryList::NodeText(support::ListNode* node, int32_t, int32_t) {
+  if (PayloadSize(node) != kFileEntrySize) return std::string();
+  uint8_t p[kFileEntrySize];
+  CopyPayload(node, p);
+  return FormatEntryLine(DecodeEntry(p));
+}
+
+FileEntryList& EntryList() {
+  if (!g_list) g_list.emplace();
+  return *g_list;
+}
+
+void NewEntryList() {
+  // A fresh object, not just FreeAll: the list's remembered sort state must
+  // not make the next area's Sort a no-op.
+  g_list.reset();
+  g_list.emplace();
+}
+
+void StartFileEntries() { NewEntryList(); }
+
+void CollectArea() {
+  NewEntryList();
+  FileEntryList& list = EntryList();
+  RunTotals& t = Totals();
+  int32_t n = share::RecordCount(host::DirectorySlot());
+  uint8_t record[host::kFileRecordSize];
+  uint8_t payload[kFileEntrySize];
+  for (int32_t i = 1; i <= n; ++i) {
+    platform::CheckBreak();
+    host::ReadFileRecord(i, record);
+    if (record[host::file_record::kDeleted] == 255) continue;
+    // Counted before the entry is offered, so a file the list cannot take
+    // still shows in the totals.
+    int64_t bytes =
+        static_cast<int64_t>(Int32At(record + host::file_record::kSizeBlocks)) * 128;
+    t.GrandFiles = Wrapped(t.GrandFiles, 1);
+    t.AreaFiles = Wrapped(t.AreaFiles, 1);
+    t.GrandBytes += bytes;
+    t.AreaBytes += bytes;
+    EncodeEntry(EntryFromRecord(record), payload);
+    list.Add(payload, kFileEntrySize);
+    ShowCounters(t.GrandFiles, t.GrandBytes, t.AreaFiles, t.AreaBytes);
+  }
+}
+
+std::string DateText(uint8_t year, uint8_t month, uint8_t day) {
+  return support::ZeroPadded(month, 2) + "-" + support::ZeroPadded(day, 2) + "-" +
+         support::ZeroPadded(year, 2);
+}
+
+std::string FormatEntryLine(const FileEntry& e) {
+  std::string text = support::PadRight(e.name, 15, ' ') +
+                     support::NumberInWidth(e.sizeBytes, 8) + " " +
+                     DateText(e.year, e.month, e.day) +
+                     support::NumberInWidth(e.downloads, 5) + " " + e.description;
+  if (!e.extra1.empty()) text += "\r\n  " + e.extra1;
+  if (!e.extra2.empty()) text += "\r\n  " + e.extra2;
+  if (e.status != 0) text[13] = '+';
+  return text;
+}
+
+}  // namespace app

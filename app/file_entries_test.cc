@@ -1,0 +1,245 @@
+#include "app/file_entries.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "host/directory.h"
+
+namespace app {
+namespace {
+
+FileEntry Entry(std::string name, int64_t size, uint8_t y, uint8_t m, uint8_t d,
+                int32_t downloads, std::string description, uint8_t status = 0,
+                std::string extra1 = "", std::string extra2 = "") {
+  FileEntry e;
+  e.name = std::move(name);
+  e.sizeBytes = size;
+  e.year = y;
+  e.month = m;
+  e.day = d;
+  e.downloads = downloads;
+  e.description = std::move(description);
+  e.status = status;
+  e.extra1 = std::move(extra1);
+  e.extra2 = std::move(extra2);
+  return e;
+}
+
+TEST(FileEntriesTest, FormatEntryLine) {
+  struct Case {
+    const char* what;
+    FileEntry entry;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"plain", Entry("README.TXT", 1280, 91, 7, 4, 42, "Read me first"),
+       "README.TXT         1280 07-04-91   42 Read me first"},
+      {"status flag on a 12-character name lands in column 14",
+       Entry("ABCDEFGH.ZIP", 128, 93, 12, 31, 0, "Twelve", 1),
+       "ABCDEFGH.ZIP +      128 12-31-93    0 Twelve"},
+      {"any non-zero status byte sets the flag", Entry("A", 0, 0, 1, 1, 7, "", 200),
+       "A            +        0 01-01-00    7 "},
+      {"both extra lines",
+       Entry("X.ARC", 256, 90, 1, 2, 3, "Desc", 0, "more", "and more"),
+       "X.ARC               256 01-02-90    3 Desc\r\n  more\r\n  and more"},
+      {"only the second extra line",
+       Entry("X.ARC", 256, 90, 1, 2, 3, "Desc", 0, "", "second"),
+       "X.ARC               256 01-02-90    3 Desc\r\n  second"},
+      {"wide numbers push the columns, nothing is cut",
+       Entry("BIG.ISO", 123456789012, 99, 3, 9, 1234567, "Huge"),
+       "BIG.ISO        123456789012 03-09-991234567 Huge"},
+      {"a year byte of 100 or more is written whole",
+       Entry("Y.TXT", 128, 100, 5, 6, 1, "d"),
+       "Y.TXT               128 05-06-100    1 d"},
+      {"negative values keep their sign", Entry("N.TXT", -256, 91, 1, 1, -5, "neg"),
+       "N.TXT              -256 01-01-91   -5 neg"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatEntryLine(c.entry), c.expected) << c.what;
+}
+
+TEST(FileEntriesTest, DateText) {
+  struct Case {
+    uint8_t y, m, d;
+    const char* expected;
+  };
+  const Case cases[] = {{91, 7, 4, "07-04-91"},
+                        {0, 12, 31, "12-31-00"},
+                        {100, 1, 2, "01-02-100"},
+                        {99, 0, 0, "00-00-99"},
+                        {255, 255, 255, "255-255-255"}};
+  for (const Case& c : cases) EXPECT_EQ(DateText(c.y, c.m, c.d), c.expected);
+}
+
+// A 256-byte file record with the given fields; lengths as stored, so a
+// damaged length byte can be written.
+struct Record {
+  uint8_t bytes[host::kFileRecordSize] = {};
+  void String(int offset, int stored_length, const std::string& chars) {
+    bytes[offset] = static_cast<uint8_t>(stored_length);
+    std::memcpy(bytes + offset + 1, chars.data(), chars.size());
+  }
+  void Int32(int offset, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+  }
+};
+
+TEST(FileEntriesTest, EntryFromRecordDecodesLittleEndianAndCutsToCapacity) {
+  namespace fr = host::file_record;
+  Record r;
+  // The name's length byte claims 200 characters: only its 12 are taken.
+  r.String(fr::kName, 200, "LONGNAME.ZIP");
+  r.String(fr::kDescription, 40, std::string(40, 'd'));
+  r.String(fr::kExtra1, 255, std::string(60, 'e'));
+  r.String(fr::kExtra2, 3, "xyz");
+  r.Int32(fr::kSizeBlocks, 0x01020304);
+  r.bytes[fr::kDate] = 200;
+  r.bytes[fr::kDate + 1] = 13;
+  r.bytes[fr::kDate + 2] = 32;
+  r.Int32(fr::kDownloads, 0xFFFFFFFE);  // -2
+  r.bytes[fr::kStatus] = 7;
+  FileEntry e = EntryFromRecord(r.bytes);
+  EXPECT_EQ(e.name, "LONGNAME.ZIP");
+  EXPECT_EQ(e.description, std::string(40, 'd'));
+  EXPECT_EQ(e.extra1, std::string(60, 'e'));
+  EXPECT_EQ(e.extra2, "xyz");
+  EXPECT_EQ(e.sizeBytes, int64_t{0x01020304} * 128);
+  EXPECT_EQ(e.year, 200);
+  EXPECT_EQ(e.month, 13);
+  EXPECT_EQ(e.day, 32);
+  EXPECT_EQ(e.downloads, -2);
+  EXPECT_EQ(e.status, 7);
+
+  // Blocks × 128 does not wrap at 32 bits, and a negative count stays negative.
+  r.Int32(fr::kSizeBlocks, 0x7FFFFFFF);
+  EXPECT_EQ(EntryFromRecord(r.bytes).sizeBytes, int64_t{0x7FFFFFFF} * 128);
+  r.Int32(fr::kSizeBlocks, 0xFFFFFFFF);
+  EXPECT_EQ(EntryFromRecord(r.bytes).sizeBytes, -128);
+
+  // The payload keeps every field.
+  uint8_t payload[kFileEntrySize];
+  FileEntry big = Entry("Z", int64_t{1} << 40, 1, 2, 3, -7, "desc", 9, "one", "two");
+  EncodeEntry(big, payload);
+  FileEntry back = DecodeEntry(payload);
+  EXPECT_EQ(FormatEntryLine(back), FormatEntryLine(big));
+  EXPECT_EQ(back.sizeBytes, big.sizeBytes);
+}
+
+// Fills a list with entries (a null entry makes a node without payload),
+// sorts it the way the run does and returns the names in list order ("-" for
+// a node without payload).
+std::vector<std::string> Sorted(char type, bool reverse,
+                                const std::vector<FileEntry*>& entries) {
+  Settings& s = MutableSettingsForTest();
+  s.SortType = type;
+  s.ReverseSort = reverse;
+  NewEntryList();
+  FileEntryList& list = EntryList();
+  for (FileEntry* e : entries) {
+    if (!e) {
+      list.Add(nullptr, 0);
+      continue;
+    }
+    uint8_t payload[kFileEntrySize];
+    EncodeEntry(*e, payload);
+    list.Add(payload, kFileEntrySize);
+  }
+  list.Sort(1, true);
+  std::vector<std::string> names;
+  for (support::ListNode* n = list.First(); n; n = list.Next(n)) {
+    if (list.PayloadSize(n) != kFileEntrySize) {
+      names.push_back("-");
+      continue;
+    }
+    uint8_t payload[kFileEntrySize];
+    list.CopyPayload(n, payload);
+    names.push_back(DecodeEntry(payload).name);
+  }
+  return names;
+}
+
+TEST(FileEntriesTest, SortOrder) {
+  FileEntry b = Entry("B", 0, 91, 1, 1, 5, "");
+  FileEntry ab = Entry("AB", 0, 0, 12, 31, -1, "");
+  FileEntry a = Entry("A", 0, 99, 1, 1, 0, "");
+  FileEntry az = Entry("AZ", 0, 91, 2, 1, 100, "");
+  FileEntry a_small = Entry("Ab", 0, 91, 1, 2, 2, "");
+  FileEntry high = Entry("\x82T.TXT", 0, 200, 1, 1, 1, "");  // a byte above 127
+  struct Case {
+    char type;
+    bool reverse;
+    std::vector<FileEntry*> in;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      // Names: unsigned bytes, a prefix first, capitals before small letters.
+      {'N',
+       false,
+       {&b, &high, &ab, &a_small, &a, &az},
+       {"A", "AB", "AZ", "Ab", "B", "\x82T.TXT"}},
+      {'N',
+       true,
+       {&b, &high, &ab, &a_small, &a, &az},
+       {"\x82T.TXT", "B", "Ab", "AZ", "AB", "A"}},
+      // Dates: year byte first (0 before 99, 200 last), then month, then day.
+      {'D',
+       false,
+       {&b, &high, &ab, &a_small, &a, &az},
+       {"AB", "B", "Ab", "AZ", "A", "\x82T.TXT"}},
+      {'D',
+       true,
+       {&b, &high, &ab, &a_small, &a, &az},
+       {"\x82T.TXT", "A", "AZ", "Ab", "B", "AB"}},
+      // Download counts, signed: a negative count sorts below 0.
+      {'T',
+       false,
+       {&b, &high, &ab, &a_small, &a, &az},
+       {"AB", "A", "\x82T.TXT", "Ab", "B", "AZ"}},
+      {'T',
+       true,
+       {&b, &high, &ab, &a_small, &a, &az},
+       {"AZ", "B", "Ab", "\x82T.TXT", "A", "AB"}},
+      // A node without payload is the smallest key in either direction.
+      {'N', false, {&b, nullptr, &a}, {"-", "A", "B"}},
+      {'N', true, {&a, nullptr, &b}, {"B", "A", "-"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Sorted(c.type, c.reverse, c.in), c.expected)
+        << "sort " << c.type << (c.reverse ? " reversed" : "");
+}
+
+TEST(FileEntriesTest, EqualKeysAreNeverExchanged) {
+  // All keys equal: record order stays, in both directions.
+  FileEntry e1 = Entry("ONE", 0, 91, 1, 1, 5, "");
+  FileEntry e2 = Entry("TWO", 0, 91, 1, 1, 5, "");
+  FileEntry e3 = Entry("THREE", 0, 91, 1, 1, 5, "");
+  for (bool reverse : {false, true}) {
+    EXPECT_EQ(Sorted('T', reverse, {&e1, &e2, &e3}),
+              (std::vector<std::string>{"ONE", "TWO", "THREE"}));
+    EXPECT_EQ(Sorted('D', reverse, {&e1, &e2, &e3}),
+              (std::vector<std::string>{"ONE", "TWO", "THREE"}));
+  }
+  // Equal keys can still change places through exchanges with others: keys
+  // 1, 2 (first), 2 (second), 0 end as 0, 1, 2 (second), 2 (first).
+  FileEntry k1 = Entry("K1", 0, 0, 0, 0, 1, "");
+  FileEntry k2a = Entry("K2A", 0, 0, 0, 0, 2, "");
+  FileEntry k2b = Entry("K2B", 0, 0, 0, 0, 2, "");
+  FileEntry k0 = Entry("K0", 0, 0, 0, 0, 0, "");
+  EXPECT_EQ(Sorted('T', false, {&k1, &k2a, &k2b, &k0}),
+            (std::vector<std::string>{"K0", "K1", "K2B", "K2A"}));
+}
+
+TEST(FileEntriesTest, EachAreaSortsAfresh) {
+  // The second area must be sorted as well, though the first area left the
+  // list's sort state at the run's key and direction.
+  FileEntry a = Entry("A", 0, 0, 0, 0, 0, "");
+  FileEntry b = Entry("B", 0, 0, 0, 0, 0, "");
+  EXPECT_EQ(Sorted('N', false, {&b, &a}), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(Sorted('N', false, {&b, &a}), (std::vector<std::string>{"A", "B"}));
+}
+
+}  // namespace
+}  // namespace app

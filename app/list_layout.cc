@@ -1,0 +1,182 @@
+#include "app/list_layout.h"
+
+#include <cstring>
+#include <vector>
+
+#include "app/file_entries.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/exit.h"
+#include "platform/text_file.h"
+#include "support/dates.h"
+#include "support/text.h"
+
+namespace app {
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+const char* const kLineBreak = "\r\n";
+
+// The open file list: written to `temporary`, renamed to `target` at the end.
+struct ListWriter {
+  platform::Handle handle = -1;
+  bool open = false;
+  std::string target;
+  std::string temporary;
+  std::vector<char> buffer;
+  unsigned generation = 0;  // tells an end-of-run step whose list it guards
+};
+
+ListWriter g_list;
+
+void Flush() {
+  std::size_t at = 0;
+  while (at < g_list.buffer.size()) {
+    uint32_t count = static_cast<uint32_t>(g_list.buffer.size() - at);
+    uint32_t done = 0;
+    int rc =
+        platform::TheDos().Write(g_list.handle, g_list.buffer.data() + at, count, &done);
+    if (rc != 0) platform::FatalError(rc, g_list.target);
+    if (done == 0) platform::FatalError(101, g_list.target);  // disk full
+    at += done;
+  }
+  g_list.buffer.clear();
+}
+
+void Write(const std::string& text) {
+  g_list.buffer.insert(g_list.buffer.end(), text.begin(), text.end());
+  if (g_list.buffer.size() >= kBufferSize) Flush();
+}
+
+void WriteLine(const std::string& text) {
+  Write(text);
+  Write(kLineBreak);
+}
+
+// End of run before the list was put in place: drop the partial temporary.
+void DiscardTemporary(unsigned generation) {
+  if (generation != g_list.generation || g_list.temporary.empty()) return;
+  platform::Dos& dos = platform::TheDos();
+  if (g_list.open) {
+    dos.Close(g_list.handle);
+    g_list.open = false;
+    g_list.handle = -1;
+  }
+  dos.Delete(g_list.temporary);
+  g_list.temporary.clear();
+  g_list.buffer.clear();
+}
+
+void CloseAndPutInPlace() {
+  Flush();
+  platform::Dos& dos = platform::TheDos();
+  int rc = dos.Close(g_list.handle);
+  g_list.open = false;
+  g_list.handle = -1;
+  if (rc != 0) platform::FatalError(rc, g_list.target);
+  rc = dos.Rename(g_list.temporary, g_list.target);
+  if (rc != 0) {
+    // Hosts whose rename does not replace an existing file.
+    dos.Delete(g_list.target);
+    rc = dos.Rename(g_list.temporary, g_list.target);
+  }
+  if (rc != 0) platform::FatalError(rc, g_list.target);
+  g_list.temporary.clear();
+}
+
+// Opens a header or footer file and copies it; false when it would not open.
+bool CopyLines(const std::string& name) {
+  platform::TextReader reader;
+  if (reader.Open(name) != 0) return false;
+  while (!reader.AtEnd()) WriteLine(reader.ReadLine());
+  reader.Close();
+  return true;
+}
+
+}  // namespace
+
+std::string TemporaryListName(const std::string& list_file) { return list_file + ".$$$"; }
+
+void StartListLayout() {
+  unsigned generation = g_list.generation + 1;
+  g_list = ListWriter{};
+  g_list.generation = generation;
+}
+
+void CreateListFile(const std::string& list_file) {
+  StartListLayout();
+  g_list.target = list_file;
+  g_list.temporary = TemporaryListName(list_file);
+  g_list.buffer.reserve(kBufferSize + 512);
+  platform::Handle handle = -1;
+  int rc = platform::TheDos().Create(g_list.temporary, &handle);
+  if (rc != 0) {
+    g_list.temporary.clear();
+    platform::FatalError(rc, list_file);
+  }
+  g_list.handle = handle;
+  g_list.open = true;
+  unsigned generation = g_list.generation;
+  platform::InstallExitStep([generation] { DiscardTemporary(generation); });
+}
+
+void WriteListHead(const std::string& header_file) {
+  WriteLine("");
+  if (!header_file.empty()) CopyTextFile(header_file);
+  WriteLine(support::PadCentre(
+      "List created on " + support::LongDate(support::TodayJulian(), true, true), 78,
+      ' '));
+  WriteLine("");
+  WriteLine("");
+}
+
+void WriteAreaBlock(const std::string& description, FileEntryList& entries,
+                    int32_t area_files, int64_t area_bytes) {
+  WriteLine(BoxText(description));
+  WriteLine("");
+  WriteLine(ColumnHeading());
+  for (support::ListNode* node = entries.First(); node; node = entries.Next(node)) {
+    // A node that lost its payload to a memory shortage gets no line.
+    if (entries.PayloadSize(node) != kFileEntrySize) continue;
+    WriteLine(entries.NodeText(node, 0, 0));
+  }
+  WriteLine("");
+  WriteLine("> " + support::CountWithNoun(area_files, "file") + " using " +
+            support::NumberWithCommas(area_bytes) + " bytes in this area.");
+  WriteLine("");
+}
+
+void WriteListTail(const std::string& footer_file, int32_t grand_files,
+                   int64_t grand_bytes) {
+  if (!footer_file.empty()) CopyTextFile(footer_file);
+  WriteLine(BoxText(support::PadCentre(
+      "For a total of " + support::NumberWithCommas(grand_files) + " files using " +
+          support::NumberWithCommas(grand_bytes) + " bytes",
+      73, ' ')));
+  WriteLine("");
+  WriteLine(support::PadCentre("Compiled using Wickfold Ver. 1.00", 78, ' '));
+  WriteLine(support::PadCentre(kCreditLine1, 78, ' '));
+  WriteLine(support::PadCentre(kCreditLine2, 78, ' '));
+  CloseAndPutInPlace();
+}
+
+void CopyTextFile(const std::string& name) {
+  if (name.empty()) return;
+  if (!CopyLines(name))
+    platform::AddWarningOnce("Couldn't open " + name + "; it was left out of the list.");
+  WriteLine("");
+}
+
+std::string BoxText(const std::string& text) {
+  const std::string rule(text.size() + 2, '\xC4');  // ─
+  return "  \xD6" + rule + "\xB7" + kLineBreak +    // ╓ ╖
+         "  \xBA " + text + " \xBA" + kLineBreak +  // ║ ║
+         "  \xD3" + rule + "\xBD";                  // ╙ ╜
+}
+
+std::string ColumnHeading() {
+  return std::string(" Filename   St  Size     Date    D/L  Description") + kLineBreak +
+         std::string(78, '-');
+}
+
+}  // namespace app

@@ -1,0 +1,146 @@
+#include "app/run.h"
+
+#include "app/archive.h"
+#include "app/file_entries.h"
+#include "app/list_layout.h"
+#include "app/settings.h"
+#include "app/status_screen.h"
+#include "app/warnings.h"
+#include "host/catalogue.h"
+#include "host/config.h"
+#include "host/directory.h"
+#include "platform/console.h"
+#include "platform/exit.h"
+#include "platform/screen.h"
+#include "share/shared_file.h"
+#include "share/wait.h"
+#include "support/dates.h"
+
+namespace app {
+namespace {
+
+RunTotals g_totals;
+
+// A run that could not open the host configuration made no list.
+constexpr int kHostConfigErrorExit = 1;
+
+// File counts wrap like the 32-bit counters they are, without undefined
+// behaviour (no real directory comes near it).
+int32_t PlusOne(int32_t count) {
+  return static_cast<int32_t>(static_cast<uint32_t>(count) + 1u);
+}
+
+constexpr const char* kUsage =
+    "Usage: wickfold [settings-file]\n"
+    "Writes the file list of a Searchlight BBS from its configuration, area\n"
+    "catalogue and file directories.\n"
+    "\n"
+    "  settings-file   the settings file to read (default WICKFOLD.CFG in the\n"
+    "                  current folder)\n"
+    "  -h, --help, /?  show this help\n"
+    "  --version       show the version\n"
+    "\n"
+    "Environment:\n"
+    "  ZORIV                    the BBS's home directory, searched for CONFIG.SL2\n"
+    "                           when the current folder has none\n"
+    "  COMSPEC                  the command interpreter that runs the archiver\n"
+    "  WICKFOLD_DRIVE_<letter>  the folder that stands for DOS drive <letter>:\n";
+
+constexpr const char* kVersion = "Wickfold 1.00";
+
+}  // namespace
+
+RunTotals& Totals() { return g_totals; }
+
+int64_t FileBytes(int32_t size_blocks) { return static_cast<int64_t>(size_blocks) * 128; }
+
+void CountLiveFile(int32_t size_blocks) {
+  const int64_t bytes = FileBytes(size_blocks);
+  g_totals.GrandFiles = PlusOne(g_totals.GrandFiles);
+  g_totals.AreaFiles = PlusOne(g_totals.AreaFiles);
+  g_totals.GrandBytes += bytes;
+  g_totals.AreaBytes += bytes;
+}
+
+void StartUp() {
+  platform::TheConsole();
+  platform::TheScreen();
+  // The sortable list module needs no preparation.
+  share::DetectMultitasker();
+  share::StartSharedFiles();
+  host::StartHostConfig();
+  host::StartDirectorySlot();
+  support::CreateDateNames();
+  g_totals = RunTotals{};
+}
+
+void RunList() {
+  ClearScreen();
+  if (!host::OpenHostFiles()) {
+    platform::ConsoleWriteLine("Error opening CONFIG.SL2");
+    platform::Halt(kHostConfigErrorExit);
+  }
+  ReadSettings();
+  const Settings& settings = TheSettings();
+  host::LoadAreaCatalogue();
+  if (!settings.AreaListFile.empty()) {
+    CheckOperatorFile(OperatorFile::kAreaList, settings.AreaListFile);
+    host::ApplyAreaList(settings.AreaListFile);
+  }
+  DrawStatusScreen(host::SystemName(), settings);
+  g_totals.GrandFiles = 0;
+  g_totals.GrandBytes = 0;
+  CreateListFile(settings.ListFile);
+  CheckOperatorFile(OperatorFile::kHeader, settings.HeaderFile);
+  WriteListHead(settings.HeaderFile);
+  FileEntryList& entries = EntryList();
+  for (host::AreaRecord* area = host::Catalogue().first; area != nullptr;
+       area = area->next) {
+    platform::CheckBreak();
+    entries.FreeAll();
+    g_totals.AreaFiles = 0;
+    g_totals.AreaBytes = 0;
+    if (host::OpenAreaDirectory(area->name)) {
+      ShowAreaName(area->name);
+      CollectArea();
+    }
+    host::CloseAreaDirectory();
+    entries.Sort(1, true);
+    WriteAreaBlock(area->description, entries, g_totals.AreaFiles, g_totals.AreaBytes);
+    entries.FreeAll();
+  }
+  CheckOperatorFile(OperatorFile::kFooter, settings.FooterFile);
+  WriteListTail(settings.FooterFile, g_totals.GrandFiles, g_totals.GrandBytes);
+  ClearScreen();
+  RunArchiver();
+  host::CloseHostFiles();
+  // A break that came while the archiver ran still ends the run with 255.
+  platform::CheckBreak();
+  // The run ends here with exit code 0.
+}
+
+int ProgramMain(const std::vector<std::string>& arguments) {
+  if (arguments.size() == 1) {
+    const std::string& only = arguments.front();
+    if (only == "-h" || only == "--help" || only == "/?") {
+      platform::ConsoleWrite(kUsage);
+      return 0;
+    }
+    if (only == "--version") {
+      platform::ConsoleWriteLine(kVersion);
+      return 0;
+    }
+  }
+  SetCommandLine(arguments);
+  platform::InstallBreakHandler();
+  const int code = platform::RunWithExitSteps([] {
+    StartUp();
+    RunList();
+  });
+  // Warnings wait until the screen is finished with, so none lands inside it.
+  platform::FlushScreen();
+  platform::FlushWarnings();
+  return code;
+}
+
+}  // namespace app

@@ -1,0 +1,96 @@
+#include "app/settings.h"
+
+#include "platform/console.h"
+#include "platform/exit.h"
+#include "platform/text_file.h"
+#include "support/text.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kDefaultSettingsFile = "WICKFOLD.CFG";
+
+// A run that stops on a settings problem made no list, so it must not end
+// with the code of a completed run.
+constexpr int kSettingsErrorExit = 1;
+
+std::vector<std::string> g_command_line;
+std::string g_settings_file = kDefaultSettingsFile;
+Settings g_settings;
+
+// One settings line, processed: the comment cut off and the spaces at both
+// ends trimmed, in the case the operator wrote it.
+std::string CutAndTrim(std::string line) {
+  const std::size_t comment = line.find(';');
+  if (comment != std::string::npos) line.erase(comment);
+  return support::StripChar(line, 'B', ' ');
+}
+
+[[noreturn]] void LineError(int n) {
+  platform::ConsoleWriteLine("Line " + std::to_string(n) + " of " + g_settings_file +
+                             " has an error.");
+  platform::Halt(kSettingsErrorExit);
+}
+
+class SettingsReader {
+ public:
+  explicit SettingsReader(platform::TextReader& file) : file_(file) {}
+
+  // Reads the next line; `as_written` (when given) receives it before the
+  // case change. Stops the run when the file has no line left.
+  std::string Next(std::string* as_written = nullptr) {
+    if (file_.AtEnd()) {
+      platform::ConsoleWriteLine(g_settings_file + " is not complete.");
+      platform::Halt(kSettingsErrorExit);
+    }
+    const std::string trimmed = CutAndTrim(file_.ReadLine());
+    if (as_written) *as_written = trimmed;
+    return support::UpperCase(trimmed);
+  }
+
+ private:
+  platform::TextReader& file_;
+};
+
+}  // namespace
+
+void SetCommandLine(const std::vector<std::string>& arguments) {
+  g_command_line = arguments;
+  g_settings_file = arguments.empty() ? kDefaultSettingsFile : arguments.front();
+}
+
+const std::vector<std::string>& CommandLine() { return g_command_line; }
+
+const std::string& SettingsFileName() { return g_settings_file; }
+
+const Settings& TheSettings() { return g_settings; }
+
+Settings& MutableSettingsForTest() { return g_settings; }
+
+void ReadSettings() {
+  platform::TextReader file;
+  if (file.Open(g_settings_file) != 0) {
+    platform::ConsoleWriteLine("Couldn't find " + g_settings_file);
+    platform::Halt(kSettingsErrorExit);
+  }
+  SettingsReader reader(file);
+  Settings s;
+
+  s.AreaListFile = reader.Next();
+  s.ListFile = reader.Next();
+  if (s.ListFile.empty()) LineError(2);
+  s.HeaderFile = reader.Next();
+  s.FooterFile = reader.Next();
+  const std::string sort = reader.Next();
+  if (sort.empty() || (sort[0] != 'D' && sort[0] != 'N' && sort[0] != 'T')) LineError(5);
+  s.SortType = sort[0];
+  const std::string reverse = reader.Next();
+  s.ReverseSort = !reverse.empty() && reverse[0] == 'Y';
+  s.ArchiveCommand = reader.Next(&s.ArchiveCommandAsWritten);
+  s.ArchiveName = reader.Next(&s.ArchiveNameAsWritten);
+  file.Close();
+
+  g_settings = s;
+}
+
+}  // namespace app

@@ -1,0 +1,63 @@
+// Test helpers for the run: a scratch folder that is the current folder
+// while it lives, a console that records what is written, and running the
+// built program as a child process.
+#ifndef WICKFOLD_APP_TESTING_PROGRAM_RUNNER_H_
+#define WICKFOLD_APP_TESTING_PROGRAM_RUNNER_H_
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace app::testing {
+
+// A fresh folder under the system's temporary folder, made the current
+// folder; the previous current folder is restored and the folder removed
+// when the object goes.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Writes a file (name relative to the folder) with exactly these bytes.
+  void Write(const std::string& name, std::string_view bytes) const;
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+// Records console output while installed.
+class RecordingConsole : public platform::Console {
+ public:
+  RecordingConsole();
+  ~RecordingConsole() override;
+  void Write(std::string_view text) override { text_ += text; }
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+struct ProgramResult {
+  int exitCode = -1;  // -1 when the child did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs a program with arguments in a folder and waits for it. Environment
+// entries with a value are set, those without one removed.
+ProgramResult RunProgram(
+    const std::string& program, const std::vector<std::string>& arguments,
+    const std::string& folder,
+    const std::map<std::string, std::optional<std::string>>& env = {});
+
+}  // namespace app::testing
+
+#endif  // WICKFOLD_APP_TESTING_PROGRAM_RUNNER_H_

@@ -1,0 +1,31 @@
+#include "app/warnings.h"
+
+#include "platform/console.h"
+#include "platform/text_file.h"
+
+namespace app {
+
+std::string CannotOpenWarning(OperatorFile kind, const std::string& name) {
+  switch (kind) {
+    case OperatorFile::kAreaList:
+      return "Warning: cannot open the area list file " + name + "; listing every area";
+    case OperatorFile::kHeader:
+      return "Warning: cannot open the header file " + name + "; the list has no header";
+    case OperatorFile::kFooter:
+      return "Warning: cannot open the footer file " + name + "; the list has no footer";
+  }
+  return "Warning: cannot open " + name;
+}
+
+void WarnCannotOpen(OperatorFile kind, const std::string& name) {
+  platform::AddWarningOnce(CannotOpenWarning(kind, name));
+}
+
+void CheckOperatorFile(OperatorFile kind, const std::string& name) {
+  if (name.empty()) return;
+  platform::TextReader probe;
+  if (probe.Open(name) != 0) WarnCannotOpen(kind, name);
+  // The probe only looks; it is closed quietly when it goes out of scope.
+}
+
+}  // namespace app

@@ -1,0 +1,26 @@
+// Warnings about operator files named in the settings that cannot be opened.
+// The run goes on as if the name were empty; the warning tells the operator
+// why (a mistyped area list would otherwise publish every area unannounced).
+#ifndef WICKFOLD_APP_WARNINGS_H_
+#define WICKFOLD_APP_WARNINGS_H_
+
+#include <string>
+
+namespace app {
+
+enum class OperatorFile { kAreaList, kHeader, kFooter };
+
+// The warning's text, e.g. "Warning: cannot open the area list file
+// AREAS.LST; listing every area".
+std::string CannotOpenWarning(OperatorFile kind, const std::string& name);
+
+// Adds the warning (once) to the run's warnings for standard error.
+void WarnCannotOpen(OperatorFile kind, const std::string& name);
+
+// Tries to open a named operator file and warns when it cannot be opened.
+// An empty name means "none" and is not looked at.
+void CheckOperatorFile(OperatorFile kind, const std::string& name);
+
+}  // namespace app
+
+#endif  // WICKFOLD_APP_WARNINGS_H_

@@ -1,0 +1,92 @@
+// Sorting large lists: random keys from 1,000 values (so equal keys abound),
+// already sorted input and reversed input.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/sortable_list.h"
+
+namespace {
+
+struct Entry {
+  int32_t key;
+  int32_t id;
+  char name[12];
+};
+
+class EntryList : public support::SortableList {
+ public:
+  bool WrongOrder(support::ListNode* a, support::ListNode* b, bool ascending) override {
+    ++comparisons;
+    Entry ea, eb;
+    CopyPayload(a, &ea);
+    CopyPayload(b, &eb);
+    return ascending ? ea.key > eb.key : ea.key < eb.key;
+  }
+  std::string NodeText(support::ListNode* node, int32_t, int32_t) override {
+    Entry e;
+    CopyPayload(node, &e);
+    return std::to_string(e.key);
+  }
+  int64_t comparisons = 0;
+};
+
+enum class Shape { kRandom, kSorted, kReversed };
+
+std::vector<int32_t> Keys(int64_t count, Shape shape) {
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<int32_t> key(1, 1000);
+  std::vector<int32_t> keys(static_cast<std::size_t>(count));
+  for (auto& k : keys) k = key(random);
+  if (shape == Shape::kSorted) std::sort(keys.begin(), keys.end());
+  if (shape == Shape::kReversed) std::sort(keys.rbegin(), keys.rend());
+  return keys;
+}
+
+void BM_Sort(benchmark::State& state, Shape shape) {
+  const std::vector<int32_t> keys = Keys(state.range(0), shape);
+  int64_t comparisons = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto list = std::make_unique<EntryList>();
+    Entry e{};
+    std::strcpy(e.name, "FILE.ZIP");
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      e.key = keys[i];
+      e.id = static_cast<int32_t>(i);
+      list->Add(&e, sizeof e);
+    }
+    state.ResumeTiming();
+    list->Sort(1, true);
+    state.PauseTiming();
+    benchmark::DoNotOptimize(list->First());
+    comparisons += list->comparisons;
+    list.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+  state.counters["comparisons"] = benchmark::Counter(static_cast<double>(comparisons),
+                                                     benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK_CAPTURE(BM_Sort, random, Shape::kRandom)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+BENCHMARK_CAPTURE(BM_Sort, sorted, Shape::kSorted)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Sort, reversed, Shape::kReversed)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,43 @@
+// FILEDIR.SL2: the header, the root and the tree walk over any links, then
+// look-ups in the catalogue it gave.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/fuzz_support.h"
+#include "host/catalogue.h"
+#include "host/config.h"
+#include "host/testing/fixture_writer.h"
+#include "share/shared_file.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  platform::SimDos& dos = fuzz::Platform().dos;
+  const host::testing::Bytes config = host::testing::ConfigBytes({});
+  dos.AddFile("CONFIG.SL2", std::string(config.begin(), config.end()));
+  share::StartSharedFiles();
+  host::StartHostConfig();
+  fuzz::RunGuarded([] { host::OpenHostFiles(); });  // data path "": the current folder
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  platform::SimDos& dos = fuzz::Platform().dos;
+  dos.AddFile("FILEDIR.SL2", fuzz::AsText(data, size));
+  const int before = dos.OpenHandles();
+  fuzz::RunGuarded([] {
+    host::LoadAreaCatalogue();
+    int listed = 0;
+    for (host::AreaRecord* r = host::Catalogue().first; r; r = r->next) {
+      if (r->name.size() > 8 || r->areaPath.size() > 60 || r->description.size() > 40) {
+        __builtin_trap();
+      }
+      ++listed;
+    }
+    if (listed != host::Catalogue().count && listed < 32767) __builtin_trap();
+    if (host::Catalogue().first) host::FindArea(host::Catalogue().first->name);
+    host::FindArea("");
+    host::FindArea("A");
+  });
+  host::FreeAreaCatalogue();
+  if (dos.OpenHandles() != before) __builtin_trap();  // the tree file was closed
+  return 0;
+}

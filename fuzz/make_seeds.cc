@@ -1,0 +1,115 @@
+// Writes the seed corpora of the fuzz targets, one folder per target, from
+// the fixture writer: sound files of several shapes and a few damaged ones.
+//
+//   fuzz_seeds <output folder>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/testing/fixture_writer.h"
+
+namespace {
+
+using host::testing::Bytes;
+using host::testing::FixtureConfig;
+using host::testing::FixtureFile;
+using host::testing::TreeNode;
+
+void Seed(const std::string& folder, const std::string& name, const Bytes& bytes) {
+  host::testing::WriteBytes(folder + "/" + name, bytes);
+}
+
+void Seed(const std::string& folder, const std::string& name, const std::string& text) {
+  Seed(folder, name, Bytes(text.begin(), text.end()));
+}
+
+void ConfigSeeds(const std::string& out) {
+  const std::string dir = out + "/config";
+  FixtureConfig config;
+  config.dataPath = "C:\\SL\\DATA\\";
+  Seed(dir, "one_node", host::testing::ConfigBytes(config));
+  config.nodeCount = 4;
+  config.waitMode = 2;
+  config.systemName = "";
+  Seed(dir, "multinode", host::testing::ConfigBytes(config));
+  config.version = 199;
+  Seed(dir, "old_version", host::testing::ConfigBytes(config));
+  Bytes longer = host::testing::ConfigBytes(config);
+  longer[0] = 255;
+  longer[host::testing::kConfigDataPath] = 255;
+  Seed(dir, "long_strings", longer);
+}
+
+void TreeSeeds(const std::string& out) {
+  const std::string dir = out + "/catalogue";
+  std::vector<TreeNode> nodes;
+  for (const char* name :
+       {"MAIN", "GAMES", "UTILS", "DOCS", "GRAPHICS", "SOUNDS", "BBS"}) {
+    nodes.push_back({name, std::string("C:\\FILES\\") + name + "\\",
+                     std::string(name) + " area", 0, 0});
+  }
+  const int32_t root = host::testing::LinkBalancedTree(&nodes);
+  Seed(dir, "balanced", host::testing::TreeBytes(nodes, root));
+  Seed(dir, "small_records", host::testing::TreeBytes(nodes, root, 40, 24));
+  Seed(dir, "large_records", host::testing::TreeBytes(nodes, root, 400, 64));
+  Seed(dir, "empty", host::testing::TreeBytes({}, 0));
+  std::vector<TreeNode> cycle = {
+      {"M", "", "", 2, 3}, {"C", "", "", 1, 1}, {"T", "", "", -1, 9}};
+  Seed(dir, "damaged_links", host::testing::TreeBytes(cycle, 1, 120, 24));
+}
+
+void DirectorySeeds(const std::string& out) {
+  const std::string dir = out + "/directory";
+  const std::vector<FixtureFile> files = {
+      {.name = "DOOM.ZIP",
+       .description = "Shareware",
+       .extra1 = "Episode one",
+       .sizeBlocks = 18000,
+       .year = 93,
+       .month = 12,
+       .day = 10,
+       .downloads = 42,
+       .status = 1},
+      {.name = "OLD.ZIP", .description = "gone", .deleted = true},
+      {.name = "README.TXT", .sizeBlocks = 2, .year = 95, .month = 2, .day = 28}};
+  Seed(dir, "three_files", host::testing::DirectoryBytes("Games and more", files));
+  Seed(dir, "no_files", host::testing::DirectoryBytes("", {}));
+  Seed(dir, "short_records", host::testing::DirectoryBytes("Short", files, 100, 268));
+  Seed(dir, "long_records", host::testing::DirectoryBytes("Long", files, 300, 300));
+  Bytes partial = host::testing::DirectoryBytes("Partial", files);
+  partial.resize(partial.size() - 20);
+  Seed(dir, "partial_record", partial);
+}
+
+void AreaListSeeds(const std::string& out) {
+  const std::string dir = out + "/area_list";
+  Seed(dir, "names", std::string("FILES\r\ngames\r\n  utils  \r\n"));
+  Seed(dir, "comments",
+       std::string("# all areas\r\n   # old\r\nFILES  # old\r\n\r\nGAMESX"));
+  Seed(dir, "odd_endings", std::string("GAMES\n\rFILES\r\r\n\x1aUTILS"));
+}
+
+void SettingsSeeds(const std::string& out) {
+  const std::string dir = out + "/settings";
+  Seed(dir, "full",
+       std::string("AREAS.LST ; areas\r\nALLFILES.TXT\r\nHEADER.TXT\r\n"
+                   "FOOTER.TXT\r\nDate\r\nyes\r\nzip -9\r\nallfiles\r\n"));
+  Seed(dir, "sparse", std::string("\r\nC:\\BBS\\LIST.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n"));
+  Seed(dir, "short", std::string("AREAS.LST\r\nLIST.TXT\r\n"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seeds <output folder>\n");
+    return 2;
+  }
+  const std::string out = argv[1];
+  ConfigSeeds(out);
+  TreeSeeds(out);
+  DirectorySeeds(out);
+  AreaListSeeds(out);
+  SettingsSeeds(out);
+  return 0;
+}

@@ -1,0 +1,228 @@
+#include "host/catalogue.h"
+
+#include <algorithm>
+#include <climits>
+#include <unordered_set>
+#include <vector>
+
+#include "host/config.h"
+#include "platform/exit.h"
+#include "platform/text_file.h"
+#include "share/shared_file.h"
+
+namespace host {
+namespace {
+
+constexpr std::size_t kNodeBufferSize = 312;
+constexpr int kLeftAt = 1;
+constexpr int kRightAt = 5;
+constexpr int kNameAt = 17;
+constexpr int kPathAt = 26;
+constexpr int kDescriptionAt = 67;
+
+AreaCatalogue g_catalogue;
+
+int32_t I32At(const uint8_t* b) {
+  return static_cast<int32_t>(
+      static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+      (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
+}
+
+// A length-prefixed string; a length byte beyond the capacity is cut to it.
+std::string StringAt(const uint8_t* b, std::size_t capacity) {
+  const std::size_t length = std::min<std::size_t>(b[0], capacity);
+  return std::string(reinterpret_cast<const char*>(b) + 1, length);
+}
+
+struct TreeNodeRecord {
+  int32_t left = 0;
+  int32_t right = 0;
+  std::string name;
+  std::string areaPath;
+  std::string description;
+};
+
+// The tree file, closed however LoadAreaCatalogue ends (a failed read stops
+// the run from inside ReadRecord).
+class OpenTree {
+ public:
+  explicit OpenTree(share::SharedFile& file) : file_(file) {}
+  OpenTree(const OpenTree&) = delete;
+  OpenTree& operator=(const OpenTree&) = delete;
+  ~OpenTree() {
+    try {
+      share::CloseShared(file_);
+    } catch (...) {
+    }
+  }
+
+ private:
+  share::SharedFile& file_;
+};
+
+class TreeReader {
+ public:
+  explicit TreeReader(share::SharedFile& file)
+      : file_(file), buffer_(std::max<std::size_t>(kNodeBufferSize, file.recordSize)) {}
+
+  // Reads node n whole; a record shorter than the fields leaves the rest zero.
+  TreeNodeRecord Read(int32_t n) {
+    // A record number whose position does not fit a 32-bit file offset lies
+    // past the end of any file: the same short read as any other such link.
+    const int64_t position =
+        int64_t{file_.dataStart} + (int64_t{n} - 1) * file_.recordSize;
+    if (position + file_.recordSize > INT32_MAX) {
+      share::ReportFileError(file_.file, "READ", 100);
+      platform::Halt(2);
+    }
+    std::fill(buffer_.begin(), buffer_.end(), 0);
+    share::ReadRecord(file_, n, buffer_.data());
+    const uint8_t* b = buffer_.data();
+    return {I32At(b + kLeftAt), I32At(b + kRightAt), StringAt(b + kNameAt, 8),
+            StringAt(b + kPathAt, 40), StringAt(b + kDescriptionAt, 40)};
+  }
+
+ private:
+  share::SharedFile& file_;
+  std::vector<uint8_t> buffer_;
+};
+
+// Catalogue being built, appended through its last record.
+struct ListBuilder {
+  AreaRecord* first = nullptr;
+  AreaRecord* last = nullptr;
+  int16_t count = 0;
+
+  void Append(AreaRecord* record) {
+    record->next = nullptr;
+    if (last) {
+      last->next = record;
+    } else {
+      first = record;
+    }
+    last = record;
+    if (count < INT16_MAX) ++count;  // the count saturates; the list keeps all
+  }
+};
+
+void FreeList(AreaRecord* record) {
+  while (record) {
+    AreaRecord* next = record->next;
+    delete record;
+    record = next;
+  }
+}
+
+// In-order walk with an explicit stack. Each record number is entered at most
+// once, so cycles, self-links and shared subtrees end; a link of 0 or below
+// is no subtree. The stack keeps the decoded node, so nothing is re-read.
+void Walk(TreeReader& reader, int32_t root, ListBuilder& list) {
+  std::unordered_set<int32_t> entered;
+  std::vector<TreeNodeRecord> stack;
+  int32_t next = root;
+  for (;;) {
+    while (next > 0 && entered.insert(next).second) {
+      stack.push_back(reader.Read(next));
+      next = stack.back().left;
+    }
+    if (stack.empty()) return;
+    TreeNodeRecord node = std::move(stack.back());
+    stack.pop_back();
+    list.Append(new AreaRecord{node.name, node.areaPath, node.description, nullptr});
+    next = node.right;
+  }
+}
+
+void Replace(ListBuilder& list) {
+  FreeAreaCatalogue();
+  g_catalogue.first = list.first;
+  g_catalogue.count = list.count;
+}
+
+// Upper-cases a to z only and trims spaces (not tabs) from both ends.
+std::string AreaListEntry(std::string line) {
+  for (char& c : line) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  const std::size_t last = line.find_last_not_of(' ');
+  return line.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+AreaCatalogue& Catalogue() { return g_catalogue; }
+
+void LoadAreaCatalogue() {
+  FreeAreaCatalogue();
+  share::SharedFile tree = share::ClosedTemplate();
+  share::AssignShared(tree, DataPath() + "FILEDIR.SL2");
+  // Guarded from before the open: a header too short to read stops the run
+  // inside OpenShared with the file already open.
+  OpenTree guard(tree);
+  if (!share::OpenShared(tree)) return;
+  uint8_t rootBlock[12] = {};
+  share::ReadBlock(tree.file, rootBlock, 12, sizeof rootBlock);
+  const int32_t root = I32At(rootBlock);
+  // A record size of 0, a negative data start or one past the end of the
+  // file: the file holds no nodes.
+  if (root == 0 || tree.recordSize == 0 || tree.dataStart < 0) return;
+  if (share::RecordCount(tree) <= 0) return;
+  TreeReader reader(tree);
+  ListBuilder list;
+  try {
+    Walk(reader, root, list);
+  } catch (...) {
+    FreeList(list.first);
+    throw;
+  }
+  g_catalogue.first = list.first;
+  g_catalogue.count = list.count;
+}
+
+void ApplyAreaList(const std::string& file_name) {
+  platform::TextReader reader;
+  if (reader.Open(file_name) != 0) return;
+  ListBuilder list;
+  try {
+    while (!reader.AtEnd()) {
+      const std::string entry = AreaListEntry(reader.ReadLine());
+      if (entry.empty() || entry[0] == '#') continue;
+      for (AreaRecord* r = g_catalogue.first; r; r = r->next) {
+        if (r->name == entry) {
+          list.Append(new AreaRecord{r->name, r->areaPath, r->description, nullptr});
+          break;
+        }
+      }
+    }
+    reader.Close();
+  } catch (...) {
+    FreeList(list.first);
+    throw;
+  }
+  if (list.first) Replace(list);
+}
+
+AreaRecord* FindArea(const std::string& name) {
+  AreaRecord* candidate = nullptr;
+  for (AreaRecord* r = g_catalogue.first; r; r = r->next) {
+    if (r->name.compare(0, name.size(), name) != 0 || r->name.size() < name.size()) {
+      continue;
+    }
+    if (!candidate || r->name.size() == name.size()) candidate = r;
+  }
+  if (candidate) return candidate;
+  for (AreaRecord* r = g_catalogue.first; r; r = r->next) {
+    if (r->name.find(name) != std::string::npos) return r;
+  }
+  return nullptr;
+}
+
+void FreeAreaCatalogue() {
+  FreeList(g_catalogue.first);
+  g_catalogue.first = nullptr;
+  g_catalogue.count = 0;
+}
+
+}  // namespace host

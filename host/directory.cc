@@ -1,0 +1,77 @@
+#include "host/directory.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "host/catalogue.h"
+#include "platform/exit.h"
+
+namespace host {
+namespace {
+
+constexpr int kHeaderBlockAt = 12;
+constexpr std::size_t kHeaderBlockSize = 256;
+// The header description at file offset 29, inside the block read from 12.
+constexpr std::size_t kHeaderDescriptionAt = 29 - kHeaderBlockAt;
+
+share::SharedFile g_slot;
+uint8_t g_header[kHeaderBlockSize] = {};
+std::vector<uint8_t> g_wide;  // a record longer than 256 bytes is read here
+
+}  // namespace
+
+void StartDirectorySlot() {
+  g_slot = share::ClosedTemplate();
+  std::memset(g_header, 0, sizeof g_header);
+  platform::InstallExitStep([] { CloseAreaDirectory(); });
+}
+
+bool OpenAreaDirectory(const std::string& area_name) {
+  if (g_slot.isOpen) CloseAreaDirectory();
+  const AreaRecord* area = FindArea(area_name);
+  if (!area) return false;  // no such area: no file to name
+  share::AssignShared(g_slot, area->areaPath + area_name + ".SL2");
+  if (!share::OpenShared(g_slot)) return false;
+  share::ReadBlock(g_slot.file, g_header, kHeaderBlockAt, kHeaderBlockSize);
+  // The record found again is the one whose path was opened (the last exact
+  // match when the catalogue names an area twice).
+  AreaRecord* refreshed = FindArea(area_name);
+  const uint8_t* d = g_header + kHeaderDescriptionAt;
+  refreshed->description.assign(reinterpret_cast<const char*>(d) + 1,
+                                std::min<std::size_t>(d[0], 40));
+  return true;
+}
+
+void ReadFileRecord(int32_t i, uint8_t (&record)[kFileRecordSize]) {
+  std::memset(record, 0, sizeof record);
+  const uint16_t size = g_slot.recordSize;
+  if (size == 0) return;  // a damaged header: nothing to read
+  // A position that does not fit a 32-bit offset lies past any file's end.
+  const int64_t position = int64_t{g_slot.dataStart} + (int64_t{i} - 1) * size;
+  if (position < 0 || position + size > INT32_MAX) {
+    share::ReportFileError(g_slot.file, "READ", 100);
+    platform::Halt(2);
+  }
+  if (size <= kFileRecordSize) {
+    share::ReadRecord(g_slot, i, record);
+    return;
+  }
+  g_wide.resize(size);
+  share::ReadRecord(g_slot, i, g_wide.data());
+  std::memcpy(record, g_wide.data(), kFileRecordSize);
+}
+
+int32_t DirectoryRecordCount() {
+  if (!g_slot.isOpen || g_slot.recordSize == 0 || g_slot.dataStart < 0) return 0;
+  return std::max<int32_t>(0, share::RecordCount(g_slot));
+}
+
+void CloseAreaDirectory() { share::CloseShared(g_slot); }
+
+share::SharedFile& DirectorySlot() { return g_slot; }
+
+const uint8_t* DirectoryHeader() { return g_header; }
+
+}  // namespace host

@@ -1,0 +1,225 @@
+#include "host/directory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/catalogue.h"
+#include "host/testing/fixture_writer.h"
+#include "host/testing/host_environment.h"
+#include "platform/exit.h"
+#include "share/shared_file.h"
+
+namespace host {
+namespace {
+
+using testing::Bytes;
+using testing::FixtureFile;
+using testing::HaltCode;
+using testing::HostEnvironment;
+
+// Puts the areas (name, path, description) in the catalogue in this order.
+void SetCatalogue(const std::vector<AreaRecord>& areas) {
+  FreeAreaCatalogue();
+  AreaRecord** link = &Catalogue().first;
+  for (const AreaRecord& a : areas) {
+    *link = new AreaRecord{a.name, a.areaPath, a.description, nullptr};
+    link = &(*link)->next;
+    ++Catalogue().count;
+  }
+}
+
+std::string Text(const uint8_t* field, std::size_t capacity) {
+  return std::string(reinterpret_cast<const char*>(field) + 1,
+                     std::min<std::size_t>(field[0], capacity));
+}
+
+int32_t I32(const uint8_t* b) {
+  return static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) |
+                              (static_cast<uint32_t>(b[3]) << 24));
+}
+
+const std::vector<FixtureFile> kFiles = {
+    {.name = "DOOM.ZIP",
+     .description = "Shareware",
+     .extra1 = "Episode one",
+     .extra2 = "id",
+     .sizeBlocks = 18000,
+     .year = 93,
+     .month = 12,
+     .day = 10,
+     .downloads = 42,
+     .status = 1},
+    {.name = "OLD.ZIP", .deleted = true},
+    {.name = "ZED.ARJ",
+     .description = "Editor",
+     .sizeBlocks = 3,
+     .year = 95,
+     .month = 6,
+     .day = 1,
+     .downloads = 0},
+};
+
+TEST(OpenAreaDirectory, OpensReadsAndRefreshesTheDescription) {
+  for (const char* header : {"Games and more", ""}) {
+    SCOPED_TRACE(header);
+    HostEnvironment env;
+    SetCatalogue({{"GAMES", "AREAS\\", "From the tree", nullptr}});
+    env.AddFile("AREAS\\GAMES.SL2", testing::DirectoryBytes(header, kFiles));
+    ASSERT_TRUE(OpenAreaDirectory("GAMES"));
+    EXPECT_EQ(Catalogue().first->description, header);
+    ASSERT_EQ(DirectoryRecordCount(), 3);  // the deleted record counts
+    EXPECT_EQ(share::RecordCount(DirectorySlot()), 3);
+
+    uint8_t r[kFileRecordSize];
+    ReadFileRecord(1, r);
+    EXPECT_NE(r[file_record::kDeleted], 255);
+    EXPECT_EQ(Text(r + file_record::kName, 12), "DOOM.ZIP");
+    EXPECT_EQ(Text(r + file_record::kDescription, 40), "Shareware");
+    EXPECT_EQ(Text(r + file_record::kExtra1, 60), "Episode one");
+    EXPECT_EQ(Text(r + file_record::kExtra2, 60), "id");
+    EXPECT_EQ(I32(r + file_record::kSizeBlocks), 18000);
+    EXPECT_EQ(r[file_record::kDate], 93);
+    EXPECT_EQ(r[file_record::kDate + 1], 12);
+    EXPECT_EQ(r[file_record::kDate + 2], 10);
+    EXPECT_EQ(I32(r + file_record::kDownloads), 42);
+    EXPECT_NE(r[file_record::kStatus], 0);
+    ReadFileRecord(2, r);
+    EXPECT_EQ(r[file_record::kDeleted], 255);
+    ReadFileRecord(3, r);
+    EXPECT_EQ(Text(r + file_record::kName, 12), "ZED.ARJ");
+
+    CloseAreaDirectory();
+    EXPECT_EQ(env.dos.OpenHandles(), 0);
+  }
+}
+
+TEST(OpenAreaDirectory, FalseWhenTheAreaOrItsFileIsMissing) {
+  HostEnvironment env;
+  SetCatalogue({{"GAMES", "AREAS\\", "From the tree", nullptr}});
+  env.AddFile("AREAS\\GAMES.SL2", testing::DirectoryBytes("Games", kFiles));
+  EXPECT_FALSE(OpenAreaDirectory("NOSUCH"));  // FindArea resolves nothing
+  SetCatalogue({{"GAMES", "ELSEWHERE\\", "From the tree", nullptr}});
+  EXPECT_FALSE(OpenAreaDirectory("GAMES"));
+  EXPECT_EQ(Catalogue().first->description, "From the tree");
+  EXPECT_EQ(DirectoryRecordCount(), 0);
+  EXPECT_EQ(env.dos.OpenHandles(), 0);
+  EXPECT_EQ(env.Output(), "");
+}
+
+TEST(OpenAreaDirectory, SecondOpenAndTheEndOfTheRunCloseTheSlot) {
+  HostEnvironment env;
+  SetCatalogue({{"A", "", "", nullptr}, {"B", "", "", nullptr}});
+  env.AddFile("A.SL2", testing::DirectoryBytes("Area A", kFiles));
+  env.AddFile("B.SL2", testing::DirectoryBytes("Area B", {}));
+  ASSERT_TRUE(OpenAreaDirectory("A"));
+  ASSERT_TRUE(OpenAreaDirectory("B"));
+  EXPECT_EQ(env.dos.OpenHandles(), 1);
+  EXPECT_EQ(DirectoryRecordCount(), 0);
+  platform::RunExitSteps();
+  EXPECT_EQ(env.dos.OpenHandles(), 0);
+  EXPECT_FALSE(DirectorySlot().isOpen);
+}
+
+TEST(OpenAreaDirectory, DuplicateNameUsesTheLastRecord) {
+  HostEnvironment env;
+  SetCatalogue({{"GAMES", "ONE\\", "first", nullptr},
+                {"OTHER", "", "other", nullptr},
+                {"GAMES", "TWO\\", "second", nullptr}});
+  env.AddFile("ONE\\GAMES.SL2", testing::DirectoryBytes("from one", kFiles));
+  env.AddFile("TWO\\GAMES.SL2", testing::DirectoryBytes("from two", {}));
+  ASSERT_TRUE(OpenAreaDirectory("GAMES"));
+  EXPECT_EQ(DirectoryRecordCount(), 0);  // TWO\GAMES.SL2 was opened
+  EXPECT_EQ(Catalogue().first->description, "first");
+  EXPECT_EQ(Catalogue().first->next->next->description, "from two");
+}
+
+TEST(OpenAreaDirectory, ShortHeaderBlockIsAShortRead) {
+  HostEnvironment env;
+  SetCatalogue({{"GAMES", "AREAS\\", "", nullptr}});
+  Bytes bytes = testing::DirectoryBytes("Games", {});
+  bytes.resize(200);
+  env.AddFile("AREAS\\GAMES.SL2", bytes);
+  EXPECT_EQ(HaltCode([] { OpenAreaDirectory("GAMES"); }), 2);
+  EXPECT_EQ(env.Output().find("READ Error 100 on file AREAS\\GAMES.SL2"), 0u);
+  platform::RunExitSteps();
+  EXPECT_EQ(env.dos.OpenHandles(), 0);
+}
+
+TEST(OpenAreaDirectory, HeaderDescriptionLengthIsCut) {
+  HostEnvironment env;
+  SetCatalogue({{"GAMES", "", "", nullptr}});
+  Bytes bytes = testing::DirectoryBytes(std::string(40, 'D'), {});
+  bytes[testing::kDirectoryDescription] = 255;
+  env.AddFile("GAMES.SL2", bytes);
+  ASSERT_TRUE(OpenAreaDirectory("GAMES"));
+  EXPECT_EQ(Catalogue().first->description, std::string(40, 'D'));
+}
+
+struct CountCase {
+  const char* label;
+  uint16_t recordSize;
+  int32_t dataStart;
+  int records;
+  int extraBytes;  // appended after the last record
+  int32_t expected;
+};
+
+TEST(DirectoryRecordCount, CountsWholeRecordsOnly) {
+  const std::vector<CountCase> cases = {
+      {"three records", 256, 268, 3, 0, 3},
+      {"trailing partial record", 256, 268, 3, 255, 3},
+      {"less than one record", 256, 268, 0, 100, 0},
+      {"no records", 256, 268, 0, 0, 0},
+      {"record size 0", 0, 268, 0, 1000, 0},
+      {"negative data start", 256, -256, 0, 1000, 0},
+      {"data start past the end", 256, 0x7FFFFF00, 0, 1000, 0},
+  };
+  for (const CountCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    HostEnvironment env;
+    SetCatalogue({{"A", "", "", nullptr}});
+    std::vector<FixtureFile> files(c.records, FixtureFile{.name = "X.ZIP"});
+    Bytes bytes = testing::DirectoryBytes("", files, c.recordSize, c.dataStart);
+    bytes.resize(bytes.size() + c.extraBytes, 0x33);
+    env.AddFile("A.SL2", bytes);
+    ASSERT_TRUE(OpenAreaDirectory("A"));
+    EXPECT_EQ(DirectoryRecordCount(), c.expected);
+    uint8_t r[kFileRecordSize];
+    std::memset(r, 0xEE, sizeof r);
+    if (c.recordSize == 0) {
+      ReadFileRecord(1, r);  // a damaged header reads nothing
+      EXPECT_EQ(r[0], 0);
+    }
+  }
+}
+
+TEST(ReadFileRecord, RecordSizeOtherThanTheBuffer) {
+  for (uint16_t size : {300, 215, 100}) {
+    SCOPED_TRACE(size);
+    HostEnvironment env;
+    SetCatalogue({{"A", "", "", nullptr}});
+    const std::vector<FixtureFile> files = {
+        {.name = "FIRST.ZIP", .description = "one", .downloads = 7, .status = 1},
+        {.name = "SECOND.ZIP", .description = "two", .downloads = 9}};
+    env.AddFile("A.SL2", testing::DirectoryBytes("", files, size));
+    ASSERT_TRUE(OpenAreaDirectory("A"));
+    ASSERT_EQ(DirectoryRecordCount(), 2);
+    uint8_t r[kFileRecordSize];
+    std::memset(r, 0xEE, sizeof r);  // what a previous record could have left
+    ReadFileRecord(2, r);
+    EXPECT_EQ(Text(r + file_record::kName, 12), "SECOND.ZIP");
+    EXPECT_EQ(Text(r + file_record::kDescription, 40), "two");
+    if (size >= 215) {
+      EXPECT_EQ(I32(r + file_record::kDownloads), 9);
+      EXPECT_EQ(r[file_record::kStatus], 0);
+    } else {
+      for (int k = size; k < kFileRecordSize; ++k) ASSERT_EQ(r[k], 0) << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace host

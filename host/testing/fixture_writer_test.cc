@@ -1,0 +1,95 @@
+#include "host/testing/fixture_writer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/catalogue.h"
+#include "host/config.h"
+#include "host/directory.h"
+#include "platform/exit.h"
+#include "platform/testing/sim_platform.h"
+#include "share/shared_file.h"
+
+namespace host::testing {
+namespace {
+
+// A BBS written to a real folder is read back through the host DOS, with the
+// folder as the current one, as the demo and the benchmarks use it.
+TEST(WriteBbs, ReadsBackThroughTheHostDos) {
+  char templ[] = "/tmp/wickfold-fixture-XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  const std::string root = templ;
+  FixtureBbs bbs;
+  bbs.config.systemName = "Fixture BBS";
+  bbs.config.dataPath = "DATA\\";
+  bbs.areas = {
+      {.name = "UTILS",
+       .path = "AREAS\\UTILS\\",
+       .description = "Utilities",
+       .headerDescription = "Useful utilities",
+       .records = {{.name = "PKZ204G.EXE", .sizeBlocks = 1600, .downloads = 12}}},
+      {.name = "GAMES",
+       .path = "AREAS\\GAMES\\",
+       .description = "Games",
+       .headerDescription = "Games to play",
+       .records = {{.name = "DOOM.ZIP"}, {.name = "OLD.ZIP", .deleted = true}}},
+      {.name = "DOCS", .path = "AREAS\\DOCS\\", .description = "Documents"},
+  };
+  WriteBbs(root, bbs);
+
+  char cwd[PATH_MAX];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(root.c_str()), 0);
+  platform::CaptureConsole console;
+  platform::SetConsole(&console);
+  share::StartSharedFiles();
+  StartHostConfig();
+  StartDirectorySlot();
+  const int code = platform::RunWithExitSteps([&] {
+    ASSERT_TRUE(OpenHostFiles());
+    EXPECT_EQ(SystemName(), "Fixture BBS");
+    LoadAreaCatalogue();
+    std::vector<std::string> names;
+    for (AreaRecord* r = Catalogue().first; r; r = r->next) names.push_back(r->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"DOCS", "GAMES", "UTILS"}));
+    ASSERT_TRUE(OpenAreaDirectory("GAMES"));
+    EXPECT_EQ(FindArea("GAMES")->description, "Games to play");
+    EXPECT_EQ(DirectoryRecordCount(), 2);
+    uint8_t record[kFileRecordSize];
+    ReadFileRecord(2, record);
+    EXPECT_EQ(record[file_record::kDeleted], 255);
+    ASSERT_TRUE(OpenAreaDirectory("DOCS"));
+    EXPECT_EQ(DirectoryRecordCount(), 0);
+    CloseAreaDirectory();
+    CloseHostFiles();
+  });
+  FreeAreaCatalogue();
+  platform::SetConsole(nullptr);
+  ASSERT_EQ(chdir(cwd), 0);
+  std::filesystem::remove_all(root);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(console.text, "");
+}
+
+TEST(FixtureWriter, UninterpretedBytesAreNeverZero) {
+  FixtureConfig config;
+  config.systemName = "";
+  const Bytes bytes = ConfigBytes(config);
+  ASSERT_EQ(bytes.size(), 6858u);
+  for (std::size_t k = 1; k < bytes.size(); ++k) {
+    const bool field = k == kConfigDataPath ||
+                       (k >= kConfigNodeCount && k < kConfigNodeCount + 4) ||
+                       k == kConfigWaitMode;
+    if (field) continue;
+    ASSERT_NE(bytes[k], 0) << k;
+  }
+}
+
+}  // namespace
+}  // namespace host::testing

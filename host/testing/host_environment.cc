@@ -1,0 +1,51 @@
+#include "host/testing/host_environment.h"
+
+#include "host/catalogue.h"
+#include "host/config.h"
+#include "host/directory.h"
+#include "platform/exit.h"
+#include "share/shared_file.h"
+#include "share/wait.h"
+
+namespace host::testing {
+
+HostEnvironment::HostEnvironment() {
+  share::StartSharedFiles();
+  share::SetMultinode(false);
+  share::SetWaitMode(0);
+  StartHostConfig();
+  FreeAreaCatalogue();
+  StartDirectorySlot();
+}
+
+HostEnvironment::~HostEnvironment() {
+  platform::RunExitSteps();
+  CloseHostFiles();
+  FreeAreaCatalogue();
+  share::SetMultinode(false);
+}
+
+void HostEnvironment::AddFile(const std::string& dosPath, const Bytes& bytes) {
+  dos.AddFile(dosPath, std::string(bytes.begin(), bytes.end()));
+}
+
+void HostEnvironment::AddConfig(const FixtureConfig& config, const std::string& home) {
+  AddFile(home + "CONFIG.SL2", ConfigBytes(config));
+}
+
+void HostEnvironment::AddBbs(const FixtureBbs& bbs) {
+  AddConfig(bbs.config);
+  std::vector<TreeNode> nodes;
+  for (const FixtureArea& area : bbs.areas) {
+    nodes.push_back({area.name, area.path, area.description, 0, 0});
+  }
+  const int32_t root = LinkBalancedTree(&nodes);
+  AddFile(bbs.config.dataPath + "FILEDIR.SL2", TreeBytes(nodes, root));
+  for (const FixtureArea& area : bbs.areas) {
+    if (!area.writeDirectory) continue;
+    AddFile(area.path + area.name + ".SL2",
+            DirectoryBytes(area.headerDescription, area.records));
+  }
+}
+
+}  // namespace host::testing

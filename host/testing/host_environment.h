@@ -1,0 +1,51 @@
+// A simulated DOS and a captured console with the host layer's modules
+// started, for tests of code that reads the host files.
+#ifndef WICKFOLD_HOST_TESTING_HOST_ENVIRONMENT_H_
+#define WICKFOLD_HOST_TESTING_HOST_ENVIRONMENT_H_
+
+#include <string>
+
+#include "host/testing/fixture_writer.h"
+#include "platform/exit.h"
+#include "platform/testing/sim_platform.h"
+
+namespace host::testing {
+
+// Installs the simulated platform, and starts the shared files, the
+// host configuration, the catalogue and the directory slot; undoes it all
+// (running the end-of-run steps first) when it goes.
+class HostEnvironment {
+ public:
+  HostEnvironment();
+  ~HostEnvironment();
+  HostEnvironment(const HostEnvironment&) = delete;
+  HostEnvironment& operator=(const HostEnvironment&) = delete;
+
+  void AddFile(const std::string& dosPath, const Bytes& bytes);
+  // CONFIG.SL2 in the folder `home` ("" for the current one).
+  void AddConfig(const FixtureConfig& config, const std::string& home = "");
+  // CONFIG.SL2 (in the current folder), FILEDIR.SL2 and every directory, at
+  // the DOS paths they name.
+  void AddBbs(const FixtureBbs& bbs);
+
+  // What the run wrote on the console.
+  const std::string& Output() const { return sim.console.text; }
+
+  platform::SimPlatform sim;
+  platform::SimDos& dos = sim.dos;
+};
+
+// Runs body; the exit code it stopped the run with, or -1 when it returned.
+template <class Body>
+int HaltCode(Body&& body) {
+  try {
+    body();
+  } catch (const platform::RunHalted& halted) {
+    return halted.code;
+  }
+  return -1;
+}
+
+}  // namespace host::testing
+
+#endif  // WICKFOLD_HOST_TESTING_HOST_ENVIRONMENT_H_

@@ -1,0 +1,175 @@
+#include "platform/host_dos.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/console.h"
+#include "platform/dos_errors.h"
+#include "platform/host_bios.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostDosTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/wickfold_host_XXXXXX";
+    root_ = mkdtemp(name);
+    fs::create_directories(root_ + "/Bbs/Config.SL2.d");
+    fs::create_directories(root_ + "/Bbs/CONFIG.DIR");
+    Write("Bbs/Config.Sl2", "0123456789");
+    Write("Bbs/.hidden.sl2", "h");
+    setenv("WICKFOLD_DRIVE_D", root_.c_str(), 1);
+  }
+  void TearDown() override {
+    fs::remove_all(root_);
+    unsetenv("WICKFOLD_DRIVE_D");
+    ClearWarnings();
+  }
+  void Write(const std::string& relative, const std::string& bytes) {
+    std::ofstream(root_ + "/" + relative, std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& relative) {
+    std::ifstream in(root_ + "/" + relative, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+
+  std::string root_;
+  HostDos dos_;
+};
+
+TEST_F(HostDosTest, OpensReadOnlyWhateverTheModeAndReportsShortReads) {
+  Handle h = -1;
+  ASSERT_EQ(dos_.Open("D:\\BBS\\CONFIG.SL2", kOpenReadWrite | kDenyNone, &h), 0);
+  EXPECT_EQ(fcntl(h, F_GETFL) & O_ACCMODE, O_RDONLY);
+  int64_t size = 0;
+  EXPECT_EQ(dos_.FileSize(h, &size), 0);
+  EXPECT_EQ(size, 10);
+  char buffer[8] = {};
+  uint32_t done = 0;
+  EXPECT_EQ(dos_.Seek(h, 6), 0);
+  EXPECT_EQ(dos_.Read(h, buffer, 8, &done), 0);
+  EXPECT_EQ(done, 4u);
+  EXPECT_EQ(std::string(buffer, 4), "6789");
+  EXPECT_EQ(dos_.Write(h, "x", 1, &done), 6);  // never writes host data
+  EXPECT_EQ(Read("Bbs/Config.Sl2"), "0123456789");
+  EXPECT_EQ(dos_.Close(h), 0);
+
+  EXPECT_EQ(dos_.Open("D:\\BBS", kOpenRead, &h), 5);  // a folder
+  EXPECT_EQ(dos_.Open("D:\\BBS\\NONE.SL2", kOpenRead, &h), 2);
+  EXPECT_EQ(dos_.Open("D:\\NONE\\CONFIG.SL2", kOpenRead, &h), 3);
+}
+
+TEST_F(HostDosTest, CreatesUnderTheSpelledNameOrTheMatchingEntry) {
+  Handle h = -1;
+  uint32_t done = 0;
+  ASSERT_EQ(dos_.Create("d:\\bbs\\AllFiles.Txt", &h), 0);
+  EXPECT_EQ(dos_.Write(h, "list", 4, &done), 0);
+  EXPECT_EQ(done, 4u);
+  EXPECT_EQ(dos_.Close(h), 0);
+  EXPECT_EQ(Read("Bbs/AllFiles.Txt"), "list");
+
+  ASSERT_EQ(dos_.Create("D:\\BBS\\ALLFILES.TXT", &h), 0);  // the existing entry
+  EXPECT_EQ(dos_.Close(h), 0);
+  EXPECT_EQ(Read("Bbs/AllFiles.Txt"), "");
+  EXPECT_FALSE(fs::exists(root_ + "/Bbs/ALLFILES.TXT"));
+
+  EXPECT_EQ(dos_.Rename("D:\\BBS\\ALLFILES.TXT", "D:\\BBS\\Old.txt"), 0);
+  EXPECT_EQ(dos_.Rename("D:\\BBS\\OLD.TXT", "D:\\BBS\\CONFIG.SL2"), 5);
+  EXPECT_EQ(dos_.Delete("D:\\BBS\\old.TXT"), 0);
+  EXPECT_EQ(dos_.Delete("D:\\BBS\\old.TXT"), 2);
+  EXPECT_FALSE(fs::exists(root_ + "/Bbs/Old.txt"));
+}
+
+TEST_F(HostDosTest, FindFirstHonoursTheAttributeMask) {
+  struct Case {
+    const char* path;
+    uint8_t mask;
+    int result;
+    const char* name;
+  } cases[] = {
+      {"D:\\BBS\\CONFIG.SL2", 33, 0, "Config.Sl2"},
+      {"D:\\BBS\\CONFIG.DIR", 33, 2, ""},  // a folder needs the directory bit
+      {"D:\\BBS\\CONFIG.DIR", 33 | kAttrDirectory, 0, "CONFIG.DIR"},
+      {"D:\\BBS\\*.SL2", 33, 0, "Config.Sl2"},  // the dot-file is hidden
+      {"D:\\BBS\\.HIDDEN.SL2", 33, 2, ""},
+      {"D:\\BBS\\.HIDDEN.SL2", 33 | kAttrHidden, 0, ".hidden.sl2"},
+      {"D:\\BBS\\*.*", 33, 0, "Config.Sl2"},
+      {"D:\\BBS\\CONFIG.SL?", 33, 0, "Config.Sl2"},
+      {"D:\\NONE\\CONFIG.SL2", 33, 3, ""},
+      {"D:\\BBS\\NONE.SL2", 33, 2, ""},
+  };
+  for (const Case& c : cases) {
+    FoundFile found;
+    EXPECT_EQ(dos_.FindFirst(c.path, c.mask, &found), c.result) << c.path;
+    if (c.result == 0) {
+      EXPECT_EQ(found.name, c.name) << c.path;
+    }
+  }
+  FoundFile found;
+  ASSERT_EQ(dos_.FindFirst("D:\\BBS\\CONFIG.SL2", 33, &found), 0);
+  EXPECT_EQ(found.size, 10);
+  EXPECT_TRUE(found.attributes & kAttrArchive);
+}
+
+TEST(DosErrorsTest, HostErrorsMapToDosCodes) {
+  struct Case {
+    int host_errno;
+    int dos;
+  } cases[] = {
+      {ENOENT, 2},   {EACCES, 5},   {EPERM, 5},   {EBADF, 6},   {EMFILE, 4},
+      {ENFILE, 4},   {ENOSPC, 101}, {EFBIG, 101}, {EROFS, 150}, {EIO, 162},
+      {ENOMEM, 203}, {ENOTDIR, 3},  {EINTR, 162},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DosErrorFromErrno(c.host_errno), c.dos) << c.host_errno;
+  EXPECT_EQ(DosLockErrorFromErrno(EAGAIN), 33);
+  EXPECT_EQ(DosLockErrorFromErrno(EACCES), 33);
+  EXPECT_EQ(DosLockErrorFromErrno(ENOLCK), 36);
+  EXPECT_EQ(DosLockErrorFromErrno(EINVAL), 1);
+  EXPECT_EQ(DosErrorFromErrno(ENOENT, "/tmp/surely-missing-folder/x"), 3);
+  EXPECT_EQ(DosErrorFromErrno(ENOENT, "/tmp/surely-missing-file"), 2);
+}
+
+TEST(HostClockTest, TicksSinceMidnightAndReadsThatMove) {
+  EXPECT_EQ(TicksForMicroseconds(0), 0u);
+  EXPECT_EQ(TicksForMicroseconds(1000000), 18u);
+  EXPECT_EQ(TicksForMicroseconds(3600LL * 1000000), 65543u);
+  EXPECT_EQ(TicksForMicroseconds(86400LL * 1000000 - 1), 1573042u);
+
+  HostBios bios;
+  HostDos dos;
+  // However fast they come, the third equal reading waits for the next
+  // period, so a loop waiting for a change always sees one.
+  BiosClock a = bios.ReadClock();
+  bios.ReadClock();
+  BiosClock c = bios.ReadClock();
+  EXPECT_NE(a.ticks, c.ticks);
+  EXPECT_EQ(c.midnight, 0);
+  uint8_t byte = bios.TickByte();
+  bios.TickByte();
+  EXPECT_NE(bios.TickByte(), byte);
+  DosTime t1 = dos.GetTime();
+  dos.GetTime();
+  DosTime t3 = dos.GetTime();
+  EXPECT_TRUE(t1.hundredths != t3.hundredths || t1.second != t3.second);
+
+  EXPECT_EQ(dos.Version().major, 5);
+  EXPECT_TRUE(dos.HandlesSeeCurrentSize());
+  DosDate today = dos.GetDate();
+  dos.SetDate(DosDate{1980, 1, 1});  // never reaches the host
+  EXPECT_EQ(dos.GetDate().year, today.year);
+}
+
+}  // namespace
+}  // namespace platform
