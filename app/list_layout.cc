@@ -1,12 +1,16 @@
 #include "app/list_layout.h"
 
-#include <cstring>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "app/file_entries.h"
-#include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/dos_errors.h"
+#include "platform/dos_path.h"
 #include "platform/exit.h"
+#include "platform/host_dos.h"
 #include "platform/text_file.h"
 #include "support/dates.h"
 #include "support/text.h"
@@ -67,6 +71,30 @@ void DiscardTemporary(unsigned generation) {
   g_list.buffer.clear();
 }
 
+// Puts the finished temporary in place of the list. On the host file system a
+// rename over the old list is atomic, so a reader sees the old list or the
+// new one, never neither. A DOS rename never replaces a file, so elsewhere the
+// old list is deleted first.
+int ReplaceList(const std::string& from, const std::string& to) {
+  platform::Dos& dos = platform::TheDos();
+  if (&dos == &platform::TheHostDos()) {
+    int error = 0;
+    std::optional<std::string> source = platform::HostPath(from, &error);
+    if (!source) return error;
+    std::optional<std::string> target = platform::HostPath(to, &error);
+    if (!target) return error;
+    if (std::rename(source->c_str(), target->c_str()) != 0)
+      return platform::DosErrorFromErrno(errno, *target);
+    return 0;
+  }
+  int rc = dos.Rename(from, to);
+  if (rc == 5) {
+    dos.Delete(to);
+    rc = dos.Rename(from, to);
+  }
+  return rc;
+}
+
 void CloseAndPutInPlace() {
   Flush();
   platform::Dos& dos = platform::TheDos();
@@ -74,12 +102,7 @@ void CloseAndPutInPlace() {
   g_list.open = false;
   g_list.handle = -1;
   if (rc != 0) platform::FatalError(rc, g_list.target);
-  rc = dos.Rename(g_list.temporary, g_list.target);
-  if (rc != 0) {
-    // Hosts whose rename does not replace an existing file.
-    dos.Delete(g_list.target);
-    rc = dos.Rename(g_list.temporary, g_list.target);
-  }
+  rc = ReplaceList(g_list.temporary, g_list.target);
   if (rc != 0) platform::FatalError(rc, g_list.target);
   g_list.temporary.clear();
 }
@@ -162,8 +185,8 @@ void WriteListTail(const std::string& footer_file, int32_t grand_files,
 
 void CopyTextFile(const std::string& name) {
   if (name.empty()) return;
-  if (!CopyLines(name))
-    platform::AddWarningOnce("Couldn't open " + name + "; it was left out of the list.");
+  // A file that will not open is skipped; the run has already warned of it.
+  CopyLines(name);
   WriteLine("");
 }
 

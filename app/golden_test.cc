@@ -1,0 +1,247 @@
+// End-to-end: the built program run on fixture BBSes in a scratch folder,
+// with standard output a pipe. The list's bytes are compared with the
+// expected files in app/testdata/golden/ (the date line, which depends on
+// the day, stands there as a marker line); the console text and the exit
+// code with the values in each case. WICKFOLD_UPDATE_GOLDEN=1 rewrites the
+// expected files from what the program makes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/testing/program_runner.h"
+#include "host/testing/fixture_writer.h"
+#include "support/dates.h"
+#include "support/text.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using host::testing::FixtureArea;
+using host::testing::FixtureBbs;
+using host::testing::FixtureConfig;
+using host::testing::FixtureFile;
+
+const char* const kDateMarker = "<<list created on today's date, centred in 78>>";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string DateLine() {
+  support::CreateDateNames();
+  return support::PadCentre(
+      "List created on " + support::LongDate(support::TodayJulian(), true, true), 78,
+      ' ');
+}
+
+// Replaces the date line of a list with the marker. The day is read before
+// and after the run, so a run across midnight still matches.
+std::string WithDateMarker(std::string list, const std::string& before,
+                           const std::string& after) {
+  for (const std::string& line : {before, after}) {
+    std::size_t at = list.find("\r\n" + line + "\r\n");
+    if (at != std::string::npos) return list.replace(at + 2, line.size(), kDateMarker);
+  }
+  return list;
+}
+
+FixtureFile File(std::string name, std::string description, int32_t blocks, uint8_t y,
+                 uint8_t m, uint8_t d, int32_t downloads) {
+  FixtureFile f;
+  f.name = std::move(name);
+  f.description = std::move(description);
+  f.sizeBlocks = blocks;
+  f.year = y;
+  f.month = m;
+  f.day = d;
+  f.downloads = downloads;
+  return f;
+}
+
+FixtureConfig Config() {
+  FixtureConfig config;
+  config.systemName = "The Golden Test BBS";
+  config.dataPath = "C:\\SL\\DATA\\";
+  return config;
+}
+
+FixtureArea Area(std::string name, std::string description, std::string header,
+                 std::vector<FixtureFile> records) {
+  FixtureArea area;
+  area.path = "C:\\SL\\FILES\\" + name + "\\";
+  area.name = std::move(name);
+  area.description = std::move(description);
+  area.headerDescription = std::move(header);
+  area.records = std::move(records);
+  return area;
+}
+
+// Several areas that between them hold every kind of record the list shows.
+FixtureBbs StandardBbs() {
+  FixtureBbs bbs;
+  bbs.config = Config();
+
+  std::vector<FixtureFile> uploads = {
+      File("ZIPPER.ZIP", "Packs and unpacks archives", 300, 93, 5, 1, 12),
+      File("AB.TXT", "A name that another one begins", 1, 91, 7, 4, 3),
+      File("A.TXT", "The shorter name sorts first", 2, 0, 1, 1, 0),
+      File("Ab.DOC", "Small letters sort after capitals", 3, 91, 7, 5, 9),
+      File("AZ.DOC", "Capital Z before small b", 4, 91, 8, 1, 8),
+      File("B.EXE", "Both extra lines", 10, 99, 12, 31, 100),
+      File("C.EXE", "Only the second extra line", 5, 100, 1, 2, -3),
+      File("HUGE.ISO", "Two gigabytes push the columns", 16777216, 94, 2, 28, 123456),
+      File("GONE.ZIP", "Deleted, never listed", 999, 95, 1, 1, 1),
+      File("LONGNAME.ARJ", "Twelve characters and marked", 7, 95, 6, 15, 7),
+      File("\x81"
+           "BER.TXT",
+           "Code page 437: Gr\x81\xE1"
+           "e, \x9B"
+           "5",
+           6, 200, 2, 3, 4),
+  };
+  uploads[1].status = 1;
+  uploads[9].status = 255;
+  uploads[5].extra1 = "Second line of the description";
+  uploads[5].extra2 = "Third line of the description";
+  uploads[6].extra2 = "Right below the first line";
+  uploads[8].deleted = true;
+
+  std::vector<FixtureFile> games = {
+      File("DOOM.ZIP", "Same date and count", 100, 92, 3, 3, 5),
+      File("CHESS.ZIP", "First copy", 100, 92, 3, 3, 5),
+      File("TETRIS.ZIP", "Same date and count", 100, 92, 3, 3, 5),
+      File("CHESS.ZIP", "Second copy", 100, 92, 3, 3, 5),
+      File("GO.ZIP", "Same date and count", 100, 92, 3, 3, 5),
+  };
+  std::vector<FixtureFile> deleted_only = {File("X.ZIP", "", 1, 90, 1, 1, 0),
+                                           File("Y.ZIP", "", 1, 90, 1, 1, 0)};
+  deleted_only[0].deleted = deleted_only[1].deleted = true;
+  std::vector<FixtureFile> big = {
+      File("DISK1.IMG", "Largest block count", 0x7FFFFFFF, 96, 1, 1, 2),
+      File("DISK2.IMG", "Largest block count", 0x7FFFFFFF, 96, 1, 2, 1),
+  };
+
+  bbs.areas = {
+      Area("UPLOADS", "Uploads", "New uploads, not yet checked", uploads),
+      Area("GAMES", "Games", "Games for DOS", games),
+      Area("NOTHING", "Only deleted files", "", deleted_only),
+      Area("ONE", "One file", "Exactly one file",
+           {File("ONLY.TXT", "Alone", 1, 91, 1, 1, 1)}),
+      Area("BIGDISK", "Disk images", "Disk images past two gigabytes", big),
+      Area("EMPTY", "No records", "No records at all", {}),
+      Area("MISSING", "Its directory file is missing", "unused", {}),
+  };
+  bbs.areas[6].writeDirectory = false;
+  return bbs;
+}
+
+std::string SettingsText(const std::string& sort, const std::string& reverse,
+                         const std::string& header = "", const std::string& footer = "",
+                         const std::string& list = "ALL.TXT") {
+  return "\r\n" + list + "\r\n" + header + "\r\n" + footer + "\r\n" + sort + "\r\n" +
+         reverse + "\r\n\r\n\r\n";
+}
+
+struct Expected {
+  int exitCode = 0;
+  std::string out;
+  std::string err;
+};
+
+class GoldenTest : public ::testing::Test {
+ protected:
+  // Writes the BBS and the files, runs the program, checks console and exit
+  // code, and returns the list file's bytes ("" when it is missing).
+  std::string Run(const FixtureBbs& bbs, const std::map<std::string, std::string>& files,
+                  const Expected& expected, const std::vector<std::string>& shell = {},
+                  const std::function<void(const std::string&)>& patch = {}) {
+    host::testing::WriteBbs(folder_.Path(), bbs);
+    if (patch) patch(folder_.Path());
+    for (const auto& [name, bytes] : files) folder_.Write(name, bytes);
+    before_ = DateLine();
+    std::vector<std::string> arguments;
+    std::string program = WICKFOLD_EXE;
+    if (!shell.empty()) {
+      arguments = shell;
+      arguments.push_back(program);
+      program = "/bin/sh";
+    }
+    testing::ProgramResult result =
+        testing::RunProgram(program, arguments, folder_.Path(),
+                            {{"WICKFOLD_DRIVE_C", folder_.Path()},
+                             {"ZORIV", std::nullopt},
+                             {"COMSPEC", std::nullopt}});
+    after_ = DateLine();
+    EXPECT_EQ(result.exitCode, expected.exitCode);
+    EXPECT_EQ(result.out, expected.out);
+    EXPECT_EQ(result.err, expected.err);
+    return ListBytes();
+  }
+
+  // The list's bytes; "" when there is none.
+  std::string ListBytes() const { return ReadFile(fs::path(folder_.Path()) / "ALL.TXT"); }
+
+  // Compares a list with its expected file.
+  void ExpectGolden(const std::string& list, const std::string& name) {
+    const fs::path path =
+        fs::path(WICKFOLD_SOURCE_DIR) / "app/testdata/golden" / (name + ".lst");
+    ASSERT_FALSE(list.empty()) << "no list written";
+    const std::string actual = WithDateMarker(list, before_, after_);
+    if (std::getenv("WICKFOLD_UPDATE_GOLDEN")) WriteFile(path, actual);
+    EXPECT_EQ(actual, ReadFile(path)) << "list differs from " << path;
+  }
+
+  testing::ScratchFolder folder_;
+  std::string before_, after_;
+};
+
+// Marks the first two UPLOADS records live with 1 and 254 instead of the
+// writer's own live marker.
+void PatchLiveMarkers(const std::string& root) {
+  const fs::path dir = fs::path(root) / "SL/FILES/UPLOADS/UPLOADS.SL2";
+  std::string bytes = ReadFile(dir);
+  bytes[host::testing::kDirectoryDataStart] = 1;
+  bytes[host::testing::kDirectoryDataStart + host::testing::kFileRecordBytes] = '\xFE';
+  WriteFile(dir, bytes);
+}
+
+TEST_F(GoldenTest, EverySortKeyAndDirection) {
+  struct Case {
+    const char* sort;
+    const char* reverse;
+    const char* golden;
+  };
+  const Case cases[] = {
+      {"N", "N", "sort_name"},       {"name", "Yes", "sort_name_reversed"},
+      {"D", "", "sort_date"},        {"date", "y", "sort_date_reversed"},
+      {"T", "no", "sort_downloads"}, {"Times", "Y", "sort_downloads_reversed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    std::string list =
+        Run(StandardBbs(), {{"WICKFOLD.CFG", SettingsText(c.sort, c.reverse)}}, {}, {},
+            PatchLiveMarkers);
+    ExpectGolden(list, c.golden);
+  }
+}
+
+}  // namespace
+}  // namespace app
