@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/testing/sim_platform.h"
 
@@ -43,6 +44,13 @@ void RunGuarded(Body&& body) {
   } catch (const platform::RunHalted&) {
   }
   platform::RunExitSteps();
+  // The simulated DOS logs every call for tests to look at; a fuzzing run
+  // makes millions of them.
+  platform::SimDos& dos = Platform().dos;
+  dos.lock_calls.clear();
+  dos.child_calls.clear();
+  dos.open_modes.clear();
+  platform::ClearWarnings();
 }
 
 }  // namespace fuzz

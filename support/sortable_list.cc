@@ -143,31 +143,24 @@ void SortableList::Sort(uint8_t key, bool ascending) {
 //
 // A chain's entries are also already sorted at a stride: the previous gap G
 // left positions G apart in order, so along a chain of gap g every
-// G / gcd(G, g)-th entry is in order. The chain is split into those sorted
-// strides and they are merged in one sweep (two of them when G = 2 g), so
+// G / gcd(G, g)-th entry is in order (every second one when G = 2 g). The
+// chain is split into those sorted strides, which are merged in one sweep so
 // that each payload is fetched from memory about once per phase.
 //
 // Comparisons go through WrongOrder only, always with the entry that came
 // first in the chain as its first node. The nodes' contents (payload
-// reference, size, status) are taken out into a compact array, sorted there
-// in stand-in nodes, and put back once at the end; payload bytes never move.
+// reference, size, status) are taken out into a compact array, sorted there,
+// and put back once at the end; payload bytes never move.
 void SortableList::ShellSort() {
-  std::vector<ListNode> items;
+  std::vector<SortEntry> items;
   items.reserve(static_cast<std::size_t>(count_));
   for (ListNode* node = first_; node != nullptr; node = node->next) {
-    ListNode item;
-    item.payload = node->payload;
-    item.payloadSize = node->payloadSize;
-    item.status = node->status;
-    items.push_back(item);
+    items.push_back(SortEntry{node->payload, node->payloadSize, node->status});
   }
   const int32_t n = static_cast<int32_t>(items.size());
 
   std::vector<SortEntry> chain, merged;
-  std::vector<int32_t> runs;
-  chain.reserve(static_cast<std::size_t>(n));
-  merged.reserve(static_cast<std::size_t>(n));
-
+  std::vector<int32_t> runs, head, tree;
   int32_t previous_gap = 0;
   for (int32_t gap = n / 2; gap > 0; previous_gap = gap, gap /= 2) {
     const int32_t stride =
@@ -177,28 +170,27 @@ void SortableList::ShellSort() {
       if (length < 2) continue;
       const int32_t ways = std::min(stride, length);
 
-      // Lay the chain out stride by stride, each one a sorted run.
+      // Lay the chain out stride by stride, each one a sorted run: run r
+      // holds the chain's entries r, r + ways, r + 2 ways, ...
       chain.clear();
       runs.clear();
       for (int32_t r = 0; r < ways; ++r) {
         runs.push_back(static_cast<int32_t>(chain.size()));
         for (int32_t t = r; t < length; t += ways) {
-          chain.push_back(SortEntry{items[static_cast<std::size_t>(start + t * gap)], t});
+          chain.push_back(items[static_cast<std::size_t>(start + t * gap)]);
         }
       }
       runs.push_back(length);
 
       merged.resize(static_cast<std::size_t>(length));
       if (ways == 2) {
-        MergeRuns(chain.data(), 0, runs[1], length, merged.data());
+        MergeTwo(chain.data(), runs[1], length, merged.data());
       } else {
-        MergeWays(chain.data(), runs, merged.data());
+        MergeWays(chain.data(), runs, head, tree, merged.data());
       }
-      chain.swap(merged);
-
       for (int32_t t = 0; t < length; ++t) {
         items[static_cast<std::size_t>(start + t * gap)] =
-            chain[static_cast<std::size_t>(t)].node;
+            merged[static_cast<std::size_t>(t)];
       }
     }
   }
@@ -212,64 +204,90 @@ void SortableList::ShellSort() {
   }
 }
 
-// True when entry a belongs before entry b: b is not strictly smaller, with
-// ties going to the entry that came first in the chain. WrongOrder is always
-// asked with the earlier entry first.
-bool SortableList::Before(SortEntry& a, SortEntry& b) {
-  return a.index < b.index ? !WrongOrder(&a.node, &b.node, ascending_)
-                           : WrongOrder(&b.node, &a.node, ascending_);
+namespace {
+
+// Asks for an entry's payload ahead of its comparison: payloads lie all over
+// the heap, and this keeps the merges from waiting on memory.
+inline void Prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
 }
 
-// Stable merge of the sorted runs [begin, middle) and [middle, end) of from
-// into the same places of to.
-void SortableList::MergeRuns(SortEntry* from, int32_t begin, int32_t middle, int32_t end,
-                             SortEntry* to) {
-  // Payloads lie all over the heap; asking for them a few entries ahead
-  // keeps the comparisons from waiting on memory.
-  constexpr int32_t kAhead = 32;
-  auto prefetch = [from](int32_t at, int32_t limit) {
-#if defined(__GNUC__) || defined(__clang__)
-    if (at < limit) __builtin_prefetch(from[at].node.payload);
-#else
-    (void)from;
-    (void)at;
-    (void)limit;
-#endif
-  };
-  int32_t i = begin, j = middle, out = begin;
+}  // namespace
+
+// True when entry a (chain index a_index) belongs before entry b: b is not
+// strictly smaller, with ties going to the entry that came first in the
+// chain. WrongOrder gets stand-in nodes holding the contents, the earlier
+// entry first.
+bool SortableList::Before(const SortEntry& a, int64_t a_index, const SortEntry& b,
+                          int64_t b_index) {
+  ListNode x, y;
+  x.payload = a.payload;
+  x.payloadSize = a.payloadSize;
+  x.status = a.status;
+  y.payload = b.payload;
+  y.payloadSize = b.payloadSize;
+  y.status = b.status;
+  return a_index < b_index ? !WrongOrder(&x, &y, ascending_)
+                           : WrongOrder(&y, &x, ascending_);
+}
+
+// Stable merge of a chain's even entries [0, middle) and odd entries
+// [middle, end) of from into to.
+void SortableList::MergeTwo(const SortEntry* from, int32_t middle, int32_t end,
+                            SortEntry* to) {
+  constexpr int32_t kAhead = 8;
+  int32_t i = 0, j = middle, out = 0;
   while (i < middle && j < end) {
-    prefetch(i + kAhead, middle);
-    prefetch(j + kAhead, end);
-    to[out++] = Before(from[i], from[j]) ? from[i++] : from[j++];
+    if (i + kAhead < middle) Prefetch(from[i + kAhead].payload);
+    if (j + kAhead < end) Prefetch(from[j + kAhead].payload);
+    const bool take_left = Before(from[i], 2 * static_cast<int64_t>(i), from[j],
+                                  2 * static_cast<int64_t>(j - middle) + 1);
+    to[out++] = take_left ? from[i++] : from[j++];
   }
   while (i < middle) to[out++] = from[i++];
   while (j < end) to[out++] = from[j++];
 }
 
-// Stable merge of several sorted runs (run r is [runs[r], runs[r + 1]) of
-// from) into to, through a tournament tree: each entry taken costs one
-// comparison per level of the tree, against entries already in the cache.
-void SortableList::MergeWays(SortEntry* from, const std::vector<int32_t>& runs,
+// Stable merge of a chain's sorted runs (run r is [runs[r], runs[r + 1]) of
+// from and holds the chain's entries r, r + ways, ...) into to, through a
+// tournament tree: each entry taken costs one comparison per level of the
+// tree, against entries already in the cache.
+void SortableList::MergeWays(const SortEntry* from, const std::vector<int32_t>& runs,
+                             std::vector<int32_t>& head, std::vector<int32_t>& tree,
                              SortEntry* to) {
   const int32_t ways = static_cast<int32_t>(runs.size()) - 1;
   int32_t leaves = 1;
   while (leaves < ways) leaves *= 2;
-  std::vector<int32_t> head(runs.begin(), runs.end() - 1);
-  // tree[leaves + r] is run r (or -1 once empty); each inner node holds the
-  // run whose head wins its subtree.
-  std::vector<int32_t> tree(static_cast<std::size_t>(2 * leaves), -1);
+  head.assign(runs.begin(), runs.end() - 1);
+  // tree[leaves + r] is run r (or -1 once it is used up); each inner node
+  // holds the run whose head wins its subtree.
+  tree.assign(static_cast<std::size_t>(2 * leaves), -1);
+  auto chain_index = [&](int32_t r) {
+    const auto ru = static_cast<std::size_t>(r);
+    return r + static_cast<int64_t>(head[ru] - runs[ru]) * ways;
+  };
   auto winner = [&](int32_t a, int32_t b) {
     if (a < 0) return b;
     if (b < 0) return a;
-    return Before(from[head[static_cast<std::size_t>(a)]],
-                  from[head[static_cast<std::size_t>(b)]])
+    return Before(from[head[static_cast<std::size_t>(a)]], chain_index(a),
+                  from[head[static_cast<std::size_t>(b)]], chain_index(b))
                ? a
                : b;
   };
-  for (int32_t r = 0; r < ways; ++r) {
-    if (runs[static_cast<std::size_t>(r)] < runs[static_cast<std::size_t>(r) + 1]) {
-      tree[static_cast<std::size_t>(leaves + r)] = r;
+  auto replay = [&](int32_t i) {
+    for (; i >= 1; i /= 2) {
+      tree[static_cast<std::size_t>(i)] =
+          winner(tree[static_cast<std::size_t>(2 * i)],
+                 tree[static_cast<std::size_t>(2 * i + 1)]);
     }
+  };
+  for (int32_t r = 0; r < ways; ++r) {
+    const auto ru = static_cast<std::size_t>(r);
+    if (runs[ru] < runs[ru + 1]) tree[static_cast<std::size_t>(leaves + r)] = r;
   }
   for (int32_t i = leaves - 1; i >= 1; --i) {
     tree[static_cast<std::size_t>(i)] = winner(tree[static_cast<std::size_t>(2 * i)],
@@ -281,17 +299,9 @@ void SortableList::MergeWays(SortEntry* from, const std::vector<int32_t>& runs,
     const auto ru = static_cast<std::size_t>(r);
     to[out] = from[head[ru]];
     ++head[ru];
-#if defined(__GNUC__) || defined(__clang__)
-    if (head[ru] + kAhead < runs[ru + 1])
-      __builtin_prefetch(from[head[ru] + kAhead].node.payload);
-#endif
-    int32_t i = leaves + r;
-    tree[static_cast<std::size_t>(i)] = head[ru] < runs[ru + 1] ? r : -1;
-    for (i /= 2; i >= 1; i /= 2) {
-      tree[static_cast<std::size_t>(i)] =
-          winner(tree[static_cast<std::size_t>(2 * i)],
-                 tree[static_cast<std::size_t>(2 * i + 1)]);
-    }
+    if (head[ru] + kAhead < runs[ru + 1]) Prefetch(from[head[ru] + kAhead].payload);
+    tree[static_cast<std::size_t>(leaves + r)] = head[ru] < runs[ru + 1] ? r : -1;
+    replay((leaves + r) / 2);
   }
 }
 

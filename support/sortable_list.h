@@ -56,11 +56,13 @@ class SortableList {
   uint8_t GetStatus(const ListNode* node) const { return node->status; }
   void SetStatus(ListNode* node, uint8_t status) { node->status = status; }
   // Sorts in place; the final order, equal keys included, is exactly what the
-  // classic gap-halving pass-until-no-swap shell sort gives. It compares with
-  // WrongOrder only (each time passing the entry that stood earlier first)
-  // and moves the nodes' contents itself, the way SwapNodes does, without
-  // copying payload bytes. Adding, replacing or freeing a payload and
-  // SwapNodes clear the sorted flag.
+  // classic gap-halving pass-until-no-swap shell sort gives, provided
+  // WrongOrder is a consistent "first key greater" test. It compares with
+  // WrongOrder only, always passing the entry that stood earlier first, as
+  // stand-in nodes carrying the payload, size and status (so WrongOrder must
+  // look at nothing else, such as the links). It moves the nodes' contents
+  // itself, the way SwapNodes does, without copying payload bytes. Adding,
+  // replacing or freeing a payload and SwapNodes clear the sorted flag.
   void Sort(uint8_t key, bool ascending);
   void FreeAll();
 
@@ -74,17 +76,17 @@ class SortableList {
   int32_t LargestPayload() const { return largest_payload_; }
 
  private:
-  // The contents of a node taking part in a sort (held in a stand-in node
-  // that WrongOrder is given) and its index in its chain before the phase.
+  // What a node carries, taken out of the chain while it is sorted.
   struct SortEntry {
-    ListNode node;
-    int32_t index;
+    uint8_t* payload;
+    int32_t payloadSize;
+    uint8_t status;
   };
   void ShellSort();
-  bool Before(SortEntry& a, SortEntry& b);
-  void MergeWays(SortEntry* from, const std::vector<int32_t>& runs, SortEntry* to);
-  void MergeRuns(SortEntry* from, int32_t begin, int32_t middle, int32_t end,
-                 SortEntry* to);
+  bool Before(const SortEntry& a, int64_t a_index, const SortEntry& b, int64_t b_index);
+  void MergeTwo(const SortEntry* from, int32_t middle, int32_t end, SortEntry* to);
+  void MergeWays(const SortEntry* from, const std::vector<int32_t>& runs,
+                 std::vector<int32_t>& head, std::vector<int32_t>& tree, SortEntry* to);
 
   ListNode* first_ = nullptr;
   ListNode* last_ = nullptr;

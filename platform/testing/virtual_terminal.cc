@@ -45,9 +45,9 @@ void VirtualTerminal::ControlSequence(std::string_view parameters, char final_by
       if (n == 0) {
         foreground_ = 39;
         background_ = 49;
-      } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) {
+      } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97) || n == 39) {
         foreground_ = n;
-      } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) {
+      } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107) || n == 49) {
         background_ = n;
       } else {
         errors_.push_back("unexpected SGR " + std::to_string(n));
