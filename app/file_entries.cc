@@ -1,6 +1,7 @@
 #include "app/file_entries.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "app/run.h"
@@ -87,14 +88,35 @@ int CompareKeys(const uint8_t* a, const uint8_t* b, char sort_type) {
       // Byte strings, unsigned, a prefix before every longer name.
       int la = std::min<int>(a[kPName], kNameCapacity);
       int lb = std::min<int>(b[kPName], kNameCapacity);
-      for (int i = 1; i <= std::min(la, lb); ++i)
-        if (a[kPName + i] != b[kPName + i]) return a[kPName + i] < b[kPName + i] ? -1 : 1;
+      // memcmp compares bytes as unsigned values.
+      int c = std::memcmp(a + kPName + 1, b + kPName + 1,
+                          static_cast<std::size_t>(std::min(la, lb)));
+      if (c != 0) return c < 0 ? -1 : 1;
       return la < lb ? -1 : (la > lb ? 1 : 0);
     }
   }
 }
 
 }  // namespace
+
+void EncodeRecord(const uint8_t* record, uint8_t* out) {
+  namespace fr = host::file_record;
+  // Field by field, without building the entry's strings.
+  auto put_string = [&](int from, int to, int capacity) {
+    int length = std::min<int>(record[from], capacity);
+    out[to] = static_cast<uint8_t>(length);
+    std::copy_n(record + from + 1, length, out + to + 1);
+    std::fill(out + to + 1 + length, out + to + 1 + capacity, uint8_t{0});
+  };
+  put_string(fr::kName, kPName, kNameCapacity);
+  put_string(fr::kDescription, kPDescription, kDescriptionCapacity);
+  put_string(fr::kExtra1, kPExtra1, kExtraCapacity);
+  put_string(fr::kExtra2, kPExtra2, kExtraCapacity);
+  PutInt64(out + kPSize, static_cast<int64_t>(Int32At(record + fr::kSizeBlocks)) * 128);
+  std::copy_n(record + fr::kDate, 3, out + kPDate);
+  std::copy_n(record + fr::kDownloads, 4, out + kPDownloads);
+  out[kPStatus] = record[fr::kStatus];
+}
 
 FileEntry EntryFromRecord(const uint8_t* record) {
   namespace fr = host::file_record;
@@ -144,19 +166,17 @@ FileEntryList::~FileEntryList() { FreeAll(); }
 
 bool FileEntryList::WrongOrder(support::ListNode* a, support::ListNode* b, bool) {
   // A node without its payload (memory ran out) holds the smallest key.
-  bool a_whole = PayloadSize(a) == kFileEntrySize;
-  bool b_whole = PayloadSize(b) == kFileEntrySize;
+  bool a_whole = a->payload != nullptr && a->payloadSize == kFileEntrySize;
+  bool b_whole = b->payload != nullptr && b->payloadSize == kFileEntrySize;
   if (!a_whole || !b_whole) {
     if (a_whole == b_whole) return false;
     bool a_greater = a_whole;
     return TheSettings().ReverseSort ? !a_greater : a_greater;
   }
-  uint8_t pa[kFileEntrySize];
-  uint8_t pb[kFileEntrySize];
-  CopyPayload(a, pa);
-  CopyPayload(b, pb);
+  // The keys are read where the payloads lie: a sort makes millions of
+  // these calls and copying both payloads out would dominate them.
   const Settings& s = TheSettings();
-  int c = CompareKeys(pa, pb, s.SortType);
+  int c = CompareKeys(a->payload, b->payload, s.SortType);
   return s.ReverseSort ? c < 0 : c > 0;
 }
 
@@ -200,7 +220,7 @@ void CollectArea() {
     t.AreaFiles = Wrapped(t.AreaFiles, 1);
     t.GrandBytes += bytes;
     t.AreaBytes += bytes;
-    EncodeEntry(EntryFromRecord(record), payload);
+    EncodeRecord(record, payload);
     list.Add(payload, kFileEntrySize);
     ShowCounters(t.GrandFiles, t.GrandBytes, t.AreaFiles, t.AreaBytes);
   }

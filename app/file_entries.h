@@ -35,6 +35,8 @@ FileEntry EntryFromRecord(const uint8_t* record);
 // month, day), downloads (32-bit), status; numbers little-endian.
 inline constexpr int kFileEntrySize = 192;
 void EncodeEntry(const FileEntry& e, uint8_t* out);
+// EncodeEntry(EntryFromRecord(record)) in one step.
+void EncodeRecord(const uint8_t* record, uint8_t* out);
 FileEntry DecodeEntry(const uint8_t* in);
 
 // The per-area list of entries. Its order comes from the settings alone

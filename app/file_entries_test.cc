@@ -113,6 +113,13 @@ TEST(FileEntriesTest, EntryFromRecordDecodesLittleEndianAndCutsToCapacity) {
   EXPECT_EQ(e.downloads, -2);
   EXPECT_EQ(e.status, 7);
 
+  // The one-step encoding used while collecting gives the same payload.
+  uint8_t slow[kFileEntrySize];
+  uint8_t fast[kFileEntrySize];
+  EncodeEntry(e, slow);
+  EncodeRecord(r.bytes, fast);
+  EXPECT_EQ(std::memcmp(slow, fast, kFileEntrySize), 0);
+
   // Blocks × 128 does not wrap at 32 bits, and a negative count stays negative.
   r.Int32(fr::kSizeBlocks, 0x7FFFFFFF);
   EXPECT_EQ(EntryFromRecord(r.bytes).sizeBytes, int64_t{0x7FFFFFFF} * 128);

@@ -195,10 +195,9 @@ void MakeBig(const fs::path& root, int areas, int64_t records, bool equal_names)
     files.reserve(static_cast<std::size_t>(count));
     for (int64_t i = 0; i < count; ++i) {
       FixtureFile f = MakeFile(random, static_cast<int>(i));
-      if (equal_names)
-        f.name = random.Pick(kStems).substr(0, 8) + ".ZIP";
-      else
-        f.name = "F" + std::to_string(random.Next() % 10000000) + ".ZIP";
+      f.name = equal_names ? random.Pick(kStems).substr(0, 8)
+                           : std::to_string(random.Next() % 100000000);
+      f.name += ".ZIP";
       files.push_back(std::move(f));
     }
     // One area at a time: the directory is written and its records dropped.
