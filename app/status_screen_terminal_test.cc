@@ -52,7 +52,7 @@ using platform::testing::VirtualTerminal;
   VirtualTerminal pane(80, 25);
   std::string line;
   for (int row = 1; row <= 25 && std::getline(lines, line); ++row)
-    pane.Feed("\x1b[" + std::to_string(row) + ";1H\x1b[0m" + line);
+    pane.Feed("\x1b[" + std::to_string(row) + ";1H" + line);
   return pane;
 }
 
@@ -113,7 +113,7 @@ TEST(StatusScreenOnTerminal, ShowsTheStatusScreenWhileTheRunWaitsThenClearsIt) {
       << "\r\nALLFILES.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n";
 
   // Another node holds the header of TWO's directory, so the run waits there.
-  const int held = open((root + "/FILES/TWO.SL2").c_str(), O_RDWR);
+  const int held = open((root + "/FILES/TWO.SL2").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(held, 0);
   struct flock region = {};
   region.l_type = F_WRLCK;
@@ -152,7 +152,7 @@ TEST(StatusScreenOnTerminal, ShowsTheStatusScreenWhileTheRunWaitsThenClearsIt) {
     for (int i = 0; i < 70; ++i) line += "─";
     EXPECT_EQ(Glyphs(pane, 5, 4, 72), "┌" + line + "┐");
     EXPECT_EQ(Glyphs(pane, 5, 7, 72), "└" + line + "┘");
-    EXPECT_EQ(Glyphs(pane, 5, 17, 1) + Glyphs(pane, 76, 20, 1), "└┌");
+    EXPECT_EQ(Glyphs(pane, 5, 17, 1) + Glyphs(pane, 76, 20, 1), "└┐");
     EXPECT_EQ(Glyphs(pane, 6, 5, 69),
               std::string(26, ' ') + "Harbour Light BBS" + std::string(26, ' '));
     EXPECT_EQ(Colours(pane, 32, 5), "93/44");
