@@ -164,6 +164,10 @@ TEST(StatusScreenOnTerminal, ShowsTheStatusScreenWhileTheRunWaitsThenClearsIt) {
     EXPECT_EQ(Colours(pane, 71, 25), "97/46");
     EXPECT_EQ(Glyphs(pane, 1, 2, 1) + Glyphs(pane, 6, 8, 1), "░░");
     EXPECT_EQ(Colours(pane, 6, 8), "37/40");  // shadow
+    // The area opened before the wait and its counters are on screen.
+    EXPECT_EQ(Glyphs(pane, 20, 6, 1), "3");
+    EXPECT_EQ(Glyphs(pane, 46, 15, 3), "ONE");
+    EXPECT_EQ(Colours(pane, 20, 6), "96/44");
   }
 
   close(held);  // the run goes on and finishes
