@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -241,6 +242,73 @@ TEST_F(GoldenTest, EverySortKeyAndDirection) {
             PatchLiveMarkers);
     ExpectGolden(list, c.golden);
   }
+}
+
+TEST_F(GoldenTest, HeaderAndFooterAreCopiedLineByLine) {
+  FixtureBbs bbs;
+  bbs.config = Config();
+  bbs.areas = {
+      Area("ONE", "One", "A single file", {File("ONLY.TXT", "Alone", 1, 91, 1, 1, 1)})};
+  const std::string header = "Welcome\r\n" + std::string(300, 'x') + "\r\n" +
+                             "a lone\nline feed is kept\r\n" + "  spaces stay  \r\n" +
+                             "\r\n" + "\xC9\xCD\xBB code page 437\r\n" +
+                             "before the end mark\x1A" + "after it, never copied\r\n";
+  const std::string footer = "Footer\r\nlast line without a line break";
+  std::string list =
+      Run(bbs,
+          {{"WICKFOLD.CFG", SettingsText("N", "N", "header.txt", "footer.txt")},
+           {"HEADER.TXT", header},
+           {"FOOTER.TXT", footer}},
+          {});
+  ExpectGolden(list, "header_footer_single_file");
+}
+
+TEST_F(GoldenTest, EmptyCatalogueWithMissingHeaderAndEmptyFooter) {
+  FixtureBbs bbs;
+  bbs.config = Config();
+  std::string list =
+      Run(bbs,
+          {{"WICKFOLD.CFG", SettingsText("D", "N", "header.txt", "footer.txt")},
+           {"FOOTER.TXT", ""}},
+          {0, "",
+           "Warning: cannot open the header file HEADER.TXT; the list has no header\n"});
+  ExpectGolden(list, "empty_catalogue");
+}
+
+TEST_F(GoldenTest, AThousandFilesCountWithAndWithoutCommas) {
+  std::vector<FixtureFile> files;
+  for (int i = 0; i < 1000; ++i) {
+    std::string name = "F" + support::ZeroPadded(999 - i, 4) + ".ZIP";
+    files.push_back(File(name, "", 1, 95, 1, 1, i));
+  }
+  FixtureBbs bbs;
+  bbs.config = Config();
+  bbs.areas = {Area("MANY", "Many", "A thousand files", files)};
+  std::string list = Run(bbs, {{"WICKFOLD.CFG", SettingsText("N", "N")}}, {});
+  ExpectGolden(list, "thousand_files");
+}
+
+TEST_F(GoldenTest, DiskFullKeepsThePreviousList) {
+  const std::string previous = "the previous list\r\n";
+  // A file-size limit makes the list's writes fail with EFBIG; the signal it
+  // would raise is ignored so the program sees the error.
+  std::string list = Run(
+      StandardBbs(), {{"WICKFOLD.CFG", SettingsText("N", "N")}, {"ALL.TXT", previous}},
+      {101, "Fatal error 101: disk write error on ALL.TXT\n", ""},
+      {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\""});
+  EXPECT_EQ(list, previous);
+  std::set<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder_.Path()))
+    left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"ALL.TXT", "CONFIG.SL2", "SL", "WICKFOLD.CFG"}))
+      << "the partial new list is removed";
+}
+
+TEST_F(GoldenTest, ListFolderThatDoesNotExist) {
+  Run(StandardBbs(),
+      {{"WICKFOLD.CFG", SettingsText("N", "N", "", "", "NOWHERE\\ALL.TXT")}},
+      {3, "Fatal error 3: path not found on NOWHERE\\ALL.TXT\n", ""});
+  EXPECT_FALSE(fs::exists(fs::path(folder_.Path()) / "NOWHERE"));
 }
 
 }  // namespace
