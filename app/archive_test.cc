@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "app/testing/program_runner.h"
 #include "gtest/gtest.h"
+#include "host/testing/fixture_writer.h"
 #include "platform/child_process.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -219,6 +221,54 @@ TEST_F(ArchiveTest, FailingOrMissingArchiverIsIgnored) {
     RunArchiver();
     EXPECT_EQ(dos_.result, c.start_result);
     EXPECT_EQ(console_.text_, "Archiving files...");
+  }
+}
+
+// The built program with a small BBS: the archiver runs after the list is
+// complete and closed, and whatever becomes of it the run ends with 0.
+TEST(ArchiveProgram, ArchiverNeverChangesTheExitCode) {
+  struct Case {
+    const char* what;
+    std::string line7;
+    std::optional<std::string> comspec;
+    std::string arguments;  // what the archiver got; empty when it never ran
+  } cases[] = {
+      {"archiver succeeds", "./archiver -9 ; the packer", std::nullopt, "-9|AllFiles|"},
+      {"archiver fails", "./archiver -fail", std::nullopt, "-fail|AllFiles|"},
+      {"archiver missing", "./no-such-archiver -9", std::nullopt, ""},
+      {"interpreter missing", "./archiver -9", "/no/such/interpreter", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScratchFolder folder;
+    host::testing::FixtureBbs bbs;
+    bbs.areas = {{.name = "UTILS",
+                  .path = "AREAS\\",
+                  .description = "Utilities",
+                  .headerDescription = "Useful utilities",
+                  .records = {{.name = "PACK.ZIP", .sizeBlocks = 8, .downloads = 3}}}};
+    host::testing::WriteBbs(folder.Path(), bbs);
+    folder.Write("WICKFOLD.CFG",
+                 "\r\nALLFILES.TXT\r\n\r\n\r\nN\r\n\r\n" + c.line7 + "\r\nAllFiles\r\n");
+    folder.Write("archiver",
+                 "#!/bin/sh\nprintf '%s|' \"$@\" > args\ncp ALLFILES.TXT copy.txt\n"
+                 "[ \"$1\" = -fail ] && exit 9\nexit 0\n");
+    chmod((folder.Path() + "/archiver").c_str(), 0755);
+
+    const testing::ProgramResult result =
+        testing::RunProgram(WICKFOLD_EXE, {}, folder.Path(),
+                            {{"ZORIV", std::nullopt}, {"COMSPEC", c.comspec}});
+
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.out.find("Archiving files..."), std::string::npos) << result.out;
+    const std::string list = ReadAll(folder.Path() + "/ALLFILES.TXT");
+    EXPECT_NE(list.find("PACK.ZIP"), std::string::npos);
+    if (!c.arguments.empty()) {
+      EXPECT_EQ(ReadAll(folder.Path() + "/args"), c.arguments);
+      EXPECT_EQ(ReadAll(folder.Path() + "/copy.txt"), list);
+    } else {
+      EXPECT_FALSE(fs::exists(folder.Path() + "/args"));
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "host/catalogue.h"
 #include "host/config.h"
 #include "host/directory.h"
+#include "platform/child_process.h"
 #include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/screen.h"
@@ -65,7 +66,10 @@ void CountLiveFile(int32_t size_blocks) {
 void StartUp() {
   platform::TheConsole();
   platform::TheScreen();
-  // The sortable list module needs no preparation.
+  // The sortable list module needs no preparation; the list's own modules
+  // start with no list file and an empty entry list.
+  StartListLayout();
+  StartFileEntries();
   share::DetectMultitasker();
   share::StartSharedFiles();
   host::StartHostConfig();
@@ -93,11 +97,11 @@ void RunList() {
   CreateListFile(settings.ListFile);
   CheckOperatorFile(OperatorFile::kHeader, settings.HeaderFile);
   WriteListHead(settings.HeaderFile);
-  FileEntryList& entries = EntryList();
   for (host::AreaRecord* area = host::Catalogue().first; area != nullptr;
        area = area->next) {
     platform::CheckBreak();
-    entries.FreeAll();
+    // Every area starts with a new, empty entry list (no sort state carried over).
+    NewEntryList();
     g_totals.AreaFiles = 0;
     g_totals.AreaBytes = 0;
     if (host::OpenAreaDirectory(area->name)) {
@@ -105,9 +109,10 @@ void RunList() {
       CollectArea();
     }
     host::CloseAreaDirectory();
-    entries.Sort(1, true);
-    WriteAreaBlock(area->description, entries, g_totals.AreaFiles, g_totals.AreaBytes);
-    entries.FreeAll();
+    EntryList().Sort(1, true);
+    WriteAreaBlock(area->description, EntryList(), g_totals.AreaFiles,
+                   g_totals.AreaBytes);
+    NewEntryList();  // releases the area's entries before the next area is read
   }
   CheckOperatorFile(OperatorFile::kFooter, settings.FooterFile);
   WriteListTail(settings.FooterFile, g_totals.GrandFiles, g_totals.GrandBytes);
@@ -132,6 +137,8 @@ int ProgramMain(const std::vector<std::string>& arguments) {
     }
   }
   SetCommandLine(arguments);
+  // The signal settings found at start are what the archiver's child gets.
+  platform::RecordStartSignals();
   platform::InstallBreakHandler();
   const int code = platform::RunWithExitSteps([] {
     StartUp();

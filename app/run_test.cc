@@ -1,12 +1,16 @@
 #include "app/run.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <string>
 
 #include "app/testing/program_runner.h"
+#include "host/testing/fixture_writer.h"
 
 namespace app {
 namespace {
@@ -69,6 +73,111 @@ TEST(Program, ExitCodesAndConsoleText) {
     for (const std::string& word : c.mentions)
       EXPECT_NE(result.out.find(word), std::string::npos) << word;
   }
+}
+
+// A one-area BBS under the scratch folder, reached through drive C:.
+host::testing::FixtureBbs SmallBbs(int16_t nodes) {
+  host::testing::FixtureBbs bbs;
+  bbs.config.dataPath = "C:\\SL\\DATA\\";
+  bbs.config.nodeCount = nodes;
+  host::testing::FixtureArea area;
+  area.name = "UPLOADS";
+  area.path = "C:\\SL\\FILES\\";
+  area.description = "Uploads";
+  area.headerDescription = "New uploads";
+  host::testing::FixtureFile file;
+  file.name = "A.ZIP";
+  file.sizeBlocks = 8;
+  area.records = {file};
+  bbs.areas = {area};
+  return bbs;
+}
+
+testing::ProgramResult RunIn(const testing::ScratchFolder& folder,
+                             const std::vector<std::string>& arguments = {},
+                             int interrupt_after_ms = -1) {
+  return testing::RunProgram(WICKFOLD_EXE, arguments, folder.Path(),
+                             {{"WICKFOLD_DRIVE_C", folder.Path()},
+                              {"ZORIV", std::nullopt},
+                              {"COMSPEC", std::nullopt}},
+                             interrupt_after_ms);
+}
+
+TEST(Program, SettingsErrorsWithAHostEndWithExitCodeOne) {
+  testing::ScratchFolder folder;
+  host::testing::WriteBbs(folder.Path(), SmallBbs(1));
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string settings;  // written as WICKFOLD.CFG unless empty
+    std::string out;
+  } cases[] = {
+      {{}, "", "Couldn't find WICKFOLD.CFG\n"},
+      {{"c:\\Bbs\\List.cfg"}, "", "Couldn't find c:\\Bbs\\List.cfg\n"},
+      {{}, "\r\nALL.TXT\r\n\r\n\r\nN\r\n", "WICKFOLD.CFG is not complete.\n"},
+      {{}, "\r\n\r\n", "Line 2 of WICKFOLD.CFG has an error.\n"},
+      {{},
+       "\r\nALL.TXT\r\n\r\n\r\nX\r\n\r\n\r\n\r\n",
+       "Line 5 of WICKFOLD.CFG has an error.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    std::filesystem::remove(std::filesystem::path(folder.Path()) / "WICKFOLD.CFG");
+    if (!c.settings.empty()) folder.Write("WICKFOLD.CFG", c.settings);
+    const testing::ProgramResult result = RunIn(folder, c.arguments);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::path(folder.Path()) / "ALL.TXT"));
+  }
+}
+
+TEST(Program, WarnsOnStandardErrorAboutOperatorFilesThatWillNotOpen) {
+  struct Case {
+    const char* label;
+    std::string lines_1_3_4;  // area list, header and footer lines
+    std::string err;
+  } cases[] = {
+      {"all three missing", "AREAS.LST\r\nALL.TXT\r\nHEAD.TXT\r\nFOOT.TXT",
+       "Warning: cannot open the area list file AREAS.LST; listing every area\n"
+       "Warning: cannot open the header file HEAD.TXT; the list has no header\n"
+       "Warning: cannot open the footer file FOOT.TXT; the list has no footer\n"},
+      {"none named", "\r\nALL.TXT\r\n\r\n", ""},
+      {"all there", "HERE.LST\r\nALL.TXT\r\nHERE.TXT\r\nHERE.TXT", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testing::ScratchFolder folder;
+    host::testing::WriteBbs(folder.Path(), SmallBbs(1));
+    folder.Write("HERE.LST", "UPLOADS\r\n");
+    folder.Write("HERE.TXT", "Hello\r\n");
+    folder.Write("WICKFOLD.CFG", c.lines_1_3_4 + "\r\nN\r\nN\r\n\r\n\r\n");
+    const testing::ProgramResult result = RunIn(folder);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_TRUE(
+        std::filesystem::exists(std::filesystem::path(folder.Path()) / "ALL.TXT"));
+  }
+}
+
+TEST(Program, CtrlCWhileWaitingForABusyFileEndsWith255AndNoList) {
+  testing::ScratchFolder folder;
+  host::testing::WriteBbs(folder.Path(), SmallBbs(2));
+  folder.Write("WICKFOLD.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
+  // Another node holds the directory's header, so the run waits on it.
+  const std::string directory = folder.Path() + "/SL/FILES/UPLOADS.SL2";
+  const int held = open(directory.c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  struct flock region = {};
+  region.l_type = F_WRLCK;
+  region.l_whence = SEEK_SET;
+  region.l_start = 0;
+  region.l_len = 12;
+  ASSERT_EQ(fcntl(held, F_OFD_SETLK, &region), 0);
+  const testing::ProgramResult result = RunIn(folder, {}, 500);
+  close(held);
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder.Path()) / "ALL.TXT"));
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ using platform::testing::VirtualTerminal;
   VirtualTerminal pane(80, 25);
   std::string line;
   for (int row = 1; row <= 25 && std::getline(lines, line); ++row)
-    pane.Feed("\x1b[" + std::to_string(row) + ";1H\x1b[0m" + line);
+    pane.Feed("\x1b[" + std::to_string(row) + ";1H" + line);
   return pane;
 }
 
@@ -113,7 +113,7 @@ TEST(StatusScreenOnTerminal, ShowsTheStatusScreenWhileTheRunWaitsThenClearsIt) {
       << "\r\nALLFILES.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n";
 
   // Another node holds the header of TWO's directory, so the run waits there.
-  const int held = open((root + "/FILES/TWO.SL2").c_str(), O_RDWR);
+  const int held = open((root + "/FILES/TWO.SL2").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(held, 0);
   struct flock region = {};
   region.l_type = F_WRLCK;
@@ -152,7 +152,7 @@ TEST(StatusScreenOnTerminal, ShowsTheStatusScreenWhileTheRunWaitsThenClearsIt) {
     for (int i = 0; i < 70; ++i) line += "─";
     EXPECT_EQ(Glyphs(pane, 5, 4, 72), "┌" + line + "┐");
     EXPECT_EQ(Glyphs(pane, 5, 7, 72), "└" + line + "┘");
-    EXPECT_EQ(Glyphs(pane, 5, 17, 1) + Glyphs(pane, 76, 20, 1), "└┌");
+    EXPECT_EQ(Glyphs(pane, 5, 17, 1) + Glyphs(pane, 76, 20, 1), "└┐");
     EXPECT_EQ(Glyphs(pane, 6, 5, 69),
               std::string(26, ' ') + "Harbour Light BBS" + std::string(26, ' '));
     EXPECT_EQ(Colours(pane, 32, 5), "93/44");
@@ -164,6 +164,10 @@ TEST(StatusScreenOnTerminal, ShowsTheStatusScreenWhileTheRunWaitsThenClearsIt) {
     EXPECT_EQ(Colours(pane, 71, 25), "97/46");
     EXPECT_EQ(Glyphs(pane, 1, 2, 1) + Glyphs(pane, 6, 8, 1), "░░");
     EXPECT_EQ(Colours(pane, 6, 8), "37/40");  // shadow
+    // The area opened before the wait and its counters are on screen.
+    EXPECT_EQ(Glyphs(pane, 20, 6, 1), "3");
+    EXPECT_EQ(Glyphs(pane, 46, 15, 3), "ONE");
+    EXPECT_EQ(Colours(pane, 20, 6), "96/44");
   }
 
   close(held);  // the run goes on and finishes

@@ -64,8 +64,7 @@ void ReadFileRecord(int32_t i, uint8_t (&record)[kFileRecordSize]) {
 }
 
 int32_t DirectoryRecordCount() {
-  if (!g_slot.isOpen || g_slot.recordSize == 0 || g_slot.dataStart < 0) return 0;
-  return std::max<int32_t>(0, share::RecordCount(g_slot));
+  return g_slot.isOpen ? share::RecordCount(g_slot) : 0;
 }
 
 void CloseAreaDirectory() { share::CloseShared(g_slot); }

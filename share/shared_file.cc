@@ -214,7 +214,9 @@ int32_t RecordCount(SharedFile& f) {
   int64_t size = 0;
   int code = platform::TheDos().FileSize(f.file.handle, &size);
   if (code != 0) platform::FatalError(code, f.file.path);
-  if (f.recordSize == 0) return 0;
+  // A damaged header (record size 0, a negative data start) has no records:
+  // every one of them would lie before the start of the file.
+  if (f.recordSize == 0 || f.dataStart < 0) return 0;
   int64_t count = (size - static_cast<int64_t>(f.dataStart)) / f.recordSize;
   if (count < 0) return 0;
   return static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));

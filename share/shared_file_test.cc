@@ -324,9 +324,9 @@ TEST_F(SharedFileTest, RecordAddressingOfOddHeaders) {
       {4, 12, 7, 1, 12},    // a partial record is not counted
       {0, 12, 40, 0, 12},   // record size 0: no records
       {4, 100, 8, 0, 100},  // data start past the end
-      {4, -8, 8, 7, -8},    // a negative data start
+      {4, -8, 8, 0, -8},    // a negative data start: no records
       {65535, INT32_MAX, 8, 0, INT32_MAX},
-      {2, INT32_MIN, 8, 1073741834, INT32_MIN},  // computed without overflow
+      {2, INT32_MIN, 8, 0, INT32_MIN},  // no records, and no overflow
   };
   for (const Case& c : cases) {
     sim_.dos.AddFile("X.SL2",

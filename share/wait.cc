@@ -4,6 +4,7 @@
 #include "platform/dos.h"
 #include "platform/exit.h"
 #include "platform/multitasker.h"
+#include "platform/screen.h"
 
 namespace share {
 namespace {
@@ -79,6 +80,9 @@ void GiveUpTimeSlice() {
 }
 
 void WaitTicks(int16_t n) {
+  // The display holds back changes between its timed updates; a wait may be
+  // long, so show the latest area name and counters before it starts.
+  platform::FlushScreen();
   switch (g_wait_mode) {
     case 0:
       CountDown(ReadBiosClock, 65536, n);

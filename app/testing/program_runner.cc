@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,7 +55,8 @@ std::string ReadAll(int fd) {
 ProgramResult RunProgram(const std::string& program,
                          const std::vector<std::string>& arguments,
                          const std::string& folder,
-                         const std::map<std::string, std::optional<std::string>>& env) {
+                         const std::map<std::string, std::optional<std::string>>& env,
+                         int interrupt_after_ms) {
   int out_pipe[2];
   int err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
@@ -85,8 +88,16 @@ ProgramResult RunProgram(const std::string& program,
   ProgramResult result;
   // Standard error is drained beside standard output so neither pipe fills.
   std::thread err_reader([&] { result.err = ReadAll(err_pipe[0]); });
+  std::thread interrupter;
+  if (interrupt_after_ms >= 0) {
+    interrupter = std::thread([child, interrupt_after_ms] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(interrupt_after_ms));
+      kill(child, SIGINT);
+    });
+  }
   result.out = ReadAll(out_pipe[0]);
   err_reader.join();
+  if (interrupter.joinable()) interrupter.join();
   int status = 0;
   waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);

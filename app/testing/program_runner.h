@@ -52,11 +52,13 @@ struct ProgramResult {
 };
 
 // Runs a program with arguments in a folder and waits for it. Environment
-// entries with a value are set, those without one removed.
+// entries with a value are set, those without one removed. With
+// interrupt_after_ms >= 0 the child is sent SIGINT that long after it started.
 ProgramResult RunProgram(
     const std::string& program, const std::vector<std::string>& arguments,
     const std::string& folder,
-    const std::map<std::string, std::optional<std::string>>& env = {});
+    const std::map<std::string, std::optional<std::string>>& env = {},
+    int interrupt_after_ms = -1);
 
 }  // namespace app::testing
 
