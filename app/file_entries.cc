@@ -1,8 +1,10 @@
 #include "app/file_entries.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "app/run.h"
 #include "app/settings.h"
@@ -182,9 +184,7 @@ bool FileEntryList::WrongOrder(support::ListNode* a, support::ListNode* b, bool)
 
 std::string FileEntryList::NodeText(support::ListNode* node, int32_t, int32_t) {
   if (PayloadSize(node) != kFileEntrySize) return std::string();
-  uint8_t p[kFileEntrySize];
-  CopyPayload(node, p);
-  return FormatEntryLine(DecodeEntry(p));
+  return PayloadText(node->payload);
 }
 
 FileEntryList& EntryList() {
@@ -226,20 +226,72 @@ void CollectArea() {
   }
 }
 
+namespace {
+
+// Decimal text of value, right-justified in width with fill (never cut).
+void AppendNumber(std::string& out, int64_t value, int width, char fill) {
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+  const auto length = static_cast<int>(end - digits);
+  if (length < width) out.append(static_cast<std::size_t>(width - length), fill);
+  out.append(digits, end);
+}
+
+// MM-DD-YY, each byte zero-padded to two digits; 100 and more keep all theirs.
+void AppendDate(std::string& out, uint8_t year, uint8_t month, uint8_t day) {
+  AppendNumber(out, month, 2, '0');
+  out += '-';
+  AppendNumber(out, day, 2, '0');
+  out += '-';
+  AppendNumber(out, year, 2, '0');
+}
+
+// The entry's lines from its fields. Built in one string, since a large BBS
+// formats a million of these.
+std::string EntryText(std::string_view name, int64_t size_bytes, uint8_t year,
+                      uint8_t month, uint8_t day, int32_t downloads,
+                      std::string_view description, std::string_view extra1,
+                      std::string_view extra2, uint8_t status) {
+  std::string text;
+  text.reserve(80 + extra1.size() + extra2.size() + 8);
+  text.append(name.substr(0, 15));
+  text.append(15 - std::min<std::size_t>(name.size(), 15), ' ');
+  AppendNumber(text, size_bytes, 8, ' ');
+  text += ' ';
+  AppendDate(text, year, month, day);
+  AppendNumber(text, downloads, 5, ' ');
+  text += ' ';
+  text.append(description);
+  if (!extra1.empty()) text.append("\r\n  ").append(extra1);
+  if (!extra2.empty()) text.append("\r\n  ").append(extra2);
+  if (status != 0) text[13] = '+';
+  return text;
+}
+
+std::string_view StringViewAt(const uint8_t* p, int capacity) {
+  return std::string_view(reinterpret_cast<const char*>(p + 1),
+                          static_cast<std::size_t>(std::min<int>(p[0], capacity)));
+}
+
+}  // namespace
+
 std::string DateText(uint8_t year, uint8_t month, uint8_t day) {
-  return support::ZeroPadded(month, 2) + "-" + support::ZeroPadded(day, 2) + "-" +
-         support::ZeroPadded(year, 2);
+  std::string text;
+  AppendDate(text, year, month, day);
+  return text;
 }
 
 std::string FormatEntryLine(const FileEntry& e) {
-  std::string text = support::PadRight(e.name, 15, ' ') +
-                     support::NumberInWidth(e.sizeBytes, 8) + " " +
-                     DateText(e.year, e.month, e.day) +
-                     support::NumberInWidth(e.downloads, 5) + " " + e.description;
-  if (!e.extra1.empty()) text += "\r\n  " + e.extra1;
-  if (!e.extra2.empty()) text += "\r\n  " + e.extra2;
-  if (e.status != 0) text[13] = '+';
-  return text;
+  return EntryText(e.name, e.sizeBytes, e.year, e.month, e.day, e.downloads,
+                   e.description, e.extra1, e.extra2, e.status);
+}
+
+std::string PayloadText(const uint8_t* p) {
+  return EntryText(StringViewAt(p + kPName, kNameCapacity), Int64At(p + kPSize),
+                   p[kPDate], p[kPDate + 1], p[kPDate + 2], Int32At(p + kPDownloads),
+                   StringViewAt(p + kPDescription, kDescriptionCapacity),
+                   StringViewAt(p + kPExtra1, kExtraCapacity),
+                   StringViewAt(p + kPExtra2, kExtraCapacity), p[kPStatus]);
 }
 
 }  // namespace app

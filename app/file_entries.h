@@ -62,6 +62,8 @@ void CollectArea();
 
 // The entry's one to three lines, joined by CR LF.
 std::string FormatEntryLine(const FileEntry& e);
+// The same text straight from an encoded payload.
+std::string PayloadText(const uint8_t* payload);
 // MM-DD-YY; a byte of 100 or more is written with all its digits.
 std::string DateText(uint8_t year, uint8_t month, uint8_t day);
 

@@ -83,12 +83,15 @@ void DrawStatusScreen(const std::string& system_name, const Settings& settings) 
 }
 
 void ShowAreaName(const std::string& area_name) {
+  if (!platform::TheScreen().Shown()) return;
   platform::TheScreen().PutText(46, 15, kValue, support::PadRight(area_name, 8, ' '));
 }
 
 void ShowCounters(int32_t grand_files, int64_t grand_bytes, int32_t area_files,
                   int64_t area_bytes) {
   platform::Screen& screen = platform::TheScreen();
+  // Called after every record: with no display, skip the number formatting.
+  if (!screen.Shown()) return;
   screen.PutText(20, 6, kValue, support::NumberWithCommas(grand_files));
   // Byte totals are 64-bit; a text too long for the field stops short of the
   // frame instead of running over it.

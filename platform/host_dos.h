@@ -11,6 +11,10 @@
 #ifndef WICKFOLD_PLATFORM_HOST_DOS_H_
 #define WICKFOLD_PLATFORM_HOST_DOS_H_
 
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
 #include "platform/dos.h"
 
 namespace platform {
@@ -40,6 +44,20 @@ class HostDos : public Dos {
   bool HandlesSeeCurrentSize() const override { return true; }
   int RunChild(const std::string& program, const std::vector<std::string>& arguments,
                int* exit_status) override;
+
+ private:
+  // Handles from Open read through a window of the file read ahead with
+  // pread: a run reads a directory's records one after another, and one
+  // system call per window instead of two per record is most of its speed.
+  // The window only serves what the file held when it was read; a request
+  // that reaches past it reads the file again, so records another node
+  // appends are still seen.
+  struct ReadAhead {
+    int64_t position = 0;      // where the next read starts
+    int64_t window_start = 0;  // file offset of window[0]
+    std::vector<char> window;  // bytes read ahead (may be fewer than asked)
+  };
+  std::unordered_map<Handle, ReadAhead> read_ahead_;
 };
 
 // The process-wide host DOS (what TheDos gives when nothing else is set).

@@ -24,6 +24,9 @@ class Screen {
   // Sends pending changes to the display; a screen without a display has
   // nothing to send.
   virtual void Flush() {}
+  // False when nothing reaches a display (standard output not a terminal),
+  // so callers may skip work that only feeds the display.
+  virtual bool Shown() const { return true; }
 };
 
 // The process-wide screen: on a terminal (standard output a tty, TERM not

@@ -183,8 +183,18 @@ void TerminalDisplay::Flush() {
   ++updates_;
 }
 
+namespace {
+
+// The grid kept when standard output is not a terminal: nothing is sent.
+class HiddenGrid : public CellGrid {
+ public:
+  bool Shown() const override { return false; }
+};
+
+}  // namespace
+
 std::unique_ptr<Screen> MakeHostScreen() {
-  if (!StandardOutputIsTerminal()) return std::make_unique<CellGrid>();
+  if (!StandardOutputIsTerminal()) return std::make_unique<HiddenGrid>();
   return std::make_unique<TerminalDisplay>(StandardOutputSink(), StandardOutputSize,
                                            MonotonicMilliseconds);
 }

@@ -159,38 +159,40 @@ void SortableList::ShellSort() {
   }
   const int32_t n = static_cast<int32_t>(items.size());
 
-  std::vector<SortEntry> chain, merged;
-  std::vector<int32_t> runs, head, tree;
-  int32_t previous_gap = 0;
-  for (int32_t gap = n / 2; gap > 0; previous_gap = gap, gap /= 2) {
-    const int32_t stride =
-        previous_gap == 0 ? n : previous_gap / std::gcd(previous_gap, gap);
-    for (int32_t start = 0; start < gap; ++start) {
-      const int32_t length = (n - start + gap - 1) / gap;
-      if (length < 2) continue;
-      const int32_t ways = std::min(stride, length);
+  if (!SortIfKeysDistinct(items)) {
+    std::vector<SortEntry> chain, merged;
+    std::vector<int32_t> runs, head, tree;
+    int32_t previous_gap = 0;
+    for (int32_t gap = n / 2; gap > 0; previous_gap = gap, gap /= 2) {
+      const int32_t stride =
+          previous_gap == 0 ? n : previous_gap / std::gcd(previous_gap, gap);
+      for (int32_t start = 0; start < gap; ++start) {
+        const int32_t length = (n - start + gap - 1) / gap;
+        if (length < 2) continue;
+        const int32_t ways = std::min(stride, length);
 
-      // Lay the chain out stride by stride, each one a sorted run: run r
-      // holds the chain's entries r, r + ways, r + 2 ways, ...
-      chain.clear();
-      runs.clear();
-      for (int32_t r = 0; r < ways; ++r) {
-        runs.push_back(static_cast<int32_t>(chain.size()));
-        for (int32_t t = r; t < length; t += ways) {
-          chain.push_back(items[static_cast<std::size_t>(start + t * gap)]);
+        // Lay the chain out stride by stride, each one a sorted run: run r
+        // holds the chain's entries r, r + ways, r + 2 ways, ...
+        chain.clear();
+        runs.clear();
+        for (int32_t r = 0; r < ways; ++r) {
+          runs.push_back(static_cast<int32_t>(chain.size()));
+          for (int32_t t = r; t < length; t += ways) {
+            chain.push_back(items[static_cast<std::size_t>(start + t * gap)]);
+          }
         }
-      }
-      runs.push_back(length);
+        runs.push_back(length);
 
-      merged.resize(static_cast<std::size_t>(length));
-      if (ways == 2) {
-        MergeTwo(chain.data(), runs[1], length, merged.data());
-      } else {
-        MergeWays(chain.data(), runs, head, tree, merged.data());
-      }
-      for (int32_t t = 0; t < length; ++t) {
-        items[static_cast<std::size_t>(start + t * gap)] =
-            merged[static_cast<std::size_t>(t)];
+        merged.resize(static_cast<std::size_t>(length));
+        if (ways == 2) {
+          MergeTwo(chain.data(), runs[1], length, merged.data());
+        } else {
+          MergeWays(chain.data(), runs, head, tree, merged.data());
+        }
+        for (int32_t t = 0; t < length; ++t) {
+          items[static_cast<std::size_t>(start + t * gap)] =
+              merged[static_cast<std::size_t>(t)];
+        }
       }
     }
   }
@@ -202,6 +204,33 @@ void SortableList::ShellSort() {
     node->payloadSize = items[p].payloadSize;
     node->status = items[p].status;
   }
+}
+
+// True when entry a's key is strictly greater than entry b's.
+bool SortableList::Greater(const SortEntry& a, const SortEntry& b) {
+  ListNode x, y;
+  x.payload = a.payload;
+  x.payloadSize = a.payloadSize;
+  x.status = a.status;
+  y.payload = b.payload;
+  y.payloadSize = b.payloadSize;
+  y.status = b.status;
+  return WrongOrder(&x, &y, ascending_);
+}
+
+// Distinct keys have exactly one sorted order, whichever way it is reached:
+// sort once and, when no two neighbours turn out equal, that order is the
+// result (and items takes it). Only lists with equal keys need the phases,
+// whose exact steps decide where equal entries end up.
+bool SortableList::SortIfKeysDistinct(std::vector<SortEntry>& items) {
+  std::vector<SortEntry> sorted = items;
+  std::sort(sorted.begin(), sorted.end(),
+            [this](const SortEntry& a, const SortEntry& b) { return Greater(b, a); });
+  for (std::size_t k = 1; k < sorted.size(); ++k) {
+    if (!Greater(sorted[k], sorted[k - 1])) return false;
+  }
+  items.swap(sorted);
+  return true;
 }
 
 namespace {

@@ -83,6 +83,8 @@ class SortableList {
     uint8_t status;
   };
   void ShellSort();
+  bool SortIfKeysDistinct(std::vector<SortEntry>& items);
+  bool Greater(const SortEntry& a, const SortEntry& b);
   bool Before(const SortEntry& a, int64_t a_index, const SortEntry& b, int64_t b_index);
   void MergeTwo(const SortEntry* from, int32_t middle, int32_t end, SortEntry* to);
   void MergeWays(const SortEntry* from, const std::vector<int32_t>& runs,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -92,15 +93,20 @@ TEST(SortableListTest, FastSortGivesTheLiteralOrder) {
   const std::vector<int32_t> sizes = {
       0,  1,  2,  3,   4,   5,   6,   7,   8,   9,   10,   11,   15,   16,   17,
       31, 33, 64, 100, 127, 128, 129, 255, 500, 777, 1000, 1023, 1500, 2048, 3001};
-  const std::vector<int32_t> key_ranges = {1, 2, 3, 10, 1000};
+  // 0 stands for keys that are all different (a shuffled permutation).
+  const std::vector<int32_t> key_ranges = {1, 2, 3, 10, 1000, 0};
   int cases = 0;
   for (int32_t size : sizes) {
     for (int32_t keys : key_ranges) {
       for (int shape = 0; shape < 3; ++shape) {  // random, ascending, descending input
         for (bool ascending : {true, false}) {
-          std::uniform_int_distribution<int32_t> key(1, keys);
+          std::uniform_int_distribution<int32_t> key(1, std::max(keys, 1));
           std::vector<int32_t> input(static_cast<std::size_t>(size));
           for (auto& k : input) k = key(random);
+          if (keys == 0) {
+            std::iota(input.begin(), input.end(), 0);
+            std::shuffle(input.begin(), input.end(), random);
+          }
           if (shape == 1) std::sort(input.begin(), input.end());
           if (shape == 2) std::sort(input.rbegin(), input.rend());
           ItemList literal, fast;
@@ -118,7 +124,7 @@ TEST(SortableListTest, FastSortGivesTheLiteralOrder) {
       }
     }
   }
-  EXPECT_EQ(cases, 900);
+  EXPECT_EQ(cases, 1080);
 }
 
 TEST(SortableListTest, SmallCasesEndInTheClassicOrder) {
