@@ -12,7 +12,7 @@ class FileEntryList;
 inline constexpr const char* kCreditLine1 =
     "Wickfold lists every file area of a Searchlight BBS";
 inline constexpr const char* kCreditLine2 =
-    "Get the whole list offline: new files, old favourites";
+    "Wickfold: every file on the board in one list, to read offline";
 
 // Creates the file list. It is written to a temporary file in the same folder
 // (TemporaryListName) which replaces ListFile only when WriteListTail closes
