@@ -1,5 +1,7 @@
 #include "app/status_screen.h"
 
+#include <optional>
+
 #include "app/list_layout.h"
 #include "platform/screen.h"
 #include "support/text.h"
@@ -46,12 +48,49 @@ const char* SortTypeName(char sort_type) {
 
 }  // namespace
 
+namespace {
+
+struct Counters {
+  int32_t grand_files;
+  int64_t grand_bytes;
+  int32_t area_files;
+  int64_t area_bytes;
+};
+
+// Counters held back while the display is between updates.
+std::optional<Counters> g_pending;
+
+void WriteCounters(const Counters& c) {
+  platform::Screen& screen = platform::TheScreen();
+  screen.PutText(20, 6, kValue, support::NumberWithCommas(c.grand_files));
+  // Byte totals are 64-bit; a text too long for the field stops short of the
+  // frame instead of running over it.
+  screen.PutText(62, 6, kValue,
+                 support::NumberWithCommas(c.grand_bytes).substr(0, kGrandBytesRoom));
+  screen.PutText(22, 16, kValue,
+                 support::PadRight(support::NumberWithCommas(c.area_files), 13, ' '));
+  screen.PutText(62, 16, kValue,
+                 support::PadRight(support::NumberWithCommas(c.area_bytes), 13, ' '));
+}
+
+void WritePendingCounters() {
+  if (!g_pending) return;
+  const Counters c = *g_pending;
+  g_pending.reset();
+  WriteCounters(c);
+}
+
+}  // namespace
+
 void ClearScreen() {
+  g_pending.reset();
   platform::TheScreen().FillScreen(kCleared, ' ');
   platform::FlushScreen();
 }
 
 void DrawStatusScreen(const std::string& system_name, const Settings& settings) {
+  g_pending.reset();
+  platform::SetBeforeFlush(WritePendingCounters);
   platform::Screen& screen = platform::TheScreen();
   screen.FillScreen(kBackground, kLightShade);
   screen.PutText(1, 1, kTitle, support::PadCentre(kCreditLine1, 80, ' '));
@@ -84,23 +123,23 @@ void DrawStatusScreen(const std::string& system_name, const Settings& settings) 
 
 void ShowAreaName(const std::string& area_name) {
   if (!platform::TheScreen().Shown()) return;
+  WritePendingCounters();
   platform::TheScreen().PutText(46, 15, kValue, support::PadRight(area_name, 8, ' '));
 }
 
 void ShowCounters(int32_t grand_files, int64_t grand_bytes, int32_t area_files,
                   int64_t area_bytes) {
   platform::Screen& screen = platform::TheScreen();
-  // Called after every record: with no display, skip the number formatting.
+  // Called after every record: with no display, skip the number formatting,
+  // and between two display updates only remember the values.
   if (!screen.Shown()) return;
-  screen.PutText(20, 6, kValue, support::NumberWithCommas(grand_files));
-  // Byte totals are 64-bit; a text too long for the field stops short of the
-  // frame instead of running over it.
-  screen.PutText(62, 6, kValue,
-                 support::NumberWithCommas(grand_bytes).substr(0, kGrandBytesRoom));
-  screen.PutText(22, 16, kValue,
-                 support::PadRight(support::NumberWithCommas(area_files), 13, ' '));
-  screen.PutText(62, 16, kValue,
-                 support::PadRight(support::NumberWithCommas(area_bytes), 13, ' '));
+  const Counters c{grand_files, grand_bytes, area_files, area_bytes};
+  if (!screen.UpdateDue()) {
+    g_pending = c;
+    return;
+  }
+  g_pending.reset();
+  WriteCounters(c);
 }
 
 }  // namespace app

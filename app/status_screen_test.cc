@@ -211,5 +211,34 @@ TEST_F(StatusScreenTest, AreaNameIsPaddedOrCutToEight) {
   EXPECT_EQ(grid_.At(54, 15), (Cell{' ', 31}));
 }
 
+// A display between two updates: counters wait until the next due update,
+// the next area name, or a flush (before a wait, at the end), and then show
+// the latest values.
+TEST_F(StatusScreenTest, CountersHeldBetweenUpdatesShowTheLatestValuesLater) {
+  class SlowGrid : public CellGrid {
+   public:
+    bool UpdateDue() override { return due; }
+    bool due = false;
+  } slow;
+  platform::SetScreen(&slow);
+  DrawStatusScreen("The Lighthouse", settings_);
+  ShowCounters(1, 128, 1, 128);
+  ShowCounters(2, 256, 2, 256);
+  EXPECT_EQ(slow.Text(20, 6, 1), " ");  // nothing written yet
+  platform::FlushScreen();
+  EXPECT_EQ(slow.Text(20, 6, 1), "2");
+  EXPECT_EQ(slow.Text(62, 16, 3), "256");
+
+  ShowCounters(3, 384, 1, 128);
+  ShowAreaName("NEXT");
+  EXPECT_EQ(slow.Text(20, 6, 1), "3");
+  EXPECT_EQ(slow.Text(46, 15, 4), "NEXT");
+
+  slow.due = true;
+  ShowCounters(4, 512, 2, 256);
+  EXPECT_EQ(slow.Text(62, 6, 3), "512");
+  platform::SetBeforeFlush(nullptr);
+}
+
 }  // namespace
 }  // namespace app

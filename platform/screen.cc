@@ -9,6 +9,7 @@ namespace platform {
 namespace {
 
 Screen* g_screen = nullptr;
+void (*g_before_flush)() = nullptr;
 
 Screen& HostScreen() {
   static std::unique_ptr<Screen> host = MakeHostScreen();
@@ -30,7 +31,12 @@ Screen& TheScreen() { return g_screen ? *g_screen : HostScreen(); }
 
 void SetScreen(Screen* screen) { g_screen = screen; }
 
-void FlushScreen() { TheScreen().Flush(); }
+void FlushScreen() {
+  if (g_before_flush) g_before_flush();
+  TheScreen().Flush();
+}
+
+void SetBeforeFlush(void (*step)()) { g_before_flush = step; }
 
 CellGrid::CellGrid(int columns, int rows)
     : columns_(std::max(columns, 1)),

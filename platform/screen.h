@@ -27,14 +27,20 @@ class Screen {
   // False when nothing reaches a display (standard output not a terminal),
   // so callers may skip work that only feeds the display.
   virtual bool Shown() const { return true; }
+  // True when a change written now would reach the display at once. A caller
+  // with a stream of changes (counters after every record) may hold its own
+  // back until then, and write what it held in a before-flush step.
+  virtual bool UpdateDue() { return true; }
 };
 
 // The process-wide screen: on a terminal (standard output a tty, TERM not
 // "dumb") it shows the grid; otherwise it shows nothing.
 Screen& TheScreen();
 void SetScreen(Screen* screen);  // nullptr restores the host one
-// Sends any pending changes to the display now (end of run).
+// Sends any pending changes to the display now (end of run, before a wait).
+// The before-flush step, when one is set, runs first.
 void FlushScreen();
+void SetBeforeFlush(void (*step)());
 
 struct Cell {
   uint8_t character = ' ';

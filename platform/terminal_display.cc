@@ -169,8 +169,12 @@ TerminalDisplay::TerminalDisplay(Sink sink, SizeQuery size, Clock clock)
 // otherwise it waits for a later change or for Flush.
 void TerminalDisplay::Changed() {
   if (!AnyChanged()) return;
-  if (updated_once_ && clock_() - last_update_ < kUpdateIntervalMs) return;
+  if (!UpdateDue()) return;
   Flush();
+}
+
+bool TerminalDisplay::UpdateDue() {
+  return !updated_once_ || clock_() - last_update_ >= kUpdateIntervalMs;
 }
 
 void TerminalDisplay::Flush() {

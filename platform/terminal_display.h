@@ -61,6 +61,7 @@ class TerminalDisplay : public CellGrid {
   TerminalDisplay(Sink sink, SizeQuery size, Clock clock);
 
   void Flush() override;
+  bool UpdateDue() override;
   int Updates() const { return updates_; }
 
  protected:
