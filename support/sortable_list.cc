@@ -224,6 +224,15 @@ bool SortOrRank(const Greater& greater, std::vector<Keyed>& keys,
   return distinct;
 }
 
+// Asks for memory that will soon be read.
+inline void Prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}
+
 bool RankLess(const Ranked& a, const Ranked& b) { return a.rank < b.rank; }
 
 // Stable merge of a chain's even entries [0, middle) and odd entries
@@ -284,6 +293,50 @@ void SortPhases(std::vector<Ranked>& items) {
   }
 }
 
+// True when every entry has a payload block, all of one size.
+bool OneBlockSize(const std::vector<Contents>& contents) {
+  for (const Contents& c : contents) {
+    if (c.payload == nullptr || c.payloadSize <= 0 ||
+        c.payloadSize != contents[0].payloadSize) {
+      return false;
+    }
+  }
+  return !contents.empty();
+}
+
+// Moves the bytes of blocks of one size so that entry p's block holds what
+// entry order[p].index's block held (order is used up). The permutation is
+// followed cycle by cycle, with the blocks a few steps ahead fetched early.
+void PermuteBytes(const std::vector<Contents>& contents, std::vector<Ranked>& order) {
+  constexpr uint32_t kDone = std::numeric_limits<uint32_t>::max();
+  constexpr int kAhead = 4;
+  const auto bytes = static_cast<std::size_t>(contents[0].payloadSize);
+  std::vector<uint8_t> first(bytes);
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (order[start].index == kDone || order[start].index == start) continue;
+    std::memcpy(first.data(), contents[start].payload, bytes);
+    std::size_t ahead = start;
+    for (int k = 0; k < kAhead; ++k) ahead = order[ahead].index;
+    std::size_t at = start;
+    for (;;) {
+      if (order[ahead].index != kDone) {
+        ahead = order[ahead].index;
+        for (std::size_t b = 0; b < std::min<std::size_t>(bytes, 256); b += 64) {
+          Prefetch(contents[ahead].payload + b);
+        }
+      }
+      const std::size_t from = order[at].index;
+      order[at].index = kDone;
+      if (from == start) {
+        std::memcpy(contents[at].payload, first.data(), bytes);
+        break;
+      }
+      std::memcpy(contents[at].payload, contents[from].payload, bytes);
+      at = from;
+    }
+  }
+}
+
 }  // namespace
 
 // The nodes' contents (payload reference, size, status) are taken out into an
@@ -316,14 +369,22 @@ void SortableList::ShellSort() {
                              : SortOrRank(NodeGreater{this, &contents}, keys, order);
   if (!settled) SortPhases(order);
 
+  // Statuses always travel with the contents. When every block has one
+  // size, the bytes move and each node keeps its own block: nodes get their
+  // blocks as they are added, so a walk along the sorted list and the release
+  // of the list then go through the heap in order instead of all over it.
+  const bool bytes_move = OneBlockSize(contents);
   std::size_t p = 0;
   for (ListNode* node = first_; node != nullptr && p < order.size();
        node = node->next, ++p) {
     const Contents& c = contents[order[p].index];
-    node->payload = c.payload;
-    node->payloadSize = c.payloadSize;
+    if (!bytes_move) {
+      node->payload = c.payload;
+      node->payloadSize = c.payloadSize;
+    }
     node->status = c.status;
   }
+  if (bytes_move) PermuteBytes(contents, order);
 }
 
 }  // namespace support
