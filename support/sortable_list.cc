@@ -235,18 +235,27 @@ inline void Prefetch(const void* address) {
 
 bool RankLess(const Ranked& a, const Ranked& b) { return a.rank < b.rank; }
 
-// Stable merge of a chain's even entries [0, middle) and odd entries
-// [middle, end) of from into to; ties go to the entry earlier in the chain.
-void MergeTwo(const Ranked* from, int32_t middle, int32_t end, Ranked* to) {
-  int32_t i = 0, j = middle, out = 0;
-  while (i < middle && j < end) {
-    // Even entry i is chain entry 2 i, odd entry j is 2 (j - middle) + 1.
-    const bool take_left =
-        i <= j - middle ? from[i].rank <= from[j].rank : from[i].rank < from[j].rank;
-    to[out++] = take_left ? from[i++] : from[j++];
+// Stable merge of the chain of items at start, start + gap, ... (length
+// entries) whose even and odd entries are each in order, into to; ties go to
+// the entry earlier in the chain. Written without branches on the ranks,
+// which equal keys make unpredictable.
+void MergeHalves(const Ranked* items, int32_t start, int32_t gap, int32_t length,
+                 Ranked* to) {
+  const std::ptrdiff_t step = 2 * static_cast<std::ptrdiff_t>(gap);
+  const Ranked* even = items + start;
+  const Ranked* odd = even + gap;
+  const std::ptrdiff_t evens = (length + 1) / 2, odds = length / 2;
+  std::ptrdiff_t e = 0, o = 0, out = 0;
+  while (e < evens && o < odds) {
+    const Ranked a = even[e * step], b = odd[o * step];
+    // Even entry e is chain entry 2 e, odd entry o is 2 o + 1.
+    const bool take_even = a.rank < b.rank || (a.rank == b.rank && e <= o);
+    to[out++] = take_even ? a : b;
+    e += take_even;
+    o += !take_even;
   }
-  while (i < middle) to[out++] = from[i++];
-  while (j < end) to[out++] = from[j++];
+  for (; e < evens; ++e) to[out++] = even[e * step];
+  for (; o < odds; ++o) to[out++] = odd[o * step];
 }
 
 // The gap-halving shell sort that repeats each gap's left-to-right pass until
@@ -261,7 +270,7 @@ void MergeTwo(const Ranked* from, int32_t middle, int32_t end, Ranked* to) {
 // does it.
 void SortPhases(std::vector<Ranked>& items) {
   const int32_t n = static_cast<int32_t>(items.size());
-  std::vector<Ranked> chain, merged;
+  std::vector<Ranked> merged;
   int32_t previous_gap = 0;
   for (int32_t gap = n / 2; gap > 0; previous_gap = gap, gap /= 2) {
     const bool halves = previous_gap == 2 * gap;
@@ -270,14 +279,7 @@ void SortPhases(std::vector<Ranked>& items) {
       if (length < 2) continue;
       merged.resize(static_cast<std::size_t>(length));
       if (halves) {
-        // Even entries first, then odd ones: two sorted runs.
-        chain.clear();
-        for (int32_t r = 0; r < 2; ++r) {
-          for (int32_t t = r; t < length; t += 2) {
-            chain.push_back(items[static_cast<std::size_t>(start + t * gap)]);
-          }
-        }
-        MergeTwo(chain.data(), (length + 1) / 2, length, merged.data());
+        MergeHalves(items.data(), start, gap, length, merged.data());
       } else {
         for (int32_t t = 0; t < length; ++t) {
           merged[static_cast<std::size_t>(t)] =
