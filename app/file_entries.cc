@@ -182,6 +182,41 @@ bool FileEntryList::WrongOrder(support::ListNode* a, support::ListNode* b, bool)
   return s.ReverseSort ? c < 0 : c > 0;
 }
 
+bool FileEntryList::OrderKey(const support::ListNode* node, bool,
+                             support::OrderKeyBytes& key) {
+  const Settings& s = TheSettings();
+  key.fill(0);
+  if (node->payload != nullptr && node->payloadSize == kFileEntrySize) {
+    const uint8_t* p = node->payload;
+    key[0] = 1;
+    switch (s.SortType) {
+      case 'D':
+        std::copy_n(p + kPDate, 3, key.begin() + 1);
+        break;
+      case 'T': {
+        // Flipping the sign bit turns signed order into unsigned order.
+        uint32_t v = static_cast<uint32_t>(Int32At(p + kPDownloads)) ^ 0x80000000u;
+        for (int i = 0; i < 4; ++i)
+          key[static_cast<std::size_t>(1 + i)] = static_cast<uint8_t>(v >> (24 - 8 * i));
+        break;
+      }
+      default: {
+        // Zero padding then the length: where one name is a prefix of the
+        // other, the longer one's next bytes are either above zero (it wins
+        // there) or zeros (the length decides), so the prefix comes first.
+        int length = std::min<int>(p[kPName], kNameCapacity);
+        std::copy_n(p + kPName + 1, length, key.begin() + 1);
+        key[1 + kNameCapacity] = static_cast<uint8_t>(length);
+        break;
+      }
+    }
+  }
+  if (s.ReverseSort) {
+    for (uint8_t& b : key) b = static_cast<uint8_t>(255 - b);
+  }
+  return true;
+}
+
 std::string FileEntryList::NodeText(support::ListNode* node, int32_t, int32_t) {
   if (PayloadSize(node) != kFileEntrySize) return std::string();
   return PayloadText(node->payload);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -246,6 +248,80 @@ TEST(FileEntriesTest, EachAreaSortsAfresh) {
   FileEntry b = Entry("B", 0, 0, 0, 0, 0, "");
   EXPECT_EQ(Sorted('N', false, {&b, &a}), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(Sorted('N', false, {&b, &a}), (std::vector<std::string>{"A", "B"}));
+}
+
+// Exposes the order key to the test.
+class KeyedEntryList : public FileEntryList {
+ public:
+  using FileEntryList::OrderKey;
+};
+
+TEST(FileEntriesTest, OrderKeysCompareLikeWrongOrder) {
+  // Raw payloads, so the name's length byte and the bytes after the name can
+  // be anything: names over a small alphabet with zero bytes, shared
+  // prefixes, lengths 0 to 12 and length bytes above 12, few dates, extreme
+  // counts; plus nodes without a whole payload.
+  std::mt19937 random(7);
+  const uint8_t alphabet[] = {0, 1, 'A', 'a', 255};
+  const int32_t counts[] = {std::numeric_limits<int32_t>::min(), -256, -1, 0, 1, 255, 256,
+                            std::numeric_limits<int32_t>::max()};
+  auto pick = [&](int n) {
+    return static_cast<int>(random() % static_cast<unsigned>(n));
+  };
+  std::vector<std::vector<uint8_t>> payloads;
+  for (int k = 0; k < 200; ++k) {
+    std::vector<uint8_t> p(kFileEntrySize);
+    for (uint8_t& b : p) b = static_cast<uint8_t>(random());
+    const int length = pick(14);  // 13 stands for a length byte above 12
+    p[0] = length == 13 ? static_cast<uint8_t>(13 + pick(243))
+                        : static_cast<uint8_t>(length);
+    for (int c = 1; c <= std::min(length, kNameCapacity); ++c) p[c] = alphabet[pick(5)];
+    // Date and count at their places in the encoding.
+    uint8_t* date = p.data() + kFileEntrySize - 8;
+    for (int c = 0; c < 3; ++c)
+      date[c] = static_cast<uint8_t>(pick(3) == 0 ? 255 : pick(2));
+    const uint32_t count = static_cast<uint32_t>(counts[pick(8)]);
+    for (int c = 0; c < 4; ++c) date[3 + c] = static_cast<uint8_t>(count >> (8 * c));
+    payloads.push_back(p);
+  }
+  // The encoding's fields sit where these tests put them.
+  FileEntry probe = Entry("N", 0, 1, 2, 3, 0x01020304, "");
+  uint8_t encoded[kFileEntrySize];
+  EncodeEntry(probe, encoded);
+  ASSERT_EQ(encoded[kFileEntrySize - 8], 1);
+  ASSERT_EQ(encoded[kFileEntrySize - 5], 4);
+
+  std::vector<support::ListNode> nodes(payloads.size() + 3);
+  for (std::size_t k = 0; k < payloads.size(); ++k) {
+    nodes[k].payload = payloads[k].data();
+    nodes[k].payloadSize = kFileEntrySize;
+  }
+  // Without a payload, with a short one, and a null block with the full size.
+  nodes[payloads.size() + 1].payload = payloads[0].data();
+  nodes[payloads.size() + 1].payloadSize = kFileEntrySize - 1;
+  nodes[payloads.size() + 2].payloadSize = kFileEntrySize;
+
+  KeyedEntryList list;
+  Settings& s = MutableSettingsForTest();
+  for (char type : {'N', 'D', 'T'}) {
+    for (bool reverse : {false, true}) {
+      s.SortType = type;
+      s.ReverseSort = reverse;
+      std::vector<support::OrderKeyBytes> keys(nodes.size());
+      for (std::size_t k = 0; k < nodes.size(); ++k) {
+        ASSERT_TRUE(list.OrderKey(&nodes[k], true, keys[k]));
+      }
+      int mismatches = 0;
+      for (std::size_t a = 0; a < nodes.size(); ++a) {
+        for (std::size_t b = 0; b < nodes.size(); ++b) {
+          const bool by_key =
+              std::memcmp(keys[a].data(), keys[b].data(), keys[a].size()) > 0;
+          if (list.WrongOrder(&nodes[a], &nodes[b], true) != by_key) ++mismatches;
+        }
+      }
+      EXPECT_EQ(mismatches, 0) << "sort " << type << (reverse ? " reversed" : "");
+    }
+  }
 }
 
 }  // namespace

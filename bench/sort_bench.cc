@@ -1,5 +1,6 @@
 // Sorting large lists: random keys from 1,000 values (so equal keys abound),
-// already sorted input and reversed input.
+// already sorted input and reversed input; random keys also with order keys,
+// so that the sort never reads the payloads.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@ struct Entry {
 
 class EntryList : public support::SortableList {
  public:
+  explicit EntryList(bool keys) : keys_(keys) {}
   bool WrongOrder(support::ListNode* a, support::ListNode* b, bool ascending) override {
     ++comparisons;
     Entry ea, eb;
@@ -35,9 +37,28 @@ class EntryList : public support::SortableList {
     return std::to_string(e.key);
   }
   int64_t comparisons = 0;
+
+ protected:
+  bool OrderKey(const support::ListNode* node, bool ascending,
+                support::OrderKeyBytes& key) override {
+    if (!keys_) return false;
+    Entry e;
+    CopyPayload(node, &e);
+    key.fill(0);
+    const uint32_t biased = static_cast<uint32_t>(e.key) ^ 0x80000000u;
+    for (int i = 0; i < 4; ++i)
+      key[static_cast<std::size_t>(i)] = static_cast<uint8_t>(biased >> (24 - 8 * i));
+    if (!ascending) {
+      for (uint8_t& b : key) b = static_cast<uint8_t>(255 - b);
+    }
+    return true;
+  }
+
+ private:
+  bool keys_;
 };
 
-enum class Shape { kRandom, kSorted, kReversed };
+enum class Shape { kRandom, kSorted, kReversed, kRandomWithKeys };
 
 std::vector<int32_t> Keys(int64_t count, Shape shape) {
   std::mt19937 random(12345);
@@ -54,7 +75,7 @@ void BM_Sort(benchmark::State& state, Shape shape) {
   int64_t comparisons = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto list = std::make_unique<EntryList>();
+    auto list = std::make_unique<EntryList>(shape == Shape::kRandomWithKeys);
     Entry e{};
     std::strcpy(e.name, "FILE.ZIP");
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -80,6 +101,10 @@ BENCHMARK_CAPTURE(BM_Sort, random, Shape::kRandom)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
+BENCHMARK_CAPTURE(BM_Sort, random_with_keys, Shape::kRandomWithKeys)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Sort, sorted, Shape::kSorted)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);

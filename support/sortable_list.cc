@@ -124,6 +124,8 @@ void SortableList::FreeAll() {
   current_number_ = 0;
 }
 
+bool SortableList::OrderKey(const ListNode*, bool, OrderKeyBytes&) { return false; }
+
 void SortableList::Sort(uint8_t key, bool ascending) {
   const bool already = sort_key_ == key && ascending_ == ascending && sorted_;
   if (!already && count_ >= 2) {
@@ -134,109 +136,95 @@ void SortableList::Sort(uint8_t key, bool ascending) {
   sorted_ = true;
 }
 
-// The gap-halving shell sort that repeats each gap's left-to-right pass until
-// nothing moves. Such a phase only ever exchanges neighbours of one chain
-// (positions i, i + gap, i + 2 gap, ...) that are strictly in the wrong
-// order, so it ends with every chain sorted stably and nothing else changed.
-// Each phase is therefore done here as a stable merge of each chain, which
-// gives the very same order in n log n work.
-//
-// A chain's entries are also already sorted at a stride: the previous gap G
-// left positions G apart in order, so along a chain of gap g every
-// G / gcd(G, g)-th entry is in order (every second one when G = 2 g). The
-// chain is split into those sorted strides, which are merged in one sweep so
-// that each payload is fetched from memory about once per phase.
-//
-// Comparisons go through WrongOrder only, always with the entry that came
-// first in the chain as its first node. The nodes' contents (payload
-// reference, size, status) are taken out into a compact array, sorted there,
-// and put back once at the end; payload bytes never move.
-void SortableList::ShellSort() {
-  std::vector<SortEntry> items;
-  items.reserve(static_cast<std::size_t>(count_));
-  for (ListNode* node = first_; node != nullptr; node = node->next) {
-    items.push_back(SortEntry{node->payload, node->payloadSize, node->status});
-  }
-  const int32_t n = static_cast<int32_t>(items.size());
-
-  if (!SortIfKeysDistinct(items)) {
-    std::vector<SortEntry> chain, merged;
-    std::vector<int32_t> runs, head, tree;
-    int32_t previous_gap = 0;
-    for (int32_t gap = n / 2; gap > 0; previous_gap = gap, gap /= 2) {
-      const int32_t stride =
-          previous_gap == 0 ? n : previous_gap / std::gcd(previous_gap, gap);
-      for (int32_t start = 0; start < gap; ++start) {
-        const int32_t length = (n - start + gap - 1) / gap;
-        if (length < 2) continue;
-        const int32_t ways = std::min(stride, length);
-
-        // Lay the chain out stride by stride, each one a sorted run: run r
-        // holds the chain's entries r, r + ways, r + 2 ways, ...
-        chain.clear();
-        runs.clear();
-        for (int32_t r = 0; r < ways; ++r) {
-          runs.push_back(static_cast<int32_t>(chain.size()));
-          for (int32_t t = r; t < length; t += ways) {
-            chain.push_back(items[static_cast<std::size_t>(start + t * gap)]);
-          }
-        }
-        runs.push_back(length);
-
-        merged.resize(static_cast<std::size_t>(length));
-        if (ways == 2) {
-          MergeTwo(chain.data(), runs[1], length, merged.data());
-        } else {
-          MergeWays(chain.data(), runs, head, tree, merged.data());
-        }
-        for (int32_t t = 0; t < length; ++t) {
-          items[static_cast<std::size_t>(start + t * gap)] =
-              merged[static_cast<std::size_t>(t)];
-        }
-      }
-    }
-  }
-
-  std::size_t p = 0;
-  for (ListNode* node = first_; node != nullptr && p < items.size();
-       node = node->next, ++p) {
-    node->payload = items[p].payload;
-    node->payloadSize = items[p].payloadSize;
-    node->status = items[p].status;
-  }
-}
-
-// True when entry a's key is strictly greater than entry b's.
-bool SortableList::Greater(const SortEntry& a, const SortEntry& b) {
-  ListNode x, y;
-  x.payload = a.payload;
-  x.payloadSize = a.payloadSize;
-  x.status = a.status;
-  y.payload = b.payload;
-  y.payloadSize = b.payloadSize;
-  y.status = b.status;
-  return WrongOrder(&x, &y, ascending_);
-}
-
-// Distinct keys have exactly one sorted order, whichever way it is reached:
-// sort once and, when no two neighbours turn out equal, that order is the
-// result (and items takes it). Only lists with equal keys need the phases,
-// whose exact steps decide where equal entries end up.
-bool SortableList::SortIfKeysDistinct(std::vector<SortEntry>& items) {
-  std::vector<SortEntry> sorted = items;
-  std::sort(sorted.begin(), sorted.end(),
-            [this](const SortEntry& a, const SortEntry& b) { return Greater(b, a); });
-  for (std::size_t k = 1; k < sorted.size(); ++k) {
-    if (!Greater(sorted[k], sorted[k - 1])) return false;
-  }
-  items.swap(sorted);
-  return true;
-}
-
 namespace {
 
-// Asks for an entry's payload ahead of its comparison: payloads lie all over
-// the heap, and this keeps the merges from waiting on memory.
+// What a node carries, taken out of the chain while it is sorted.
+struct Contents {
+  uint8_t* payload;
+  int32_t payloadSize;
+  uint8_t status;
+};
+
+// An entry's order key (when the list gives keys) as two big-endian halves,
+// and where the entry stood before the sort.
+struct Keyed {
+  uint64_t high;
+  uint64_t low;
+  uint32_t index;
+};
+
+uint64_t BigEndianAt(const uint8_t* p) {
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v = v << 8 | p[i];
+  return v;
+}
+
+// "a's key is strictly greater than b's", by the order keys.
+struct KeyGreater {
+  bool operator()(const Keyed& a, const Keyed& b) const {
+    return a.high != b.high ? a.high > b.high : a.low > b.low;
+  }
+};
+
+// "a's key is strictly greater than b's", by WrongOrder on stand-in nodes
+// holding the entries' contents.
+struct NodeGreater {
+  SortableList* list;
+  const std::vector<Contents>* contents;
+  bool operator()(const Keyed& a, const Keyed& b) const {
+    const Contents& ca = (*contents)[a.index];
+    const Contents& cb = (*contents)[b.index];
+    ListNode x, y;
+    x.payload = ca.payload;
+    x.payloadSize = ca.payloadSize;
+    x.status = ca.status;
+    y.payload = cb.payload;
+    y.payloadSize = cb.payloadSize;
+    y.status = cb.status;
+    return list->WrongOrder(&x, &y, list->Ascending());
+  }
+};
+
+// An entry during the phases: its key's rank among the distinct keys (equal
+// keys, equal ranks) and where it stood before the sort.
+struct Ranked {
+  uint32_t rank;
+  uint32_t index;
+};
+
+// Sorts the entries once by key and ranks the keys. Distinct keys have
+// exactly one sorted order, whichever way it is reached: when no two
+// neighbours turn out equal, that sort settles it, order[p] is {p, the p-th
+// entry's index} and the answer is true. Otherwise order[i] is {rank of
+// entry i's key, i} and the answer is false: only lists with equal keys need
+// the phases, whose exact steps decide where equal entries end up.
+template <class Greater>
+bool SortOrRank(const Greater& greater, std::vector<Keyed>& keys,
+                std::vector<Ranked>& order) {
+  std::sort(keys.begin(), keys.end(),
+            [&greater](const Keyed& a, const Keyed& b) { return greater(b, a); });
+  order.resize(keys.size());
+  bool distinct = true;
+  uint32_t rank = 0;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    if (k > 0) {
+      if (greater(keys[k], keys[k - 1])) {
+        ++rank;
+      } else {
+        distinct = false;
+      }
+    }
+    order[keys[k].index] = Ranked{rank, keys[k].index};
+  }
+  if (distinct) {
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      order[k] = Ranked{static_cast<uint32_t>(k), keys[k].index};
+    }
+  }
+  return distinct;
+}
+
+// Asks for memory that will soon be read.
 inline void Prefetch(const void* address) {
 #if defined(__GNUC__) || defined(__clang__)
   __builtin_prefetch(address);
@@ -245,93 +233,160 @@ inline void Prefetch(const void* address) {
 #endif
 }
 
+bool RankLess(const Ranked& a, const Ranked& b) { return a.rank < b.rank; }
+
+// Stable merge of the chain of items at start, start + gap, ... (length
+// entries) whose even and odd entries are each in order, into to; ties go to
+// the entry earlier in the chain. Written without branches on the ranks,
+// which equal keys make unpredictable.
+void MergeHalves(const Ranked* items, int32_t start, int32_t gap, int32_t length,
+                 Ranked* to) {
+  const std::ptrdiff_t step = 2 * static_cast<std::ptrdiff_t>(gap);
+  const Ranked* even = items + start;
+  const Ranked* odd = even + gap;
+  const std::ptrdiff_t evens = (length + 1) / 2, odds = length / 2;
+  std::ptrdiff_t e = 0, o = 0, out = 0;
+  while (e < evens && o < odds) {
+    const Ranked a = even[e * step], b = odd[o * step];
+    // Even entry e is chain entry 2 e, odd entry o is 2 o + 1.
+    const bool take_even = a.rank < b.rank || (a.rank == b.rank && e <= o);
+    to[out++] = take_even ? a : b;
+    e += take_even;
+    o += !take_even;
+  }
+  for (; e < evens; ++e) to[out++] = even[e * step];
+  for (; o < odds; ++o) to[out++] = odd[o * step];
+}
+
+// The gap-halving shell sort that repeats each gap's left-to-right pass until
+// nothing moves. Such a phase only ever exchanges neighbours of one chain
+// (positions i, i + gap, i + 2 gap, ...) that are strictly in the wrong
+// order, so it ends with every chain sorted stably and nothing else changed.
+// Each phase is therefore done here as a stable sort of each chain by rank,
+// which gives the very same order in n log n work.
+//
+// When the previous gap was twice this one, each chain is its two halves of
+// the previous phase (even and odd entries), both already sorted: one merge
+// does it.
+void SortPhases(std::vector<Ranked>& items) {
+  const int32_t n = static_cast<int32_t>(items.size());
+  std::vector<Ranked> merged;
+  int32_t previous_gap = 0;
+  for (int32_t gap = n / 2; gap > 0; previous_gap = gap, gap /= 2) {
+    const bool halves = previous_gap == 2 * gap;
+    for (int32_t start = 0; start < gap; ++start) {
+      const int32_t length = (n - start + gap - 1) / gap;
+      if (length < 2) continue;
+      merged.resize(static_cast<std::size_t>(length));
+      if (halves) {
+        MergeHalves(items.data(), start, gap, length, merged.data());
+      } else {
+        for (int32_t t = 0; t < length; ++t) {
+          merged[static_cast<std::size_t>(t)] =
+              items[static_cast<std::size_t>(start + t * gap)];
+        }
+        std::stable_sort(merged.begin(), merged.end(), RankLess);
+      }
+      for (int32_t t = 0; t < length; ++t) {
+        items[static_cast<std::size_t>(start + t * gap)] =
+            merged[static_cast<std::size_t>(t)];
+      }
+    }
+  }
+}
+
+// True when every entry has a payload block, all of one size.
+bool OneBlockSize(const std::vector<Contents>& contents) {
+  for (const Contents& c : contents) {
+    if (c.payload == nullptr || c.payloadSize <= 0 ||
+        c.payloadSize != contents[0].payloadSize) {
+      return false;
+    }
+  }
+  return !contents.empty();
+}
+
+// Moves the bytes of blocks of one size so that entry p's block holds what
+// entry order[p].index's block held (order is used up). The permutation is
+// followed cycle by cycle, with the blocks a few steps ahead fetched early.
+void PermuteBytes(const std::vector<Contents>& contents, std::vector<Ranked>& order) {
+  constexpr uint32_t kDone = std::numeric_limits<uint32_t>::max();
+  constexpr int kAhead = 4;
+  const auto bytes = static_cast<std::size_t>(contents[0].payloadSize);
+  std::vector<uint8_t> first(bytes);
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (order[start].index == kDone || order[start].index == start) continue;
+    std::memcpy(first.data(), contents[start].payload, bytes);
+    std::size_t ahead = start;
+    for (int k = 0; k < kAhead; ++k) ahead = order[ahead].index;
+    std::size_t at = start;
+    for (;;) {
+      if (order[ahead].index != kDone) {
+        ahead = order[ahead].index;
+        for (std::size_t b = 0; b < std::min<std::size_t>(bytes, 256); b += 64) {
+          Prefetch(contents[ahead].payload + b);
+        }
+      }
+      const std::size_t from = order[at].index;
+      order[at].index = kDone;
+      if (from == start) {
+        std::memcpy(contents[at].payload, first.data(), bytes);
+        break;
+      }
+      std::memcpy(contents[at].payload, contents[from].payload, bytes);
+      at = from;
+    }
+  }
+}
+
 }  // namespace
 
-// True when entry a (chain index a_index) belongs before entry b: b is not
-// strictly smaller, with ties going to the entry that came first in the
-// chain. WrongOrder gets stand-in nodes holding the contents, the earlier
-// entry first.
-bool SortableList::Before(const SortEntry& a, int64_t a_index, const SortEntry& b,
-                          int64_t b_index) {
-  ListNode x, y;
-  x.payload = a.payload;
-  x.payloadSize = a.payloadSize;
-  x.status = a.status;
-  y.payload = b.payload;
-  y.payloadSize = b.payloadSize;
-  y.status = b.status;
-  return a_index < b_index ? !WrongOrder(&x, &y, ascending_)
-                           : WrongOrder(&y, &x, ascending_);
-}
-
-// Stable merge of a chain's even entries [0, middle) and odd entries
-// [middle, end) of from into to.
-void SortableList::MergeTwo(const SortEntry* from, int32_t middle, int32_t end,
-                            SortEntry* to) {
-  constexpr int32_t kAhead = 8;
-  int32_t i = 0, j = middle, out = 0;
-  while (i < middle && j < end) {
-    if (i + kAhead < middle) Prefetch(from[i + kAhead].payload);
-    if (j + kAhead < end) Prefetch(from[j + kAhead].payload);
-    const bool take_left = Before(from[i], 2 * static_cast<int64_t>(i), from[j],
-                                  2 * static_cast<int64_t>(j - middle) + 1);
-    to[out++] = take_left ? from[i++] : from[j++];
-  }
-  while (i < middle) to[out++] = from[i++];
-  while (j < end) to[out++] = from[j++];
-}
-
-// Stable merge of a chain's sorted runs (run r is [runs[r], runs[r + 1]) of
-// from and holds the chain's entries r, r + ways, ...) into to, through a
-// tournament tree: each entry taken costs one comparison per level of the
-// tree, against entries already in the cache.
-void SortableList::MergeWays(const SortEntry* from, const std::vector<int32_t>& runs,
-                             std::vector<int32_t>& head, std::vector<int32_t>& tree,
-                             SortEntry* to) {
-  const int32_t ways = static_cast<int32_t>(runs.size()) - 1;
-  int32_t leaves = 1;
-  while (leaves < ways) leaves *= 2;
-  head.assign(runs.begin(), runs.end() - 1);
-  // tree[leaves + r] is run r (or -1 once it is used up); each inner node
-  // holds the run whose head wins its subtree.
-  tree.assign(static_cast<std::size_t>(2 * leaves), -1);
-  auto chain_index = [&](int32_t r) {
-    const auto ru = static_cast<std::size_t>(r);
-    return r + static_cast<int64_t>(head[ru] - runs[ru]) * ways;
-  };
-  auto winner = [&](int32_t a, int32_t b) {
-    if (a < 0) return b;
-    if (b < 0) return a;
-    return Before(from[head[static_cast<std::size_t>(a)]], chain_index(a),
-                  from[head[static_cast<std::size_t>(b)]], chain_index(b))
-               ? a
-               : b;
-  };
-  auto replay = [&](int32_t i) {
-    for (; i >= 1; i /= 2) {
-      tree[static_cast<std::size_t>(i)] =
-          winner(tree[static_cast<std::size_t>(2 * i)],
-                 tree[static_cast<std::size_t>(2 * i + 1)]);
+// The nodes' contents (payload reference, size, status) are taken out into an
+// array and put back once at the end in their sorted order; payload bytes
+// never move. One full sort by key either settles the order (all keys
+// differ) or ranks the keys, after which the phases compare ranks alone.
+// When every node has an order key, that one sort reads only the keys and
+// never reaches the payloads scattered on the heap.
+void SortableList::ShellSort() {
+  std::vector<Contents> contents;
+  std::vector<Keyed> keys;
+  contents.reserve(static_cast<std::size_t>(count_));
+  keys.reserve(static_cast<std::size_t>(count_));
+  bool keyed = true;
+  OrderKeyBytes key{};
+  for (ListNode* node = first_; node != nullptr; node = node->next) {
+    Keyed entry{0, 0, static_cast<uint32_t>(contents.size())};
+    if (keyed && OrderKey(node, ascending_, key)) {
+      entry.high = BigEndianAt(key.data());
+      entry.low = BigEndianAt(key.data() + 8);
+    } else {
+      keyed = false;
     }
-  };
-  for (int32_t r = 0; r < ways; ++r) {
-    const auto ru = static_cast<std::size_t>(r);
-    if (runs[ru] < runs[ru + 1]) tree[static_cast<std::size_t>(leaves + r)] = r;
+    contents.push_back(Contents{node->payload, node->payloadSize, node->status});
+    keys.push_back(entry);
   }
-  for (int32_t i = leaves - 1; i >= 1; --i) {
-    tree[static_cast<std::size_t>(i)] = winner(tree[static_cast<std::size_t>(2 * i)],
-                                               tree[static_cast<std::size_t>(2 * i + 1)]);
+
+  std::vector<Ranked> order;
+  const bool settled = keyed ? SortOrRank(KeyGreater{}, keys, order)
+                             : SortOrRank(NodeGreater{this, &contents}, keys, order);
+  if (!settled) SortPhases(order);
+
+  // Statuses always travel with the contents. When every block has one
+  // size, the bytes move and each node keeps its own block: nodes get their
+  // blocks as they are added, so a walk along the sorted list and the release
+  // of the list then go through the heap in order instead of all over it.
+  const bool bytes_move = OneBlockSize(contents);
+  std::size_t p = 0;
+  for (ListNode* node = first_; node != nullptr && p < order.size();
+       node = node->next, ++p) {
+    const Contents& c = contents[order[p].index];
+    if (!bytes_move) {
+      node->payload = c.payload;
+      node->payloadSize = c.payloadSize;
+    }
+    node->status = c.status;
   }
-  constexpr int32_t kAhead = 4;
-  for (int32_t out = 0; tree[1] >= 0; ++out) {
-    const int32_t r = tree[1];
-    const auto ru = static_cast<std::size_t>(r);
-    to[out] = from[head[ru]];
-    ++head[ru];
-    if (head[ru] + kAhead < runs[ru + 1]) Prefetch(from[head[ru] + kAhead].payload);
-    tree[static_cast<std::size_t>(leaves + r)] = head[ru] < runs[ru + 1] ? r : -1;
-    replay((leaves + r) / 2);
-  }
+  if (bytes_move) PermuteBytes(contents, order);
 }
 
 }  // namespace support

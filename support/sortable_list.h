@@ -3,9 +3,9 @@
 #ifndef WICKFOLD_SUPPORT_SORTABLE_LIST_H_
 #define WICKFOLD_SUPPORT_SORTABLE_LIST_H_
 
+#include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace support {
 
@@ -28,6 +28,9 @@ struct ListNode {
 };
 
 inline constexpr int kListNodeSize = 17;  // what a node costs, for the memory test
+
+// A node's order key: compared as an unsigned byte string, whole array.
+using OrderKeyBytes = std::array<uint8_t, 16>;
 
 class SortableList {
  public:
@@ -57,12 +60,15 @@ class SortableList {
   void SetStatus(ListNode* node, uint8_t status) { node->status = status; }
   // Sorts in place; the final order, equal keys included, is exactly what the
   // classic gap-halving pass-until-no-swap shell sort gives, provided
-  // WrongOrder is a consistent "first key greater" test. It compares with
-  // WrongOrder only, always passing the entry that stood earlier first, as
-  // stand-in nodes carrying the payload, size and status (so WrongOrder must
-  // look at nothing else, such as the links). It moves the nodes' contents
-  // itself, the way SwapNodes does, without copying payload bytes. Adding,
-  // replacing or freeing a payload and SwapNodes clear the sorted flag.
+  // WrongOrder is a consistent "first key greater" test. One full sort ranks
+  // the keys, comparing the order keys when OrderKey gives one for every node
+  // and WrongOrder otherwise (on stand-in nodes carrying the payload, size and
+  // status, in either argument order, so WrongOrder must look at nothing
+  // else, such as the links); the shell sort's phases then run on the ranks.
+  // It moves the nodes' contents itself, as SwapNodes would, allocating no
+  // payload: when every payload has one size it moves the bytes and each node
+  // keeps its block, otherwise the blocks change nodes. Adding, replacing or
+  // freeing a payload and SwapNodes clear the sorted flag.
   void Sort(uint8_t key, bool ascending);
   void FreeAll();
 
@@ -75,20 +81,16 @@ class SortableList {
   bool Sorted() const { return sorted_; }
   int32_t LargestPayload() const { return largest_payload_; }
 
+ protected:
+  // Optional short key of a node for Sort, which asks every node once before
+  // sorting. When it answers true, WrongOrder(a, b, ascending) must be true
+  // exactly when key(a) > key(b) as unsigned byte strings, for every pair of
+  // the list's nodes; the key then stands in for the payload in every
+  // comparison. The default answers false: Sort uses WrongOrder.
+  virtual bool OrderKey(const ListNode* node, bool ascending, OrderKeyBytes& key);
+
  private:
-  // What a node carries, taken out of the chain while it is sorted.
-  struct SortEntry {
-    uint8_t* payload;
-    int32_t payloadSize;
-    uint8_t status;
-  };
   void ShellSort();
-  bool SortIfKeysDistinct(std::vector<SortEntry>& items);
-  bool Greater(const SortEntry& a, const SortEntry& b);
-  bool Before(const SortEntry& a, int64_t a_index, const SortEntry& b, int64_t b_index);
-  void MergeTwo(const SortEntry* from, int32_t middle, int32_t end, SortEntry* to);
-  void MergeWays(const SortEntry* from, const std::vector<int32_t>& runs,
-                 std::vector<int32_t>& head, std::vector<int32_t>& tree, SortEntry* to);
 
   ListNode* first_ = nullptr;
   ListNode* last_ = nullptr;

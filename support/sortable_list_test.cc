@@ -20,9 +20,13 @@ struct Item {
   int32_t id;
 };
 
-// Orders items by key, in either direction; counts its comparisons.
+// Orders items by key, in either direction; counts its comparisons. With
+// keys on it also offers order keys, except for the item with keyless_id.
 class ItemList : public SortableList {
  public:
+  bool keys = false;
+  int32_t keyless_id = -1;
+
   bool WrongOrder(ListNode* a, ListNode* b, bool ascending) override {
     ++comparisons;
     const int32_t ka = ItemOf(a).key, kb = ItemOf(b).key;
@@ -53,9 +57,25 @@ class ItemList : public SortableList {
 
   int64_t comparisons = 0;
 
+ protected:
+  // The key's 32 bits with the sign flipped, big-endian, across the two
+  // halves of the array (bytes 5 to 8); every byte inverted for descending.
+  bool OrderKey(const ListNode* node, bool ascending, OrderKeyBytes& key) override {
+    const Item item = ItemOf(node);
+    if (!keys || item.id == keyless_id) return false;
+    key.fill(0x5A);
+    const uint32_t biased = static_cast<uint32_t>(item.key) ^ 0x80000000u;
+    for (int i = 0; i < 4; ++i)
+      key[static_cast<std::size_t>(5 + i)] = static_cast<uint8_t>(biased >> (24 - 8 * i));
+    if (!ascending) {
+      for (uint8_t& b : key) b = static_cast<uint8_t>(255 - b);
+    }
+    return true;
+  }
+
  private:
   // The first item of the payload; a node without one reads as {0, 0}.
-  Item ItemOf(ListNode* node) const {
+  Item ItemOf(const ListNode* node) const {
     std::vector<uint8_t> bytes(static_cast<std::size_t>(PayloadSize(node)));
     CopyPayload(node, bytes.data());
     Item item{};
@@ -97,34 +117,58 @@ TEST(SortableListTest, FastSortGivesTheLiteralOrder) {
   const std::vector<int32_t> key_ranges = {1, 2, 3, 10, 1000, 0};
   int cases = 0;
   for (int32_t size : sizes) {
-    for (int32_t keys : key_ranges) {
+    for (int32_t key_range : key_ranges) {
       for (int shape = 0; shape < 3; ++shape) {  // random, ascending, descending input
         for (bool ascending : {true, false}) {
-          std::uniform_int_distribution<int32_t> key(1, std::max(keys, 1));
-          std::vector<int32_t> input(static_cast<std::size_t>(size));
-          for (auto& k : input) k = key(random);
-          if (keys == 0) {
-            std::iota(input.begin(), input.end(), 0);
-            std::shuffle(input.begin(), input.end(), random);
+          for (bool keys : {false, true}) {
+            std::uniform_int_distribution<int32_t> key(1, std::max(key_range, 1));
+            std::vector<int32_t> input(static_cast<std::size_t>(size));
+            for (auto& k : input) k = key(random);
+            if (key_range == 0) {
+              std::iota(input.begin(), input.end(), 0);
+              std::shuffle(input.begin(), input.end(), random);
+            }
+            if (shape == 1) std::sort(input.begin(), input.end());
+            if (shape == 2) std::sort(input.rbegin(), input.rend());
+            ItemList literal, fast;
+            fast.keys = keys;
+            for (int32_t i = 0; i < size; ++i) {
+              literal.AddItem(input[static_cast<std::size_t>(i)], i);
+              fast.AddItem(input[static_cast<std::size_t>(i)], i);
+            }
+            LiteralSort(literal, ascending);
+            fast.Sort(1, ascending);
+            ASSERT_EQ(fast.Texts(), literal.Texts())
+                << "size " << size << " key range " << key_range << " shape " << shape
+                << (ascending ? " ascending" : " descending")
+                << (keys ? " with order keys" : "");
+            // With a key for every node, the keys alone decide.
+            if (keys) {
+              EXPECT_EQ(fast.comparisons, 0);
+            }
+            ++cases;
           }
-          if (shape == 1) std::sort(input.begin(), input.end());
-          if (shape == 2) std::sort(input.rbegin(), input.rend());
-          ItemList literal, fast;
-          for (int32_t i = 0; i < size; ++i) {
-            literal.AddItem(input[static_cast<std::size_t>(i)], i);
-            fast.AddItem(input[static_cast<std::size_t>(i)], i);
-          }
-          LiteralSort(literal, ascending);
-          fast.Sort(1, ascending);
-          ASSERT_EQ(fast.Texts(), literal.Texts())
-              << "size " << size << " keys " << keys << " shape " << shape
-              << (ascending ? " ascending" : " descending");
-          ++cases;
         }
       }
     }
   }
-  EXPECT_EQ(cases, 1080);
+  EXPECT_EQ(cases, 2160);
+}
+
+TEST(SortableListTest, OneNodeWithoutAKeyMeansWrongOrderDecides) {
+  for (int32_t keyless : {0, 17, 39}) {
+    ItemList literal, fast;
+    fast.keys = true;
+    fast.keyless_id = keyless;
+    for (int32_t i = 0; i < 40; ++i) {
+      literal.AddItem((i * 7) % 5, i);
+      fast.AddItem((i * 7) % 5, i);
+    }
+    LiteralSort(literal, false);
+    fast.Sort(1, false);
+    EXPECT_EQ(fast.Texts(), literal.Texts()) << "keyless " << keyless;
+    EXPECT_GT(fast.comparisons, 0);
+  }
 }
 
 TEST(SortableListTest, SmallCasesEndInTheClassicOrder) {
