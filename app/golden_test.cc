@@ -278,7 +278,9 @@ TEST_F(GoldenTest, EmptyCatalogueWithMissingHeaderAndEmptyFooter) {
 TEST_F(GoldenTest, AThousandFilesCountWithAndWithoutCommas) {
   std::vector<FixtureFile> files;
   for (int i = 0; i < 1000; ++i) {
-    std::string name = "F" + support::ZeroPadded(999 - i, 4) + ".ZIP";
+    std::string name = "F";
+    name += support::ZeroPadded(999 - i, 4);
+    name += ".ZIP";
     files.push_back(File(name, "", 1, 95, 1, 1, i));
   }
   FixtureBbs bbs;
