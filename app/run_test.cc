@@ -166,14 +166,8 @@ TEST(Program, CtrlCWhileWaitingForABusyFileEndsWith255AndNoList) {
   folder.Write("WICKFOLD.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
   // Another node holds the directory's header, so the run waits on it.
   const std::string directory = folder.Path() + "/SL/FILES/UPLOADS.SL2";
-  const int held = open(directory.c_str(), O_RDWR);
+  const int held = testing::HoldHeaderLock(directory);
   ASSERT_GE(held, 0);
-  struct flock region = {};
-  region.l_type = F_WRLCK;
-  region.l_whence = SEEK_SET;
-  region.l_start = 0;
-  region.l_len = 12;
-  ASSERT_EQ(fcntl(held, F_OFD_SETLK, &region), 0);
   const testing::ProgramResult result = RunIn(folder, {}, 500);
   close(held);
   EXPECT_EQ(result.exitCode, 255);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/list_layout.h"
+#include "app/testing/program_runner.h"
 #include "platform/testing/virtual_terminal.h"
 
 #if __has_include("host/testing/fixture_writer.h")
@@ -113,14 +114,8 @@ TEST(StatusScreenOnTerminal, ShowsTheStatusScreenWhileTheRunWaitsThenClearsIt) {
       << "\r\nALLFILES.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n";
 
   // Another node holds the header of TWO's directory, so the run waits there.
-  const int held = open((root + "/FILES/TWO.SL2").c_str(), O_RDWR | O_CLOEXEC);
+  const int held = testing::HoldHeaderLock(root + "/FILES/TWO.SL2");
   ASSERT_GE(held, 0);
-  struct flock region = {};
-  region.l_type = F_WRLCK;
-  region.l_whence = SEEK_SET;
-  region.l_start = 0;
-  region.l_len = 12;
-  ASSERT_EQ(fcntl(held, F_OFD_SETLK, &region), 0);
 
   const std::string tmux =
       "tmux -L wickfold-screen-" + std::to_string(getpid()) + " -f /dev/null";

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/host_clock.h"
+
 namespace platform {
 namespace {
 
@@ -14,18 +16,9 @@ constexpr int64_t kTimerHz = 1193182;
 constexpr int64_t kMicrosecondsPerTickScaled = 65536LL * 1000000LL;  // / kTimerHz
 
 int64_t MicrosecondsSinceMidnight() {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  // The local time changes once a second; converting only then keeps the
-  // frequent reads of a wait cheap.
-  static time_t cached_second = -1;
-  static std::tm local = {};
-  if (now.tv_sec != cached_second) {
-    localtime_r(&now.tv_sec, &local);
-    cached_second = now.tv_sec;
-  }
-  int64_t seconds = local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
-  return seconds * 1000000LL + now.tv_nsec / 1000;
+  const LocalNow now = HostLocalNow();
+  int64_t seconds = now.tm.tm_hour * 3600LL + now.tm.tm_min * 60LL + now.tm.tm_sec;
+  return seconds * 1000000LL + now.nanoseconds / 1000;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/child_process.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
+#include "platform/host_clock.h"
 
 namespace platform {
 namespace {
@@ -51,28 +52,6 @@ std::string ParentOf(const std::string& path, std::string* last) {
   }
   *last = path.substr(cut + 1);
   return path.substr(0, cut + 1);
-}
-
-struct LocalNow {
-  std::tm tm = {};
-  long nanoseconds = 0;
-};
-
-LocalNow Now() {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  // The local time changes once a second; converting only then keeps the
-  // frequent reads of a wait cheap.
-  static time_t cached_second = -1;
-  static std::tm cached = {};
-  if (now.tv_sec != cached_second) {
-    localtime_r(&now.tv_sec, &cached);
-    cached_second = now.tv_sec;
-  }
-  LocalNow local;
-  local.tm = cached;
-  local.nanoseconds = now.tv_nsec;
-  return local;
 }
 
 DosTime g_last_time = {-1, -1, -1, -1};
@@ -324,14 +303,14 @@ std::optional<std::string> HostDos::GetEnv(const std::string& name) {
 DosVersion HostDos::Version() { return DosVersion{5, 0}; }
 
 DosDate HostDos::GetDate() {
-  LocalNow now = Now();
+  LocalNow now = HostLocalNow();
   return DosDate{now.tm.tm_year + 1900, now.tm.tm_mon + 1, now.tm.tm_mday};
 }
 
 void HostDos::SetDate(const DosDate&) {}
 
 DosTime HostDos::GetTime() {
-  LocalNow now = Now();
+  LocalNow now = HostLocalNow();
   DosTime time{now.tm.tm_hour, now.tm.tm_min, now.tm.tm_sec,
                static_cast<int>(now.nanoseconds / 10000000)};
   if (!SameTime(time, g_last_time)) {
@@ -340,7 +319,7 @@ DosTime HostDos::GetTime() {
     while (SameTime(time, g_last_time)) {
       long to_next = 10000000 - now.nanoseconds % 10000000;
       std::this_thread::sleep_for(std::chrono::nanoseconds(to_next));
-      now = Now();
+      now = HostLocalNow();
       time = DosTime{now.tm.tm_hour, now.tm.tm_min, now.tm.tm_sec,
                      static_cast<int>(now.nanoseconds / 10000000)};
     }

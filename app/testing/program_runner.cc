@@ -1,5 +1,6 @@
 #include "app/testing/program_runner.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +103,21 @@ ProgramResult RunProgram(const std::string& program,
   waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   return result;
+}
+
+int HoldHeaderLock(const std::string& host_path) {
+  const int held = open(host_path.c_str(), O_RDWR | O_CLOEXEC);
+  if (held < 0) return -1;
+  struct flock region = {};
+  region.l_type = F_WRLCK;
+  region.l_whence = SEEK_SET;
+  region.l_start = 0;
+  region.l_len = 12;
+  if (fcntl(held, F_OFD_SETLK, &region) != 0) {
+    close(held);
+    return -1;
+  }
+  return held;
 }
 
 }  // namespace app::testing

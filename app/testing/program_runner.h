@@ -60,6 +60,11 @@ ProgramResult RunProgram(
     const std::map<std::string, std::optional<std::string>>& env = {},
     int interrupt_after_ms = -1);
 
+// Takes the header lock another node would hold (an exclusive lock on bytes
+// 0 to 11) on a host file; returns the descriptor that holds it (close it to
+// let go), or -1.
+int HoldHeaderLock(const std::string& host_path);
+
 }  // namespace app::testing
 
 #endif  // WICKFOLD_APP_TESTING_PROGRAM_RUNNER_H_
