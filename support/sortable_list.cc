@@ -342,8 +342,8 @@ void PermuteBytes(const std::vector<Contents>& contents, std::vector<Ranked>& or
 }  // namespace
 
 // The nodes' contents (payload reference, size, status) are taken out into an
-// array and put back once at the end in their sorted order; payload bytes
-// never move. One full sort by key either settles the order (all keys
+// array and put back once at the end in their sorted order (as references,
+// or as bytes when every block has one size; see below). One full sort by key either settles the order (all keys
 // differ) or ranks the keys, after which the phases compare ranks alone.
 // When every node has an order key, that one sort reads only the keys and
 // never reaches the payloads scattered on the heap.
