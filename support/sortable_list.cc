@@ -166,21 +166,26 @@ struct KeyGreater {
   }
 };
 
+// An entry's contents, for lists that give no order keys, and where the
+// entry stood before the sort. The contents travel with the entry, so a
+// comparison reaches the two payloads and nothing else.
+struct NodeItem {
+  Contents contents;
+  uint32_t index;
+};
+
 // "a's key is strictly greater than b's", by WrongOrder on stand-in nodes
 // holding the entries' contents.
 struct NodeGreater {
   SortableList* list;
-  const std::vector<Contents>* contents;
-  bool operator()(const Keyed& a, const Keyed& b) const {
-    const Contents& ca = (*contents)[a.index];
-    const Contents& cb = (*contents)[b.index];
+  bool operator()(const NodeItem& a, const NodeItem& b) const {
     ListNode x, y;
-    x.payload = ca.payload;
-    x.payloadSize = ca.payloadSize;
-    x.status = ca.status;
-    y.payload = cb.payload;
-    y.payloadSize = cb.payloadSize;
-    y.status = cb.status;
+    x.payload = a.contents.payload;
+    x.payloadSize = a.contents.payloadSize;
+    x.status = a.contents.status;
+    y.payload = b.contents.payload;
+    y.payloadSize = b.contents.payloadSize;
+    y.status = b.contents.status;
     return list->WrongOrder(&x, &y, list->Ascending());
   }
 };
@@ -198,11 +203,11 @@ struct Ranked {
 // entry's index} and the answer is true. Otherwise order[i] is {rank of
 // entry i's key, i} and the answer is false: only lists with equal keys need
 // the phases, whose exact steps decide where equal entries end up.
-template <class Greater>
-bool SortOrRank(const Greater& greater, std::vector<Keyed>& keys,
+template <class Item, class Greater>
+bool SortOrRank(const Greater& greater, std::vector<Item>& keys,
                 std::vector<Ranked>& order) {
   std::sort(keys.begin(), keys.end(),
-            [&greater](const Keyed& a, const Keyed& b) { return greater(b, a); });
+            [&greater](const Item& a, const Item& b) { return greater(b, a); });
   order.resize(keys.size());
   bool distinct = true;
   uint32_t rank = 0;
@@ -343,9 +348,9 @@ void PermuteBytes(const std::vector<Contents>& contents, std::vector<Ranked>& or
 
 // The nodes' contents (payload reference, size, status) are taken out into an
 // array and put back once at the end in their sorted order (as references,
-// or as bytes when every block has one size; see below). One full sort by key either settles the order (all keys
-// differ) or ranks the keys, after which the phases compare ranks alone.
-// When every node has an order key, that one sort reads only the keys and
+// or as bytes when every block has one size; see below). One full sort by key either
+// settles the order (all keys differ) or ranks the keys, after which the phases compare
+// ranks alone. When every node has an order key, that one sort reads only the keys and
 // never reaches the payloads scattered on the heap.
 void SortableList::ShellSort() {
   std::vector<Contents> contents;
@@ -367,8 +372,17 @@ void SortableList::ShellSort() {
   }
 
   std::vector<Ranked> order;
-  const bool settled = keyed ? SortOrRank(KeyGreater{}, keys, order)
-                             : SortOrRank(NodeGreater{this, &contents}, keys, order);
+  bool settled = false;
+  if (keyed) {
+    settled = SortOrRank(KeyGreater{}, keys, order);
+  } else {
+    std::vector<NodeItem> items;
+    items.reserve(contents.size());
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+      items.push_back(NodeItem{contents[i], static_cast<uint32_t>(i)});
+    }
+    settled = SortOrRank(NodeGreater{this}, items, order);
+  }
   if (!settled) SortPhases(order);
 
   // Statuses always travel with the contents. When every block has one
