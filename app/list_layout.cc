@@ -118,7 +118,12 @@ bool CopyLines(const std::string& name) {
 
 }  // namespace
 
-std::string TemporaryListName(const std::string& list_file) { return list_file + ".$$$"; }
+std::string TemporaryListName(const std::string& list_file) {
+  // One temporary per process: two runs writing the same list at once each
+  // finish their own and the last rename wins, instead of both writing (and
+  // truncating) one file.
+  return list_file + "." + std::to_string(platform::ProcessId()) + ".$$$";
+}
 
 void StartListLayout() {
   unsigned generation = g_list.generation + 1;

@@ -168,7 +168,7 @@ TEST_F(ListFileTest, WholeListWithAreasAndTotals) {
 }
 
 TEST_F(ListFileTest, FailuresAreFatalAndKeepThePreviousList) {
-  sim_.dos.AddFolder("C:\\BBS\\ALL.TXT.$$$");  // the temporary name is a folder
+  sim_.dos.AddFolder(TemporaryListName("C:\\BBS\\ALL.TXT"));  // the temporary is a folder
   struct Case {
     const char* what;
     std::string list_file;
@@ -204,7 +204,7 @@ TEST_F(ListFileTest, FailuresAreFatalAndKeepThePreviousList) {
     if (has_folder) {
       EXPECT_EQ(sim_.dos.FileBytes(c.list_file), "old") << c.what;
     }
-    EXPECT_FALSE(sim_.dos.FileExists("C:\\BBS\\NEW.TXT.$$$")) << c.what;
+    EXPECT_FALSE(sim_.dos.FileExists(TemporaryListName("C:\\BBS\\NEW.TXT"))) << c.what;
     EXPECT_EQ(sim_.dos.OpenHandles(), 0) << c.what;
   }
 }

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/testing/program_runner.h"
 #include "host/testing/fixture_writer.h"
@@ -172,6 +175,44 @@ TEST(Program, CtrlCWhileWaitingForABusyFileEndsWith255AndNoList) {
   close(held);
   EXPECT_EQ(result.exitCode, 255);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder.Path()) / "ALL.TXT"));
+}
+
+// Two nodes' batch files may make the same list at the same moment: each run
+// writes a temporary of its own, both succeed, and the list is whole.
+TEST(Program, TwoRunsAtOnceBothWriteAWholeList) {
+  testing::ScratchFolder folder;
+  host::testing::FixtureBbs bbs = SmallBbs(1);
+  bbs.areas[0].records.clear();
+  for (int i = 0; i < 20000; ++i) {
+    host::testing::FixtureFile file;
+    file.name = "F" + std::to_string(100000 + i) + ".ZIP";
+    file.description = "File number " + std::to_string(i);
+    file.sizeBlocks = 1;
+    bbs.areas[0].records.push_back(file);
+  }
+  host::testing::WriteBbs(folder.Path(), bbs);
+  folder.Write("WICKFOLD.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
+  const std::string list = folder.Path() + "/ALL.TXT";
+  auto whole = [&] {
+    std::ifstream in(list, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str().find("For a total of 20,000 files using 2,560,000 bytes") !=
+           std::string::npos;
+  };
+  for (int round = 0; round < 3; ++round) {
+    testing::ProgramResult first, second;
+    std::thread other([&] { first = RunIn(folder); });
+    second = RunIn(folder);
+    other.join();
+    EXPECT_EQ(first.exitCode, 0) << first.out;
+    EXPECT_EQ(second.exitCode, 0) << second.out;
+    EXPECT_TRUE(whole());
+  }
+  int leftovers = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    if (entry.path().extension() == ".$$$") ++leftovers;
+  EXPECT_EQ(leftovers, 0);
 }
 
 }  // namespace

@@ -107,6 +107,10 @@ class Dos {
                        const std::vector<std::string>& arguments, int* exit_status) = 0;
 };
 
+// The running program's process number: it keeps the temporary files of two
+// runs at the same time (two nodes' batch files) apart.
+uint32_t ProcessId();
+
 // The process-wide DOS. Defaults to the host implementation; tests install
 // their own with SetDos (nullptr restores the host one).
 Dos& TheDos();

@@ -334,6 +334,8 @@ int HostDos::RunChild(const std::string& program,
   return RunChildProcess(program, arguments, exit_status);
 }
 
+uint32_t ProcessId() { return static_cast<uint32_t>(getpid()); }
+
 HostDos& TheHostDos() {
   static HostDos dos;
   return dos;
