@@ -185,7 +185,8 @@ TEST(Program, TwoRunsAtOnceBothWriteAWholeList) {
   bbs.areas[0].records.clear();
   for (int i = 0; i < 20000; ++i) {
     host::testing::FixtureFile file;
-    file.name = "F" + std::to_string(100000 + i) + ".ZIP";
+    file.name = std::to_string(100000 + i);
+    file.name += ".ZIP";
     file.description = "File number " + std::to_string(i);
     file.sizeBlocks = 1;
     bbs.areas[0].records.push_back(file);

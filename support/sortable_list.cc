@@ -20,13 +20,6 @@ class UnlimitedMemory : public MemorySource {
 UnlimitedMemory g_unlimited;
 MemorySource* g_memory = &g_unlimited;
 
-// A copy of size bytes in a fresh block, or nullptr when the heap refuses.
-uint8_t* NewBlock(const void* bytes, int32_t size) {
-  auto* block = new (std::nothrow) uint8_t[static_cast<std::size_t>(size)];
-  if (block != nullptr) std::memcpy(block, bytes, static_cast<std::size_t>(size));
-  return block;
-}
-
 }  // namespace
 
 MemorySource& TheMemorySource() { return *g_memory; }
@@ -36,6 +29,12 @@ void SetMemorySource(MemorySource* source) {
 }
 
 SortableList::~SortableList() { FreeAll(); }
+
+uint8_t* SortableList::NewBlock(const void* bytes, int32_t size) {
+  auto* block = static_cast<uint8_t*>(arena_.Allocate(static_cast<std::size_t>(size)));
+  if (block != nullptr) std::memcpy(block, bytes, static_cast<std::size_t>(size));
+  return block;
+}
 
 void SortableList::SwapNodes(ListNode* a, ListNode* b) {
   // The blocks themselves change hands: nothing is allocated, so a shortage of
@@ -48,8 +47,9 @@ void SortableList::SwapNodes(ListNode* a, ListNode* b) {
 
 uint16_t SortableList::Add(const void* payload, int32_t size) {
   if (TheMemorySource().LargestFreeBlock() < kListNodeSize) return 1;
-  auto* node = new (std::nothrow) ListNode();
-  if (node == nullptr) return 1;
+  void* room = arena_.Allocate(sizeof(ListNode));
+  if (room == nullptr) return 1;
+  auto* node = new (room) ListNode();
 
   if (current_ == nullptr) {
     first_ = last_ = node;
@@ -96,7 +96,7 @@ uint16_t SortableList::ReplacePayload(ListNode* node, const void* payload, int32
 
 void SortableList::FreePayload(ListNode* node) {
   if (node == nullptr || node->payload == nullptr) return;
-  delete[] node->payload;
+  // The block's memory goes back with the rest of the list's in FreeAll.
   node->payload = nullptr;
   node->payloadSize = 0;
   sorted_ = false;
@@ -112,13 +112,8 @@ void SortableList::CopyPayload(const ListNode* node, void* destination) const {
 }
 
 void SortableList::FreeAll() {
-  ListNode* node = first_;
-  while (node != nullptr) {
-    ListNode* next = node->next;
-    delete[] node->payload;
-    delete node;
-    node = next;
-  }
+  // Nodes and payloads all live in the arena: releasing it frees them all.
+  arena_.Release();
   first_ = last_ = current_ = nullptr;
   count_ = 0;
   current_number_ = 0;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "support/block_arena.h"
+
 namespace support {
 
 // Where the list asks how much memory is left. The default answers "plenty";
@@ -91,6 +93,11 @@ class SortableList {
 
  private:
   void ShellSort();
+  // A copy of size bytes in a fresh block of the list's, or nullptr.
+  uint8_t* NewBlock(const void* bytes, int32_t size);
+
+  // Every node and payload block comes from here; FreeAll releases them all.
+  BlockArena arena_;
 
   ListNode* first_ = nullptr;
   ListNode* last_ = nullptr;
