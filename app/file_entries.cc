@@ -68,10 +68,6 @@ constexpr int kPDownloads = kPDate + 3;
 constexpr int kPStatus = kPDownloads + 4;
 static_assert(kPStatus + 1 == kFileEntrySize);
 
-int32_t Wrapped(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
 // -1, 0 or 1 as payload a's key is below, equal to or above payload b's.
 // Works on the encoded bytes, so sorting costs no decoding.
 int CompareKeys(const uint8_t* a, const uint8_t* b, char sort_type) {
@@ -237,7 +233,6 @@ void NewEntryList() {
 void StartFileEntries() { NewEntryList(); }
 
 void CollectArea() {
-  NewEntryList();
   FileEntryList& list = EntryList();
   RunTotals& t = Totals();
   int32_t n = share::RecordCount(host::DirectorySlot());
@@ -249,12 +244,7 @@ void CollectArea() {
     if (record[host::file_record::kDeleted] == 255) continue;
     // Counted before the entry is offered, so a file the list cannot take
     // still shows in the totals.
-    int64_t bytes =
-        static_cast<int64_t>(Int32At(record + host::file_record::kSizeBlocks)) * 128;
-    t.GrandFiles = Wrapped(t.GrandFiles, 1);
-    t.AreaFiles = Wrapped(t.AreaFiles, 1);
-    t.GrandBytes += bytes;
-    t.AreaBytes += bytes;
+    CountLiveFile(Int32At(record + host::file_record::kSizeBlocks));
     EncodeRecord(record, payload);
     list.Add(payload, kFileEntrySize);
     ShowCounters(t.GrandFiles, t.GrandBytes, t.AreaFiles, t.AreaBytes);
