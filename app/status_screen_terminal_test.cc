@@ -18,12 +18,8 @@
 
 #include "app/list_layout.h"
 #include "app/testing/program_runner.h"
-#include "platform/testing/virtual_terminal.h"
-
-#if __has_include("host/testing/fixture_writer.h")
 #include "host/testing/fixture_writer.h"
-#define WICKFOLD_HAVE_FIXTURE_WRITER 1
-#endif
+#include "platform/testing/virtual_terminal.h"
 
 namespace app {
 namespace {
@@ -80,9 +76,6 @@ template <class Ready>
 }
 
 TEST(StatusScreenOnTerminal, ShowsTheStatusScreenWhileTheRunWaitsThenClearsIt) {
-#ifndef WICKFOLD_HAVE_FIXTURE_WRITER
-  GTEST_SKIP() << "needs the fixture writer";
-#else
   if (std::system("tmux -V >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "tmux is not installed";
   if (access(WICKFOLD_EXE, X_OK) != 0) GTEST_SKIP() << "the program is not built";
@@ -179,7 +172,6 @@ TEST(StatusScreenOnTerminal, ShowsTheStatusScreenWhileTheRunWaitsThenClearsIt) {
 
   std::system((tmux + " kill-server >/dev/null 2>&1").c_str());
   std::filesystem::remove_all(root);
-#endif
 }
 
 }  // namespace
