@@ -22,9 +22,6 @@ constexpr uint8_t kCredit = 26;        // light green on blue
 constexpr char kLightShade = static_cast<char>(176);
 constexpr char kLine = static_cast<char>(196);
 
-// The grand-bytes field starts at column 62 and the frame is at column 76.
-constexpr std::size_t kGrandBytesRoom = 14;
-
 // A framed panel: the blue block from column 4 to 77 with its frame one
 // column inside.
 void Panel(int top, int bottom) {
@@ -60,13 +57,14 @@ struct Counters {
 // Counters held back while the display is between updates.
 std::optional<Counters> g_pending;
 
+// The four fields reach the display together.
 void WriteCounters(const Counters& c) {
   platform::Screen& screen = platform::TheScreen();
+  platform::ScreenGroup group(screen);
   screen.PutText(20, 6, kValue, support::NumberWithCommas(c.grand_files));
-  // Byte totals are 64-bit; a text too long for the field stops short of the
-  // frame instead of running over it.
-  screen.PutText(62, 6, kValue,
-                 support::NumberWithCommas(c.grand_bytes).substr(0, kGrandBytesRoom));
+  // Byte totals are 64-bit: a total of 100 GB or more runs over the frame
+  // rather than show a shortened, wrong number.
+  screen.PutText(62, 6, kValue, support::NumberWithCommas(c.grand_bytes));
   screen.PutText(22, 16, kValue,
                  support::PadRight(support::NumberWithCommas(c.area_files), 13, ' '));
   screen.PutText(62, 16, kValue,
@@ -122,9 +120,11 @@ void DrawStatusScreen(const std::string& system_name, const Settings& settings) 
 }
 
 void ShowAreaName(const std::string& area_name) {
-  if (!platform::TheScreen().Shown()) return;
+  platform::Screen& screen = platform::TheScreen();
+  if (!screen.Shown()) return;
+  platform::ScreenGroup group(screen);
   WritePendingCounters();
-  platform::TheScreen().PutText(46, 15, kValue, support::PadRight(area_name, 8, ' '));
+  screen.PutText(46, 15, kValue, support::PadRight(area_name, 8, ' '));
 }
 
 void ShowCounters(int32_t grand_files, int64_t grand_bytes, int32_t area_files,

@@ -193,11 +193,12 @@ TEST_F(StatusScreenTest, CountersAreWrittenInTheirFieldsAndForms) {
   ExpectField(20, 6, "7,234", 27);
 }
 
-TEST_F(StatusScreenTest, GrandBytesTooLongForTheFieldStopsShortOfTheFrame) {
+TEST_F(StatusScreenTest, GrandBytesAreShownWholeUpToTheScreenEdge) {
   Draw();
+  ShowCounters(1, 123456789012345LL, 1, 1);
+  ExpectField(62, 6, "123,456,789,012,345", 27);
   ShowCounters(1, 1234567890123456789LL, 1, 1);
-  ExpectField(62, 6, "1,234,567,890,", 27);
-  EXPECT_EQ(grid_.At(76, 6), (Cell{179, 31}));
+  ExpectField(62, 6, "1,234,567,890,123,4", 27);  // clipped at column 80
 }
 
 TEST_F(StatusScreenTest, AreaNameIsPaddedOrCutToEight) {
@@ -237,6 +238,30 @@ TEST_F(StatusScreenTest, CountersHeldBetweenUpdatesShowTheLatestValuesLater) {
   slow.due = true;
   ShowCounters(4, 512, 2, 256);
   EXPECT_EQ(slow.Text(62, 6, 3), "512");
+  platform::SetBeforeFlush(nullptr);
+}
+
+// What a display would send: the four counter fields and the area name as
+// they stand each time the grid reports a change.
+TEST_F(StatusScreenTest, CountersAndAreaNameReachTheDisplayTogether) {
+  class RecordingGrid : public CellGrid {
+   public:
+    std::vector<std::string> seen;
+
+   protected:
+    void Changed() override {
+      seen.push_back(Text(20, 6, 1) + Text(62, 6, 3) + Text(22, 16, 1) + Text(62, 16, 3) +
+                     Text(46, 15, 4));
+    }
+  } recording;
+  platform::SetScreen(&recording);
+  DrawStatusScreen("The Lighthouse", settings_);
+  recording.seen.clear();
+  ShowAreaName("GAME");
+  ShowCounters(1, 128, 1, 128);
+  ShowCounters(2, 256, 2, 256);
+  EXPECT_EQ(recording.seen,
+            (std::vector<std::string>{"        GAME", "11281128GAME", "22562256GAME"}));
   platform::SetBeforeFlush(nullptr);
 }
 

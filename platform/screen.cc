@@ -49,6 +49,11 @@ void CellGrid::MarkRow(int row) {
   any_changed_ = true;
 }
 
+void CellGrid::EndGroup() {
+  if (group_depth_ == 0) return;
+  if (--group_depth_ == 0) Changed();
+}
+
 void CellGrid::ClearChanges() {
   if (!any_changed_) return;
   std::fill(changed_.begin(), changed_.end(), false);
@@ -74,7 +79,7 @@ void CellGrid::FillScreen(uint8_t attribute, char c) {
   for (int row = 1; row <= rows_; ++row)
     for (int column = 1; column <= columns_; ++column)
       Set(column, row, static_cast<uint8_t>(c), attribute);
-  Changed();
+  OperationDone();
 }
 
 void CellGrid::PutText(int column, int row, uint8_t attribute, const std::string& text) {
@@ -85,7 +90,7 @@ void CellGrid::PutText(int column, int row, uint8_t attribute, const std::string
       Set(at, row, static_cast<uint8_t>(text[i]), attribute);
     }
   }
-  Changed();
+  OperationDone();
 }
 
 // Each "~" takes no cell and switches between the plain attribute (in force
@@ -102,7 +107,7 @@ void CellGrid::PutMarkedText(int column, int row, uint8_t marked, uint8_t plain,
     if (row >= 1 && row <= rows_) Set(at, row, static_cast<uint8_t>(c), current);
     ++at;
   }
-  Changed();
+  OperationDone();
 }
 
 void CellGrid::ShadedPanel(int left, int top, int right, int bottom, uint8_t attribute) {
@@ -114,7 +119,7 @@ void CellGrid::ShadedPanel(int left, int top, int right, int bottom, uint8_t att
   }
   for (int column = left + 2; column <= right + 2; ++column)
     SetAttribute(column, bottom + 1, kShadowAttribute);
-  Changed();
+  OperationDone();
 }
 
 void CellGrid::FrameBox(int left, int top, int right, int bottom, uint8_t attribute) {
@@ -130,7 +135,7 @@ void CellGrid::FrameBox(int left, int top, int right, int bottom, uint8_t attrib
   Set(right, top, kTopRight, attribute);
   Set(left, bottom, kBottomLeft, attribute);
   Set(right, bottom, kBottomRight, attribute);
-  Changed();
+  OperationDone();
 }
 
 std::string CellGrid::Text(int column, int row, int length) const {

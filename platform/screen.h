@@ -31,6 +31,22 @@ class Screen {
   // with a stream of changes (counters after every record) may hold its own
   // back until then, and write what it held in a before-flush step.
   virtual bool UpdateDue() { return true; }
+  // Operations between BeginGroup and EndGroup reach the display together,
+  // when the group ends, so fields written as one step never show half new.
+  virtual void BeginGroup() {}
+  virtual void EndGroup() {}
+};
+
+// Holds a screen's operations together for the life of the object.
+class ScreenGroup {
+ public:
+  explicit ScreenGroup(Screen& screen) : screen_(screen) { screen_.BeginGroup(); }
+  ~ScreenGroup() { screen_.EndGroup(); }
+  ScreenGroup(const ScreenGroup&) = delete;
+  ScreenGroup& operator=(const ScreenGroup&) = delete;
+
+ private:
+  Screen& screen_;
 };
 
 // The process-wide screen: on a terminal (standard output a tty, TERM not
@@ -64,6 +80,8 @@ class CellGrid : public Screen {
                      const std::string& text) override;
   void ShadedPanel(int left, int top, int right, int bottom, uint8_t attribute) override;
   void FrameBox(int left, int top, int right, int bottom, uint8_t attribute) override;
+  void BeginGroup() override { ++group_depth_; }
+  void EndGroup() override;
 
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
@@ -83,10 +101,13 @@ class CellGrid : public Screen {
   void ClearChanges();
 
  protected:
-  // Called after every operation.
+  // Called after every operation outside a group, and when a group ends.
   virtual void Changed() {}
 
  private:
+  void OperationDone() {
+    if (group_depth_ == 0) Changed();
+  }
   void Set(int column, int row, uint8_t character, uint8_t attribute);
   void SetAttribute(int column, int row, uint8_t attribute);
   void MarkRow(int row);
@@ -96,6 +117,7 @@ class CellGrid : public Screen {
   std::vector<Cell> cells_;
   std::vector<bool> changed_;
   bool any_changed_ = false;
+  int group_depth_ = 0;
 };
 
 }  // namespace platform
