@@ -44,9 +44,9 @@ FileEntry DecodeEntry(const uint8_t* in);
 // entry and has no text.
 class FileEntryList : public support::SortableList {
  public:
-  ~FileEntryList() override;
   bool WrongOrder(support::ListNode* a, support::ListNode* b, bool ascending) override;
   std::string NodeText(support::ListNode* node, int32_t a, int32_t b) override;
+  ~FileEntryList() override;
 
  protected:
   // The sort key WrongOrder compares, as bytes: a leading 1 for a whole entry

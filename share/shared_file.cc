@@ -245,8 +245,9 @@ void RefreshFileSize(BinaryFile& file) {
   if (code != 0) platform::FatalError(code, file.path);
   new_size = std::min<int64_t>(new_size, INT32_MAX);
   if (new_size > old_size) {
-    // Copied in pieces, so a tail of any length is brought in.
-    constexpr int64_t kPiece = 32768;
+    // One transfer for a tail of up to 65,535 bytes (the largest a DOS read
+    // takes); a longer one is copied in pieces of that size.
+    constexpr int64_t kPiece = 65535;
     std::vector<uint8_t> block(
         static_cast<std::size_t>(std::min(kPiece, new_size - old_size)));
     try {

@@ -265,6 +265,25 @@ TEST_F(SharedFileTest, AppendedRecordIsReadAfterTheSizeIsRefreshed) {
   CloseShared(file_);
 }
 
+TEST_F(SharedFileTest, RefreshCopiesATailInOneTransferUpToItsLimit) {
+  struct Case {
+    std::size_t tail;
+    int writes;
+  } cases[] = {{40000, 1}, {65535, 1}, {70000, 2}};
+  for (const Case& c : cases) {
+    sim_.dos.AddFile("C:\\BBS\\FILEDIR.SL2", HostFile(4, 16, "hdr1AAAABBBB"));
+    sim_.dos.writes = 0;
+    ASSERT_TRUE(OpenShared(file_));
+    sim_.dos.AppendToFile("C:\\BBS\\FILEDIR.SL2", std::string(c.tail, 'C'));
+    char record[5] = {};
+    ReadRecord(file_, 3, record);
+    EXPECT_STREQ(record, "CCCC") << c.tail;
+    EXPECT_EQ(sim_.dos.writes, c.writes) << c.tail;
+    EXPECT_EQ(RecordCount(file_), static_cast<int32_t>(2 + c.tail / 4)) << c.tail;
+    CloseShared(file_);
+  }
+}
+
 TEST_F(SharedFileTest, HandlesThatSeeTheCurrentSizeNeedNoRefresh) {
   sim_.dos.handles_see_current_size = true;
   ASSERT_TRUE(OpenShared(file_));

@@ -39,15 +39,14 @@ class SortableList {
   SortableList() = default;
   SortableList(const SortableList&) = delete;
   SortableList& operator=(const SortableList&) = delete;
-  // Slot 4: the destructor releases every node and payload.
-  virtual ~SortableList();
-
   // Slot 1: true when the two nodes (b after a) must change places.
   virtual bool WrongOrder(ListNode* a, ListNode* b, bool ascending) = 0;
   // Slot 2: exchanges payloads and status bytes; nodes keep their places.
   virtual void SwapNodes(ListNode* a, ListNode* b);
   // Slot 3: the text of a node.
   virtual std::string NodeText(ListNode* node, int32_t a, int32_t b) = 0;
+  // Slot 4: the destructor releases every node and payload.
+  virtual ~SortableList();
 
   // 0 done, 1 no room for a node (nothing added), 2 node added without payload.
   uint16_t Add(const void* payload, int32_t size);
