@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/config.h"
+#include "platform/dos.h"
 #include "platform/exit.h"
 #include "platform/text_file.h"
 #include "share/shared_file.h"
@@ -133,6 +134,13 @@ void Walk(TreeReader& reader, int32_t root, ListBuilder& list) {
   }
 }
 
+bool DataStartPastTheEnd(const share::SharedFile& tree) {
+  int64_t size = 0;
+  const int code = platform::TheDos().FileSize(tree.file.handle, &size);
+  if (code != 0) platform::FatalError(code, tree.file.path);
+  return tree.dataStart > size;
+}
+
 void Replace(ListBuilder& list) {
   FreeAreaCatalogue();
   g_catalogue.first = list.first;
@@ -166,9 +174,10 @@ void LoadAreaCatalogue() {
   share::ReadBlock(tree.file, rootBlock, 12, sizeof rootBlock);
   const int32_t root = I32At(rootBlock);
   // A record size of 0, a negative data start or one past the end of the
-  // file: the file holds no nodes.
+  // file: the file holds no nodes. Otherwise a root or link to a node the
+  // file does not hold whole is the short-read error of the record read.
   if (root == 0 || tree.recordSize == 0 || tree.dataStart < 0) return;
-  if (share::RecordCount(tree) <= 0) return;
+  if (DataStartPastTheEnd(tree)) return;
   TreeReader reader(tree);
   ListBuilder list;
   try {

@@ -168,6 +168,13 @@ TEST(LoadAreaCatalogue, ShortReadsStopTheRunAndCloseTheTree) {
       {"link beyond a 32-bit offset", with_link(0x7FFFFFFF)},
       {"file shorter than its header", Bytes(sound.begin(), sound.begin() + 8)},
       {"root cut off", Bytes(sound.begin(), sound.begin() + 14)},
+      {"a root but no node", testing::TreeBytes({}, 1)},
+      {"the only node cut short",
+       [] {
+         Bytes one = testing::TreeBytes({Node("M")}, 1);
+         one.pop_back();
+         return one;
+       }()},
   };
   for (const auto& [label, bytes] : cases) {
     SCOPED_TRACE(label);
