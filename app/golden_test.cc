@@ -306,6 +306,23 @@ TEST_F(GoldenTest, DiskFullKeepsThePreviousList) {
       << "the partial new list is removed";
 }
 
+TEST_F(GoldenTest, ReadOnlyListIsKeptAndAWritableOneKeepsItsPermissions) {
+  const fs::path list = fs::path(folder_.Path()) / "ALL.TXT";
+  const std::string previous = "the previous list\r\n";
+  folder_.Write("ALL.TXT", previous);
+  fs::permissions(list, fs::perms::owner_read | fs::perms::group_read);
+  Run(StandardBbs(), {{"WICKFOLD.CFG", SettingsText("N", "N")}},
+      {5, "Fatal error 5: file access denied on ALL.TXT\n", ""});
+  EXPECT_EQ(ListBytes(), previous);
+
+  const fs::perms kept =
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(list, kept);
+  Run(StandardBbs(), {{"WICKFOLD.CFG", SettingsText("N", "N")}}, {});
+  EXPECT_NE(ListBytes(), previous);
+  EXPECT_EQ(fs::status(list).permissions(), kept);
+}
+
 TEST_F(GoldenTest, ListFolderThatDoesNotExist) {
   Run(StandardBbs(),
       {{"WICKFOLD.CFG", SettingsText("N", "N", "", "", "NOWHERE\\ALL.TXT")}},

@@ -77,16 +77,7 @@ void DiscardTemporary(unsigned generation) {
 // old list is deleted first.
 int ReplaceList(const std::string& from, const std::string& to) {
   platform::Dos& dos = platform::TheDos();
-  if (&dos == &platform::TheHostDos()) {
-    int error = 0;
-    std::optional<std::string> source = platform::HostPath(from, &error);
-    if (!source) return error;
-    std::optional<std::string> target = platform::HostPath(to, &error);
-    if (!target) return error;
-    if (std::rename(source->c_str(), target->c_str()) != 0)
-      return platform::DosErrorFromErrno(errno, *target);
-    return 0;
-  }
+  if (&dos == &platform::TheHostDos()) return platform::TheHostDos().Replace(from, to);
   int rc = dos.Rename(from, to);
   if (rc == 5) {
     dos.Delete(to);
@@ -136,8 +127,18 @@ void CreateListFile(const std::string& list_file) {
   g_list.target = list_file;
   g_list.temporary = TemporaryListName(list_file);
   g_list.buffer.reserve(kBufferSize + 512);
+  platform::Dos& dos = platform::TheDos();
+  // A list the operator made read-only stays as it is, as creating it over
+  // would be refused.
+  if (&dos == &platform::TheHostDos()) {
+    const int rc = platform::TheHostDos().CheckReplaceable(list_file);
+    if (rc != 0) {
+      g_list.temporary.clear();
+      platform::FatalError(rc, list_file);
+    }
+  }
   platform::Handle handle = -1;
-  int rc = platform::TheDos().Create(g_list.temporary, &handle);
+  int rc = dos.Create(g_list.temporary, &handle);
   if (rc != 0) {
     g_list.temporary.clear();
     platform::FatalError(rc, list_file);

@@ -284,6 +284,43 @@ int HostDos::Rename(const std::string& from, const std::string& to) {
   return 0;
 }
 
+namespace {
+
+// A folder, a file with no write permission for anyone (read-only, as the
+// DOS attribute is, whoever runs the program) or one this user may not write.
+bool MayNotBeWritten(const std::string& host_path, const struct stat& info) {
+  return S_ISDIR(info.st_mode) || (info.st_mode & 0222) == 0 ||
+         access(host_path.c_str(), W_OK) != 0;
+}
+
+}  // namespace
+
+int HostDos::CheckReplaceable(const std::string& path) {
+  int error = 0;
+  std::optional<std::string> host = HostPath(path, &error);
+  if (!host) return 0;  // creating the file reports it
+  struct stat info;
+  if (stat(host->c_str(), &info) != 0) return 0;
+  return MayNotBeWritten(*host, info) ? 5 : 0;
+}
+
+int HostDos::Replace(const std::string& from, const std::string& to) {
+  int error = 0;
+  std::optional<std::string> source = HostPath(from, &error);
+  if (!source) return error;
+  std::optional<std::string> target = HostPath(to, &error);
+  if (!target) return error;
+  struct stat info;
+  if (stat(target->c_str(), &info) == 0) {
+    if (MayNotBeWritten(*target, info)) return 5;
+    if (chmod(source->c_str(), info.st_mode & 07777) != 0)
+      return DosErrorFromErrno(errno, *source);
+  }
+  if (std::rename(source->c_str(), target->c_str()) != 0)
+    return DosErrorFromErrno(errno, *target);
+  return 0;
+}
+
 int HostDos::Delete(const std::string& path) {
   int error = 0;
   std::optional<std::string> host = HostPath(path, &error);

@@ -45,6 +45,15 @@ class HostDos : public Dos {
   int RunChild(const std::string& program, const std::vector<std::string>& arguments,
                int* exit_status) override;
 
+  // 5 when an existing file at path may not be written (a folder, a file
+  // without write permission for anyone, one this user may not write), as
+  // creating it over would answer; otherwise 0.
+  int CheckReplaceable(const std::string& path);
+  // Puts `from` in place of `to` in one step (a reader sees the old file or
+  // the new one). An existing `to` that may not be written is kept and 5
+  // returned; otherwise `from` takes over its permission bits.
+  int Replace(const std::string& from, const std::string& to);
+
  private:
   // Handles from Open read through a window of the file read ahead with
   // pread: a run reads a directory's records one after another, and one
