@@ -292,12 +292,12 @@ TEST_F(GoldenTest, AThousandFilesCountWithAndWithoutCommas) {
 
 TEST_F(GoldenTest, DiskFullKeepsThePreviousList) {
   const std::string previous = "the previous list\r\n";
-  // A file-size limit makes the list's writes fail with EFBIG; the signal it
-  // would raise is ignored so the program sees the error.
+  // A file-size limit makes the list's writes fail (EFBIG, and the signal
+  // that would kill a program that does not ignore it).
   std::string list = Run(
       StandardBbs(), {{"WICKFOLD.CFG", SettingsText("N", "N")}, {"ALL.TXT", previous}},
       {101, "Fatal error 101: disk write error on ALL.TXT\n", ""},
-      {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\""});
+      {"-c", "ulimit -f 1; exec \"$0\""});
   EXPECT_EQ(list, previous);
   std::set<std::string> left;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder_.Path()))

@@ -119,7 +119,8 @@ void RunList() {
   ClearScreen();
   RunArchiver();
   host::CloseHostFiles();
-  // A break that came while the archiver ran still ends the run with 255.
+  // A break that came after the last check and before the archiver started
+  // still ends the run with 255; one while the archiver runs is its own.
   platform::CheckBreak();
   // The run ends here with exit code 0.
 }
@@ -140,6 +141,7 @@ int ProgramMain(const std::vector<std::string>& arguments) {
   // The signal settings found at start are what the archiver's child gets.
   platform::RecordStartSignals();
   platform::InstallBreakHandler();
+  platform::IgnoreFileSizeSignal();
   const int code = platform::RunWithExitSteps([] {
     StartUp();
     RunList();

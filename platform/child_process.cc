@@ -16,7 +16,7 @@ namespace platform {
 namespace {
 
 // The signals whose start-up disposition a child gets back.
-constexpr int kPassedSignals[] = {SIGINT, SIGQUIT, SIGTERM};
+constexpr int kPassedSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGXFSZ};
 constexpr int kPassedCount = sizeof(kPassedSignals) / sizeof(kPassedSignals[0]);
 
 struct StartSignals {

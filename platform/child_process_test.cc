@@ -153,16 +153,18 @@ TEST_F(ChildProcessTest, ChildGetsTheSignalStateTheProgramFoundAtStart) {
   };
 
   // Start: everything default and unblocked; since then the program caught
-  // SIGINT, ignored SIGTERM and blocked SIGUSR1.
+  // SIGINT, ignored SIGTERM and SIGXFSZ and blocked SIGUSR1.
   SetDisposition(SIGINT, SIG_DFL);
   SetDisposition(SIGQUIT, SIG_DFL);
   SetDisposition(SIGTERM, SIG_DFL);
+  SetDisposition(SIGXFSZ, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   RecordStartSignals();
   SetDisposition(SIGINT, Catch);
   SetDisposition(SIGTERM, SIG_IGN);
+  SetDisposition(SIGXFSZ, SIG_IGN);
   sigset_t usr1;
   sigemptyset(&usr1);
   sigaddset(&usr1, SIGUSR1);
@@ -171,7 +173,9 @@ TEST_F(ChildProcessTest, ChildGetsTheSignalStateTheProgramFoundAtStart) {
   EXPECT_FALSE(first.Ignores(SIGINT));
   EXPECT_FALSE(first.Ignores(SIGQUIT));
   EXPECT_FALSE(first.Ignores(SIGTERM));
+  EXPECT_FALSE(first.Ignores(SIGXFSZ));
   EXPECT_FALSE(first.Blocks(SIGUSR1));
+  SetDisposition(SIGXFSZ, SIG_DFL);
 
   // Start: SIGQUIT and SIGTERM ignored, SIGUSR2 blocked (as under nohup or a
   // background job); since then all back to default.

@@ -145,6 +145,12 @@ void InstallBreakHandler() {
   sigaction(SIGINT, &action, nullptr);
 }
 
+void IgnoreFileSizeSignal() {
+#ifdef SIGXFSZ
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
 bool BreakPending() { return g_break != 0; }
 void RaiseBreakForTest() { g_break = 1; }
 void ClearBreak() { g_break = 0; }

@@ -40,6 +40,10 @@ int RunWithExitSteps(const std::function<void()>& body);
 // Ctrl-C / Ctrl-Break. InstallBreakHandler arms SIGINT; BreakPending tells
 // whether one arrived; CheckBreak stops the run with 255 when one did.
 void InstallBreakHandler();
+
+// A write past a file-size limit (ulimit -f) fails with an error, reported
+// like a full disk, instead of killing the process before its exit steps.
+void IgnoreFileSizeSignal();
 bool BreakPending();
 void RaiseBreakForTest();
 void ClearBreak();
