@@ -323,6 +323,15 @@ TEST_F(GoldenTest, ReadOnlyListIsKeptAndAWritableOneKeepsItsPermissions) {
   EXPECT_EQ(fs::status(list).permissions(), kept);
 }
 
+TEST_F(GoldenTest, AListNameAsLongAsTheHostTakesIsWritten) {
+  const std::string name = std::string(251, 'L') + ".TXT";
+  Run(StandardBbs(), {{"WICKFOLD.CFG", SettingsText("N", "N", "", "", name)}}, {});
+  std::set<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder_.Path()))
+    left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{name, "CONFIG.SL2", "SL", "WICKFOLD.CFG"}));
+}
+
 TEST_F(GoldenTest, ListFolderThatDoesNotExist) {
   Run(StandardBbs(),
       {{"WICKFOLD.CFG", SettingsText("N", "N", "", "", "NOWHERE\\ALL.TXT")}},

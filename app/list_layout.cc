@@ -113,7 +113,12 @@ std::string TemporaryListName(const std::string& list_file) {
   // One temporary per process: two runs writing the same list at once each
   // finish their own and the last rename wins, instead of both writing (and
   // truncating) one file.
-  return list_file + "." + std::to_string(platform::ProcessId()) + ".$$$";
+  const std::string suffix = "." + std::to_string(platform::ProcessId()) + ".$$$";
+  // A name too long to take the suffix within the host's 255 bytes a name
+  // gets a short one in the same folder instead.
+  const std::size_t name_start = list_file.find_last_of("\\/:") + 1;
+  if (list_file.size() - name_start + suffix.size() <= 255) return list_file + suffix;
+  return list_file.substr(0, name_start) + "WICKFOLD" + suffix;
 }
 
 void StartListLayout() {
