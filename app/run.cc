@@ -109,11 +109,13 @@ void RunList() {
       CollectArea();
     }
     host::CloseAreaDirectory();
+    ShowAreaCollected(g_totals.AreaFiles);
     EntryList().Sort(1, true);
     WriteAreaBlock(area->description, EntryList(), g_totals.AreaFiles,
                    g_totals.AreaBytes);
     NewEntryList();  // releases the area's entries before the next area is read
   }
+  ShowAreaCollected(-1);  // the footer may be slow to open
   CheckOperatorFile(OperatorFile::kFooter, settings.FooterFile);
   WriteListTail(settings.FooterFile, g_totals.GrandFiles, g_totals.GrandBytes);
   ClearScreen();

@@ -71,6 +71,26 @@ void WriteCounters(const Counters& c) {
                  support::PadRight(support::NumberWithCommas(c.area_bytes), 13, ' '));
 }
 
+// The length of NumberWithCommas(value), without making the text.
+std::size_t CommaTextLength(int64_t value) {
+  std::size_t digits = 1;
+  uint64_t magnitude =
+      value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  while (magnitude >= 10) {
+    magnitude /= 10;
+    ++digits;
+  }
+  return digits + (digits - 1) / 3 + (value < 0 ? 1 : 0);
+}
+
+// Held-back values can replace each other only where the grid would end the
+// same: the grand fields are not padded, so a shorter text leaves the end of
+// the one before it, which must then reach the grid first.
+bool Covers(const Counters& next, const Counters& held) {
+  return CommaTextLength(next.grand_files) >= CommaTextLength(held.grand_files) &&
+         CommaTextLength(next.grand_bytes) >= CommaTextLength(held.grand_bytes);
+}
+
 void WritePendingCounters() {
   if (!g_pending) return;
   const Counters c = *g_pending;
@@ -135,11 +155,21 @@ void ShowCounters(int32_t grand_files, int64_t grand_bytes, int32_t area_files,
   if (!screen.Shown()) return;
   const Counters c{grand_files, grand_bytes, area_files, area_bytes};
   if (!screen.UpdateDue()) {
+    if (g_pending && !Covers(c, *g_pending)) WriteCounters(*g_pending);
     g_pending = c;
     return;
   }
   g_pending.reset();
   WriteCounters(c);
+}
+
+// An area this large takes tens of milliseconds to read, so showing its last
+// counters keeps within the display's few dozen updates a second.
+constexpr int32_t kLargeArea = 50000;
+
+void ShowAreaCollected(int32_t area_files) {
+  if (!g_pending) return;
+  if (area_files == -1 || area_files >= kLargeArea) platform::FlushScreen();
 }
 
 }  // namespace app

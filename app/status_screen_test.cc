@@ -241,6 +241,46 @@ TEST_F(StatusScreenTest, CountersHeldBetweenUpdatesShowTheLatestValuesLater) {
   platform::SetBeforeFlush(nullptr);
 }
 
+// Values held between updates end in the grid as if every one had been
+// written: a grand total whose text got shorter leaves the end of the longer
+// one, as the unpadded field does.
+TEST_F(StatusScreenTest, HeldCountersLeaveWhatEveryWriteWouldHaveLeft) {
+  class SlowGrid : public CellGrid {
+   public:
+    bool UpdateDue() override { return false; }
+  } slow;
+  platform::SetScreen(&slow);
+  DrawStatusScreen("The Lighthouse", settings_);
+  ShowCounters(1, 128000, 1, 128000);
+  ShowCounters(2, 1280, 2, 1280);  // a damaged record of negative size
+  ShowCounters(3, 1408, 3, 1408);
+  platform::FlushScreen();
+  EXPECT_EQ(slow.Text(62, 6, 7), "1,40800");
+  EXPECT_EQ(slow.Text(62, 16, 13), "1,408        ");
+  platform::SetBeforeFlush(nullptr);
+}
+
+// A large area's last counters are shown before its sort and write, as are
+// any held before the footer is opened; a small area's wait for the next
+// update.
+TEST_F(StatusScreenTest, HeldCountersAreShownAfterALargeAreaAndBeforeTheFooter) {
+  class SlowGrid : public CellGrid {
+   public:
+    bool UpdateDue() override { return false; }
+  } slow;
+  platform::SetScreen(&slow);
+  DrawStatusScreen("The Lighthouse", settings_);
+  ShowCounters(7, 896, 7, 896);
+  ShowAreaCollected(7);
+  EXPECT_EQ(slow.Text(20, 6, 1), " ");
+  ShowAreaCollected(-1);
+  EXPECT_EQ(slow.Text(20, 6, 1), "7");
+  ShowCounters(50007, 6400896, 50000, 6400000);
+  ShowAreaCollected(50000);
+  EXPECT_EQ(slow.Text(20, 6, 6), "50,007");
+  platform::SetBeforeFlush(nullptr);
+}
+
 // What a display would send: the four counter fields and the area name as
 // they stand each time the grid reports a change.
 TEST_F(StatusScreenTest, CountersAndAreaNameReachTheDisplayTogether) {

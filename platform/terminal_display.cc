@@ -86,7 +86,7 @@ class StandardOutputSink {
 bool StandardOutputIsTerminal() {
   if (isatty(STDOUT_FILENO) != 1) return false;
   const char* term = std::getenv("TERM");
-  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+  return term == nullptr || std::strcmp(term, "dumb") != 0;
 }
 
 }  // namespace

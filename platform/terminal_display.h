@@ -82,8 +82,8 @@ class TerminalDisplay : public CellGrid {
 int64_t MonotonicMilliseconds();
 
 // The screen for this process: a terminal display on standard output when it
-// is a terminal and TERM is set and not "dumb", otherwise a grid that shows
-// nothing.
+// is a terminal and TERM is not "dumb" (unset counts as not dumb), otherwise
+// a grid that shows nothing.
 std::unique_ptr<Screen> MakeHostScreen();
 
 }  // namespace platform

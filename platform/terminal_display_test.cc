@@ -243,7 +243,7 @@ std::string HostScreenOutput(int fd, int read_fd, const char* term) {
   return out;
 }
 
-TEST(HostScreen, ShowsTheGridOnlyOnATerminalWithAUsableTerm) {
+TEST(HostScreen, ShowsTheGridOnlyOnATerminalWhoseTermIsNotDumb) {
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
   EXPECT_EQ(HostScreenOutput(pipe_fds[1], pipe_fds[0], "xterm"), "");
@@ -256,12 +256,14 @@ TEST(HostScreen, ShowsTheGridOnlyOnATerminalWithAUsableTerm) {
   const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
   ASSERT_GE(slave, 0);
   EXPECT_EQ(HostScreenOutput(slave, master, "dumb"), "");
-  EXPECT_EQ(HostScreenOutput(slave, master, nullptr), "");
-  const std::string shown = HostScreenOutput(slave, master, "xterm");
-  EXPECT_EQ(shown.substr(0, 2),
-            "\x1b"
-            "7");
-  EXPECT_NE(shown.find("←[2J"), std::string::npos);  // the ESC shows as its glyph
+  // Any other TERM, or none at all, is taken to understand the sequences.
+  for (const char* term : {"xterm", "", static_cast<const char*>(nullptr)}) {
+    const std::string shown = HostScreenOutput(slave, master, term);
+    EXPECT_EQ(shown.substr(0, 2),
+              "\x1b"
+              "7");
+    EXPECT_NE(shown.find("←[2J"), std::string::npos);  // the ESC shows as its glyph
+  }
   close(slave);
   close(master);
 }
