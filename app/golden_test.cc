@@ -332,6 +332,19 @@ TEST_F(GoldenTest, AListNameAsLongAsTheHostTakesIsWritten) {
   EXPECT_EQ(left, (std::set<std::string>{name, "CONFIG.SL2", "SL", "WICKFOLD.CFG"}));
 }
 
+TEST_F(GoldenTest, AListThatIsALinkReplacesTheFileItPointsAt) {
+  const fs::path root(folder_.Path());
+  fs::create_directory(root / "REAL");
+  folder_.Write("REAL/LIST.TXT", "the previous list\r\n");
+  fs::create_symlink("REAL/LIST.TXT", root / "ALL.TXT");
+  Run(StandardBbs(), {{"WICKFOLD.CFG", SettingsText("N", "N")}}, {});
+  EXPECT_TRUE(fs::is_symlink(root / "ALL.TXT"));
+  const std::string list = ReadFile(root / "REAL/LIST.TXT");
+  EXPECT_NE(list.find("For a total of"), std::string::npos);
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(root / "REAL"), fs::directory_iterator()), 1);
+}
+
 TEST_F(GoldenTest, ListFolderThatDoesNotExist) {
   Run(StandardBbs(),
       {{"WICKFOLD.CFG", SettingsText("N", "N", "", "", "NOWHERE\\ALL.TXT")}},

@@ -21,10 +21,13 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 const char* const kLineBreak = "\r\n";
 
-// The open file list: written to `temporary`, renamed to `target` at the end.
+// The open file list: written to `temporary`, renamed to `target` at the end
+// (or, when its folder takes no new file, written straight into `target`).
+// Messages name the list as the settings do.
 struct ListWriter {
   platform::Handle handle = -1;
   bool open = false;
+  std::string name;
   std::string target;
   std::string temporary;
   std::vector<char> buffer;
@@ -40,8 +43,8 @@ void Flush() {
     uint32_t done = 0;
     int rc =
         platform::TheDos().Write(g_list.handle, g_list.buffer.data() + at, count, &done);
-    if (rc != 0) platform::FatalError(rc, g_list.target);
-    if (done == 0) platform::FatalError(101, g_list.target);  // disk full
+    if (rc != 0) platform::FatalError(rc, g_list.name);
+    if (done == 0) platform::FatalError(101, g_list.name);  // disk full
     at += done;
   }
   g_list.buffer.clear();
@@ -58,17 +61,20 @@ void WriteLine(const std::string& text) {
 }
 
 // End of run before the list was put in place: drop the partial temporary.
+// A list written in place stays as far as it was written.
 void DiscardTemporary(unsigned generation) {
-  if (generation != g_list.generation || g_list.temporary.empty()) return;
+  if (generation != g_list.generation) return;
   platform::Dos& dos = platform::TheDos();
   if (g_list.open) {
     dos.Close(g_list.handle);
     g_list.open = false;
     g_list.handle = -1;
   }
+  g_list.buffer.clear();
+  if (g_list.temporary.empty()) return;
   dos.Delete(g_list.temporary);
   g_list.temporary.clear();
-  g_list.buffer.clear();
+  platform::RemoveOnTermination("");
 }
 
 // Puts the finished temporary in place of the list. On the host file system a
@@ -92,10 +98,17 @@ void CloseAndPutInPlace() {
   int rc = dos.Close(g_list.handle);
   g_list.open = false;
   g_list.handle = -1;
-  if (rc != 0) platform::FatalError(rc, g_list.target);
+  if (rc != 0) platform::FatalError(rc, g_list.name);
+  if (g_list.temporary.empty()) return;  // written in place
   rc = ReplaceList(g_list.temporary, g_list.target);
-  if (rc != 0) platform::FatalError(rc, g_list.target);
+  if (rc != 0) platform::FatalError(rc, g_list.name);
   g_list.temporary.clear();
+  platform::RemoveOnTermination("");
+}
+
+bool IsExistingFile(const std::string& path) {
+  platform::FoundFile found;
+  return platform::TheDos().FindFirst(path, platform::kAttrHidden, &found) == 0;
 }
 
 // Opens a header or footer file and copies it; false when it would not open.
@@ -129,27 +142,40 @@ void StartListLayout() {
 
 void CreateListFile(const std::string& list_file) {
   StartListLayout();
+  g_list.name = list_file;
   g_list.target = list_file;
-  g_list.temporary = TemporaryListName(list_file);
   g_list.buffer.reserve(kBufferSize + 512);
   platform::Dos& dos = platform::TheDos();
-  // A list the operator made read-only stays as it is, as creating it over
-  // would be refused.
-  if (&dos == &platform::TheHostDos()) {
-    const int rc = platform::TheHostDos().CheckReplaceable(list_file);
-    if (rc != 0) {
-      g_list.temporary.clear();
-      platform::FatalError(rc, list_file);
-    }
+  const bool host = &dos == &platform::TheHostDos();
+  if (host) {
+    platform::HostDos& host_dos = platform::TheHostDos();
+    // A list the operator made read-only stays as it is, as creating it over
+    // would be refused.
+    const int rc = host_dos.CheckReplaceable(list_file);
+    if (rc != 0) platform::FatalError(rc, list_file);
+    if (std::optional<std::string> linked = host_dos.LinkedFile(list_file))
+      g_list.target = *linked;
   }
+  g_list.temporary = TemporaryListName(g_list.target);
   platform::Handle handle = -1;
   int rc = dos.Create(g_list.temporary, &handle);
+  if (rc == 5 && IsExistingFile(g_list.target)) {
+    // The folder takes no new file but the list itself may be written: it
+    // is rewritten in place, as it always was.
+    g_list.temporary.clear();
+    rc = dos.Create(g_list.target, &handle);
+  }
   if (rc != 0) {
     g_list.temporary.clear();
     platform::FatalError(rc, list_file);
   }
   g_list.handle = handle;
   g_list.open = true;
+  if (host && !g_list.temporary.empty()) {
+    int error = 0;
+    if (std::optional<std::string> path = platform::HostPath(g_list.temporary, &error))
+      platform::RemoveOnTermination(*path);
+  }
   unsigned generation = g_list.generation;
   platform::InstallExitStep([generation] { DiscardTemporary(generation); });
 }

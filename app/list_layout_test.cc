@@ -179,7 +179,8 @@ TEST_F(ListFileTest, FailuresAreFatalAndKeepThePreviousList) {
   const Case cases[] = {
       {"folder does not exist", "C:\\NOPE\\ALL.TXT", [] {}, 3,
        "Fatal error 3: path not found on C:\\NOPE\\ALL.TXT\n"},
-      {"access denied", "C:\\BBS\\ALL.TXT", [] {}, 5,
+      {"access denied", "C:\\BBS\\ALL.TXT",
+       [this] { sim_.dos.RemoveFile("C:\\BBS\\ALL.TXT"); }, 5,
        "Fatal error 5: file access denied on C:\\BBS\\ALL.TXT\n"},
       {"disk full while writing", "C:\\BBS\\NEW.TXT",
        [this] { sim_.dos.write_results = {101}; }, 101,
@@ -201,12 +202,27 @@ TEST_F(ListFileTest, FailuresAreFatalAndKeepThePreviousList) {
     });
     EXPECT_EQ(code, c.code) << c.what;
     EXPECT_EQ(sim_.console.text, c.console) << c.what;
-    if (has_folder) {
+    if (has_folder && c.code != 5) {
       EXPECT_EQ(sim_.dos.FileBytes(c.list_file), "old") << c.what;
     }
     EXPECT_FALSE(sim_.dos.FileExists(TemporaryListName("C:\\BBS\\NEW.TXT"))) << c.what;
     EXPECT_EQ(sim_.dos.OpenHandles(), 0) << c.what;
   }
+}
+
+// A folder that takes no new file (the temporary is refused) still gets a
+// list that exists there and may be written: rewritten in place.
+TEST_F(ListFileTest, AFolderThatTakesNoNewFileGetsTheListInPlace) {
+  sim_.dos.AddFolder(TemporaryListName("C:\\BBS\\ALL.TXT"));
+  sim_.dos.AddFile("C:\\BBS\\ALL.TXT", "old");
+  CreateListFile("C:\\BBS\\ALL.TXT");
+  WriteListHead("");
+  NewEntryList();
+  WriteAreaBlock("Area", EntryList(), 0, 0);
+  WriteListTail("", 0, 0);
+  EXPECT_NE(sim_.dos.FileBytes("C:\\BBS\\ALL.TXT").find("For a total of 0 files"),
+            std::string::npos);
+  EXPECT_EQ(sim_.dos.OpenHandles(), 0);
 }
 
 }  // namespace

@@ -144,6 +144,7 @@ int ProgramMain(const std::vector<std::string>& arguments) {
   platform::RecordStartSignals();
   platform::InstallBreakHandler();
   platform::IgnoreFileSizeSignal();
+  platform::InstallTerminationHandler();
   const int code = platform::RunWithExitSteps([] {
     StartUp();
     RunList();

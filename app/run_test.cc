@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -98,12 +99,12 @@ host::testing::FixtureBbs SmallBbs(int16_t nodes) {
 
 testing::ProgramResult RunIn(const testing::ScratchFolder& folder,
                              const std::vector<std::string>& arguments = {},
-                             int interrupt_after_ms = -1) {
+                             int interrupt_after_ms = -1, int interrupt_signal = SIGINT) {
   return testing::RunProgram(WICKFOLD_EXE, arguments, folder.Path(),
                              {{"WICKFOLD_DRIVE_C", folder.Path()},
                               {"ZORIV", std::nullopt},
                               {"COMSPEC", std::nullopt}},
-                             interrupt_after_ms);
+                             interrupt_after_ms, interrupt_signal);
 }
 
 TEST(Program, SettingsErrorsWithAHostEndWithExitCodeOne) {
@@ -175,6 +176,29 @@ TEST(Program, CtrlCWhileWaitingForABusyFileEndsWith255AndNoList) {
   close(held);
   EXPECT_EQ(result.exitCode, 255);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder.Path()) / "ALL.TXT"));
+}
+
+// A service stop, a closed terminal or Ctrl-\ while the run waits ends it by
+// that signal, as before, but without leaving the unfinished list behind.
+TEST(Program, TerminationSignalsWhileWaitingLeaveThePreviousListAndNoTemporary) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal_number);
+    testing::ScratchFolder folder;
+    host::testing::WriteBbs(folder.Path(), SmallBbs(2));
+    folder.Write("WICKFOLD.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
+    folder.Write("ALL.TXT", "the previous list\r\n");
+    const int held = testing::HoldHeaderLock(folder.Path() + "/SL/FILES/UPLOADS.SL2");
+    ASSERT_GE(held, 0);
+    const testing::ProgramResult result = RunIn(folder, {}, 500, signal_number);
+    close(held);
+    EXPECT_EQ(result.signal, signal_number);
+    std::ifstream in(folder.Path() + "/ALL.TXT", std::ios::binary);
+    std::stringstream list;
+    list << in.rdbuf();
+    EXPECT_EQ(list.str(), "the previous list\r\n");
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+      EXPECT_NE(entry.path().extension(), ".$$$") << entry.path();
+  }
 }
 
 // Two nodes' batch files may make the same list at the same moment: each run

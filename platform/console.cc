@@ -35,9 +35,12 @@ static void NoticeBreak() {
   }
 }
 
+// A break is noticed before a console write and also after it, so one that
+// came while the write was held up (a full pipe, a stopped terminal) counts.
 void ConsoleWrite(std::string_view text) {
   NoticeBreak();
   TheConsole().Write(text);
+  NoticeBreak();
 }
 
 void ConsoleWriteLine(std::string_view text) {
@@ -45,6 +48,7 @@ void ConsoleWriteLine(std::string_view text) {
   std::string line(text);
   line += '\n';
   TheConsole().Write(line);
+  NoticeBreak();
 }
 
 void AddWarning(const std::string& text) { g_warnings.push_back(text); }

@@ -1,6 +1,10 @@
 #include "platform/exit.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <vector>
@@ -14,6 +18,35 @@ std::vector<std::function<void()>> g_steps;
 volatile std::sig_atomic_t g_break = 0;
 
 extern "C" void OnBreak(int) { g_break = 1; }
+
+// The file a termination signal removes, kept where a handler can read it.
+char g_remove_path[4096];
+volatile std::sig_atomic_t g_remove_set = 0;
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void OnTermination(int signal_number) {
+  if (g_remove_set) unlink(g_remove_path);
+  // The default action, once this handler returns: the end the signal meant.
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+// Holds the termination signals off while the path changes.
+class TerminationBlocked {
+ public:
+  TerminationBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kTerminationSignals) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &saved_);
+  }
+  ~TerminationBlocked() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  TerminationBlocked(const TerminationBlocked&) = delete;
+  TerminationBlocked& operator=(const TerminationBlocked&) = delete;
+
+ private:
+  sigset_t saved_;
+};
 
 }  // namespace
 
@@ -144,6 +177,31 @@ void InstallBreakHandler() {
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
 }
+
+void InstallTerminationHandler() {
+  for (int s : kTerminationSignals) {
+    struct sigaction current = {};
+    sigaction(s, nullptr, &current);
+    if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) continue;
+    struct sigaction action = {};
+    action.sa_handler = OnTermination;
+    sigemptyset(&action.sa_mask);
+    for (int other : kTerminationSignals) sigaddset(&action.sa_mask, other);
+    sigaction(s, &action, nullptr);
+  }
+}
+
+void RemoveOnTermination(const std::string& host_path) {
+  TerminationBlocked blocked;
+  if (host_path.empty() || host_path.size() >= sizeof g_remove_path) {
+    g_remove_set = 0;
+    return;
+  }
+  std::memcpy(g_remove_path, host_path.c_str(), host_path.size() + 1);
+  g_remove_set = 1;
+}
+
+bool RemovingOnTermination() { return g_remove_set != 0; }
 
 void IgnoreFileSizeSignal() {
 #ifdef SIGXFSZ

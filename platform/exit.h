@@ -41,6 +41,13 @@ int RunWithExitSteps(const std::function<void()>& body);
 // whether one arrived; CheckBreak stops the run with 255 when one did.
 void InstallBreakHandler();
 
+// SIGTERM, SIGHUP and SIGQUIT (a service stop, the terminal gone, Ctrl-\)
+// end the program at once, as they would have, but first remove the file
+// named by RemoveOnTermination. Signals ignored at start stay ignored.
+void InstallTerminationHandler();
+void RemoveOnTermination(const std::string& host_path);  // "" removes nothing
+bool RemovingOnTermination();                            // for tests
+
 // A write past a file-size limit (ulimit -f) fails with an error, reported
 // like a full disk, instead of killing the process before its exit steps.
 void IgnoreFileSizeSignal();

@@ -77,6 +77,29 @@ TEST(BreakHandler, SigintIsNoticedAtTheNextCheck) {
   ClearBreak();
 }
 
+// A break that arrives while a console line is being written (a full pipe)
+// is noticed when the write returns.
+TEST(BreakHandler, ABreakDuringAConsoleWriteEndsTheRun) {
+  class BreakingConsole : public Console {
+   public:
+    void Write(std::string_view text) override {
+      text_ += text;
+      if (text_.size() == text.size()) RaiseBreakForTest();
+    }
+    std::string text_;
+  } console;
+  SetConsole(&console);
+  ClearBreak();
+  const int code = RunWithExitSteps([] {
+    ConsoleWriteLine("Couldn't find WICKFOLD.CFG");
+    Halt(1);
+  });
+  SetConsole(nullptr);
+  ClearBreak();
+  EXPECT_EQ(code, 255);
+  EXPECT_EQ(console.text_, "Couldn't find WICKFOLD.CFG\n^C\n");
+}
+
 TEST(FatalError, NamesTheNumberAndWhatFailed) {
   struct Case {
     int code;

@@ -304,6 +304,19 @@ int HostDos::CheckReplaceable(const std::string& path) {
   return MayNotBeWritten(*host, info) ? 5 : 0;
 }
 
+std::optional<std::string> HostDos::LinkedFile(const std::string& path) {
+  int error = 0;
+  std::optional<std::string> host = HostPath(path, &error);
+  struct stat info;
+  if (!host || lstat(host->c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return {};
+  char* real = realpath(host->c_str(), nullptr);
+  if (!real) return {};
+  std::string resolved(real);
+  std::free(real);
+  if (stat(resolved.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  return resolved;
+}
+
 int HostDos::Replace(const std::string& from, const std::string& to) {
   int error = 0;
   std::optional<std::string> source = HostPath(from, &error);

@@ -49,6 +49,9 @@ class HostDos : public Dos {
   // without write permission for anyone, one this user may not write), as
   // creating it over would answer; otherwise 0.
   int CheckReplaceable(const std::string& path);
+  // When path is a symbolic link to an existing file, that file's own host
+  // path (so a list made through a link replaces what the link points at).
+  std::optional<std::string> LinkedFile(const std::string& path);
   // Puts `from` in place of `to` in one step (a reader sees the old file or
   // the new one). An existing `to` that may not be written is kept and 5
   // returned; otherwise `from` takes over its permission bits.

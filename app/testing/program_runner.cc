@@ -57,7 +57,7 @@ ProgramResult RunProgram(const std::string& program,
                          const std::vector<std::string>& arguments,
                          const std::string& folder,
                          const std::map<std::string, std::optional<std::string>>& env,
-                         int interrupt_after_ms) {
+                         int interrupt_after_ms, int interrupt_signal) {
   int out_pipe[2];
   int err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
@@ -91,9 +91,9 @@ ProgramResult RunProgram(const std::string& program,
   std::thread err_reader([&] { result.err = ReadAll(err_pipe[0]); });
   std::thread interrupter;
   if (interrupt_after_ms >= 0) {
-    interrupter = std::thread([child, interrupt_after_ms] {
+    interrupter = std::thread([child, interrupt_after_ms, interrupt_signal] {
       std::this_thread::sleep_for(std::chrono::milliseconds(interrupt_after_ms));
-      kill(child, SIGINT);
+      kill(child, interrupt_signal);
     });
   }
   result.out = ReadAll(out_pipe[0]);
@@ -102,6 +102,7 @@ ProgramResult RunProgram(const std::string& program,
   int status = 0;
   waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
 }
 

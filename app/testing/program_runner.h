@@ -47,18 +47,20 @@ class RecordingConsole : public platform::Console {
 
 struct ProgramResult {
   int exitCode = -1;  // -1 when the child did not exit normally
+  int signal = 0;     // the signal that ended it, if one did
   std::string out;
   std::string err;
 };
 
 // Runs a program with arguments in a folder and waits for it. Environment
 // entries with a value are set, those without one removed. With
-// interrupt_after_ms >= 0 the child is sent SIGINT that long after it started.
+// interrupt_after_ms >= 0 the child is sent interrupt_signal (SIGINT unless
+// given) that long after it started.
 ProgramResult RunProgram(
     const std::string& program, const std::vector<std::string>& arguments,
     const std::string& folder,
     const std::map<std::string, std::optional<std::string>>& env = {},
-    int interrupt_after_ms = -1);
+    int interrupt_after_ms = -1, int interrupt_signal = 2);
 
 // Takes the header lock another node would hold (an exclusive lock on bytes
 // 0 to 11) on a host file; returns the descriptor that holds it (close it to
