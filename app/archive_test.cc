@@ -248,11 +248,11 @@ TEST(ArchiveProgram, ArchiverNeverChangesTheExitCode) {
                   .headerDescription = "Useful utilities",
                   .records = {{.name = "PACK.ZIP", .sizeBlocks = 8, .downloads = 3}}}};
     host::testing::WriteBbs(folder.Path(), bbs);
-    folder.Write("WICKFOLD.CFG",
-                 "\r\nALLFILES.TXT\r\n\r\n\r\nN\r\n\r\n" + c.line7 + "\r\nAllFiles\r\n");
+    folder.Write("WICKFOLD.CFG", "\r\nALLFILES.TXT\r\nNOHEAD.TXT\r\n\r\nN\r\n\r\n" +
+                                     c.line7 + "\r\nAllFiles\r\n");
     folder.Write("archiver",
                  "#!/bin/sh\nprintf '%s|' \"$@\" > args\ncp ALLFILES.TXT copy.txt\n"
-                 "[ \"$1\" = -fail ] && exit 9\nexit 0\n");
+                 "echo packing >&2\n[ \"$1\" = -fail ] && exit 9\nexit 0\n");
     chmod((folder.Path() + "/archiver").c_str(), 0755);
 
     const testing::ProgramResult result =
@@ -263,7 +263,12 @@ TEST(ArchiveProgram, ArchiverNeverChangesTheExitCode) {
     EXPECT_NE(result.out.find("Archiving files..."), std::string::npos) << result.out;
     const std::string list = ReadAll(folder.Path() + "/ALLFILES.TXT");
     EXPECT_NE(list.find("PACK.ZIP"), std::string::npos);
+    // The run's warnings are out before anything of the archiver's.
+    const std::string warning =
+        "Warning: cannot open the header file NOHEAD.TXT; the list has no header\n";
+    EXPECT_EQ(result.err.substr(0, warning.size()), warning);
     if (!c.arguments.empty()) {
+      EXPECT_EQ(result.err, warning + "packing\n");
       EXPECT_EQ(ReadAll(folder.Path() + "/args"), c.arguments);
       EXPECT_EQ(ReadAll(folder.Path() + "/copy.txt"), list);
     } else {

@@ -119,6 +119,8 @@ void RunList() {
   CheckOperatorFile(OperatorFile::kFooter, settings.FooterFile);
   WriteListTail(settings.FooterFile, g_totals.GrandFiles, g_totals.GrandBytes);
   ClearScreen();
+  // Warnings come after the last screen step, before the archiver's output.
+  platform::FlushWarnings();
   RunArchiver();
   host::CloseHostFiles();
   // A break that came after the last check and before the archiver started

@@ -56,7 +56,9 @@ class SettingsReader {
 
 void SetCommandLine(const std::vector<std::string>& arguments) {
   g_command_line = arguments;
-  g_settings_file = arguments.empty() ? kDefaultSettingsFile : arguments.front();
+  // The name is a text like any other: at most 255 characters.
+  g_settings_file =
+      arguments.empty() ? kDefaultSettingsFile : support::Cap(arguments.front());
 }
 
 const std::vector<std::string>& CommandLine() { return g_command_line; }

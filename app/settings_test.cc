@@ -84,6 +84,8 @@ TEST(ReadSettings, MissingFileNamedAsTyped) {
       {{}, "Couldn't find WICKFOLD.CFG\n"},
       {{"c:\\bbs\\list.cfg"}, "Couldn't find c:\\bbs\\list.cfg\n"},
       {{"Other.Cfg", "ignored"}, "Couldn't find Other.Cfg\n"},
+      // The name holds 255 characters, like every text.
+      {{std::string(300, 'q')}, "Couldn't find " + std::string(255, 'q') + "\n"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = ReadFrom("WICKFOLD.CFG", nullptr, c.arguments);
