@@ -309,11 +309,12 @@ bool OneBlockSize(const std::vector<Contents>& contents) {
 // Moves the bytes of blocks of one size so that entry p's block holds what
 // entry order[p].index's block held (order is used up). The permutation is
 // followed cycle by cycle, with the blocks a few steps ahead fetched early.
-void PermuteBytes(const std::vector<Contents>& contents, std::vector<Ranked>& order) {
+// `first` has room for one block.
+void PermuteBytes(const std::vector<Contents>& contents, std::vector<Ranked>& order,
+                  std::vector<uint8_t>& first) {
   constexpr uint32_t kDone = std::numeric_limits<uint32_t>::max();
   constexpr int kAhead = 4;
   const auto bytes = static_cast<std::size_t>(contents[0].payloadSize);
-  std::vector<uint8_t> first(bytes);
   for (std::size_t start = 0; start < order.size(); ++start) {
     if (order[start].index == kDone || order[start].index == start) continue;
     std::memcpy(first.data(), contents[start].payload, bytes);
@@ -347,7 +348,44 @@ void PermuteBytes(const std::vector<Contents>& contents, std::vector<Ranked>& or
 // settles the order (all keys differ) or ranks the keys, after which the phases compare
 // ranks alone. When every node has an order key, that one sort reads only the keys and
 // never reaches the payloads scattered on the heap.
+// Everything the sort allocates is had before the first node changes, so
+// when memory runs short the list is still whole and is sorted in place.
 void SortableList::ShellSort() {
+  // What the fast sort's arrays take per node, at most.
+  constexpr int64_t kBytesPerNode = sizeof(Contents) + sizeof(Keyed) + 3 * sizeof(Ranked);
+  if (TheMemorySource().LargestFreeBlock() < count_ * kBytesPerNode) {
+    ShellSortInPlace();
+    return;
+  }
+  try {
+    FastShellSort();
+  } catch (const std::bad_alloc&) {
+    ShellSortInPlace();
+  }
+}
+
+void SortableList::ShellSortInPlace() {
+  int32_t gap = count_ / 2;
+  while (gap > 0) {
+    bool swapped = false;
+    ListNode* left = first_;
+    ListNode* right = first_;
+    for (int32_t i = 0; i < gap; ++i) right = right->next;
+    for (int32_t i = 1; i <= count_ - gap; ++i) {
+      if (i > 1) {
+        left = left->next;
+        right = right->next;
+      }
+      if (WrongOrder(left, right, ascending_)) {
+        SwapNodes(left, right);
+        swapped = true;
+      }
+    }
+    if (!swapped) gap /= 2;
+  }
+}
+
+void SortableList::FastShellSort() {
   std::vector<Contents> contents;
   std::vector<Keyed> keys;
   contents.reserve(static_cast<std::size_t>(count_));
@@ -385,6 +423,8 @@ void SortableList::ShellSort() {
   // blocks as they are added, so a walk along the sorted list and the release
   // of the list then go through the heap in order instead of all over it.
   const bool bytes_move = OneBlockSize(contents);
+  std::vector<uint8_t> first(
+      bytes_move ? static_cast<std::size_t>(contents[0].payloadSize) : 0);
   std::size_t p = 0;
   for (ListNode* node = first_; node != nullptr && p < order.size();
        node = node->next, ++p) {
@@ -395,7 +435,7 @@ void SortableList::ShellSort() {
     }
     node->status = c.status;
   }
-  if (bytes_move) PermuteBytes(contents, order);
+  if (bytes_move) PermuteBytes(contents, order, first);
 }
 
 }  // namespace support

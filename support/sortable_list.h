@@ -92,6 +92,10 @@ class SortableList {
 
  private:
   void ShellSort();
+  void FastShellSort();
+  // The same order in place, by the classic steps: no memory beyond the
+  // nodes, for when the arrays of the fast sort cannot be had.
+  void ShellSortInPlace();
   // A copy of size bytes in a fresh block of the list's, or nullptr.
   uint8_t* NewBlock(const void* bytes, int32_t size);
 

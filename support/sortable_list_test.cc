@@ -316,12 +316,33 @@ TEST(SortableListTest, SwapLosesNothingWhenMemoryIsShort) {
   EXPECT_EQ(list.PayloadSize(a), 0);
   EXPECT_EQ(list.NodeText(empty, 0, 0), "2/2");
   EXPECT_EQ(list.GetStatus(empty), 14);
-  // Sorting moves node contents without allocating anything either.
+  // Sorting with no memory to spare works on the nodes in place.
   memory.Set(INT64_MAX);
   list.AddItem(0, 3);
   memory.Set(0);
   list.Sort(1, true);
   EXPECT_EQ(list.Ids(), (std::vector<int32_t>{0, 3, 1, 2}));
+}
+
+// Without room for the fast sort's arrays the list is sorted in place, by
+// WrongOrder and SwapNodes, into the same order.
+TEST(SortableListTest, ShortOfMemoryTheSortWorksInPlaceToTheSameOrder) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int32_t> key(1, 20);
+  for (bool ascending : {true, false}) {
+    ItemList literal, short_of_memory;
+    short_of_memory.keys = true;
+    for (int32_t i = 0; i < 700; ++i) {
+      const int32_t k = key(random);
+      literal.AddItem(k, i);
+      short_of_memory.AddItem(k, i);
+    }
+    LiteralSort(literal, ascending);
+    testing::FixedMemory memory(4096);
+    short_of_memory.Sort(1, ascending);
+    EXPECT_EQ(short_of_memory.Texts(), literal.Texts());
+    EXPECT_GT(short_of_memory.comparisons, 0);  // the keys alone did not decide
+  }
 }
 
 TEST(SortableListTest, FreeAllEmptiesTheListAndKeepsTheSortFields) {
