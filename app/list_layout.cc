@@ -126,7 +126,9 @@ std::string TemporaryListName(const std::string& list_file) {
   // One temporary per process: two runs writing the same list at once each
   // finish their own and the last rename wins, instead of both writing (and
   // truncating) one file.
-  const std::string suffix = "." + std::to_string(platform::ProcessId()) + ".$$$";
+  std::string suffix = ".";
+  suffix += std::to_string(platform::ProcessId());
+  suffix += ".$$$";
   // A name too long to take the suffix within the host's 255 bytes a name
   // gets a short one in the same folder instead.
   const std::size_t name_start = list_file.find_last_of("\\/:") + 1;
