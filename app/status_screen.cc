@@ -87,6 +87,11 @@ std::size_t CommaTextLength(int64_t value) {
 // same: the grand fields are not padded, so a shorter text leaves the end of
 // the one before it, which must then reach the grid first.
 bool Covers(const Counters& next, const Counters& held) {
+  // The usual case, cheaply: totals only grow, and a larger figure that is
+  // not negative never has the shorter text.
+  if (held.grand_files >= 0 && held.grand_bytes >= 0 &&
+      next.grand_files >= held.grand_files && next.grand_bytes >= held.grand_bytes)
+    return true;
   return CommaTextLength(next.grand_files) >= CommaTextLength(held.grand_files) &&
          CommaTextLength(next.grand_bytes) >= CommaTextLength(held.grand_bytes);
 }
