@@ -212,15 +212,18 @@ TEST_F(StatusScreenTest, AreaNameIsPaddedOrCutToEight) {
   EXPECT_EQ(grid_.At(54, 15), (Cell{' ', 31}));
 }
 
+// A display between two updates unless told an update is due.
+class HeldGrid : public CellGrid {
+ public:
+  bool UpdateDue() override { return due; }
+  bool due = false;
+};
+
 // A display between two updates: counters wait until the next due update,
 // the next area name, or a flush (before a wait, at the end), and then show
 // the latest values.
 TEST_F(StatusScreenTest, CountersHeldBetweenUpdatesShowTheLatestValuesLater) {
-  class SlowGrid : public CellGrid {
-   public:
-    bool UpdateDue() override { return due; }
-    bool due = false;
-  } slow;
+  HeldGrid slow;
   platform::SetScreen(&slow);
   DrawStatusScreen("The Lighthouse", settings_);
   ShowCounters(1, 128, 1, 128);
@@ -245,10 +248,7 @@ TEST_F(StatusScreenTest, CountersHeldBetweenUpdatesShowTheLatestValuesLater) {
 // written: a grand total whose text got shorter leaves the end of the longer
 // one, as the unpadded field does.
 TEST_F(StatusScreenTest, HeldCountersLeaveWhatEveryWriteWouldHaveLeft) {
-  class SlowGrid : public CellGrid {
-   public:
-    bool UpdateDue() override { return false; }
-  } slow;
+  HeldGrid slow;
   platform::SetScreen(&slow);
   DrawStatusScreen("The Lighthouse", settings_);
   ShowCounters(1, 128000, 1, 128000);
@@ -264,10 +264,7 @@ TEST_F(StatusScreenTest, HeldCountersLeaveWhatEveryWriteWouldHaveLeft) {
 // any held before the footer is opened; a small area's wait for the next
 // update.
 TEST_F(StatusScreenTest, HeldCountersAreShownAfterALargeAreaAndBeforeTheFooter) {
-  class SlowGrid : public CellGrid {
-   public:
-    bool UpdateDue() override { return false; }
-  } slow;
+  HeldGrid slow;
   platform::SetScreen(&slow);
   DrawStatusScreen("The Lighthouse", settings_);
   ShowCounters(7, 896, 7, 896);

@@ -271,16 +271,31 @@ int HostDos::FindFirst(const std::string& path, uint8_t attribute_mask,
   return 0;
 }
 
-int HostDos::Rename(const std::string& from, const std::string& to) {
+namespace {
+
+// The host paths of both names of a rename; 0, or the DOS error of the first
+// that cannot be reached.
+int HostPaths(const std::string& from, const std::string& to, std::string* source,
+              std::string* target) {
   int error = 0;
-  std::optional<std::string> source = HostPath(from, &error);
-  if (!source) return error;
-  std::optional<std::string> target = HostPath(to, &error);
-  if (!target) return error;
+  std::optional<std::string> host_from = HostPath(from, &error);
+  if (!host_from) return error;
+  std::optional<std::string> host_to = HostPath(to, &error);
+  if (!host_to) return error;
+  *source = std::move(*host_from);
+  *target = std::move(*host_to);
+  return 0;
+}
+
+}  // namespace
+
+int HostDos::Rename(const std::string& from, const std::string& to) {
+  std::string source, target;
+  if (int error = HostPaths(from, to, &source, &target)) return error;
   struct stat info;
-  if (lstat(target->c_str(), &info) == 0) return 5;  // DOS never replaces a file here
-  if (std::rename(source->c_str(), target->c_str()) != 0)
-    return DosErrorFromErrno(errno, *source);
+  if (lstat(target.c_str(), &info) == 0) return 5;  // DOS never replaces a file here
+  if (std::rename(source.c_str(), target.c_str()) != 0)
+    return DosErrorFromErrno(errno, source);
   return 0;
 }
 
@@ -318,19 +333,16 @@ std::optional<std::string> HostDos::LinkedFile(const std::string& path) {
 }
 
 int HostDos::Replace(const std::string& from, const std::string& to) {
-  int error = 0;
-  std::optional<std::string> source = HostPath(from, &error);
-  if (!source) return error;
-  std::optional<std::string> target = HostPath(to, &error);
-  if (!target) return error;
+  std::string source, target;
+  if (int error = HostPaths(from, to, &source, &target)) return error;
   struct stat info;
-  if (stat(target->c_str(), &info) == 0) {
-    if (MayNotBeWritten(*target, info)) return 5;
-    if (chmod(source->c_str(), info.st_mode & 07777) != 0)
-      return DosErrorFromErrno(errno, *source);
+  if (stat(target.c_str(), &info) == 0) {
+    if (MayNotBeWritten(target, info)) return 5;
+    if (chmod(source.c_str(), info.st_mode & 07777) != 0)
+      return DosErrorFromErrno(errno, source);
   }
-  if (std::rename(source->c_str(), target->c_str()) != 0)
-    return DosErrorFromErrno(errno, *target);
+  if (std::rename(source.c_str(), target.c_str()) != 0)
+    return DosErrorFromErrno(errno, target);
   return 0;
 }
 
