@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -100,6 +101,24 @@ std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
   }
 
   std::vector<std::string> parts = Components(dos_path, rest);
+  if (rest == 2) {
+    // A drive has a root, as on DOS: "." stays, ".." goes up one folder but
+    // never above the drive's folder (path not found).
+    std::vector<std::string> kept;
+    for (const std::string& part : parts) {
+      if (part == ".") continue;
+      if (part == "..") {
+        if (kept.empty()) {
+          if (error) *error = 3;
+          return std::nullopt;
+        }
+        kept.pop_back();
+        continue;
+      }
+      kept.push_back(part);
+    }
+    parts = std::move(kept);
+  }
   std::string host = base;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();

@@ -57,6 +57,8 @@ TEST_F(DosPathTest, MapsDrivesAndMatchesCase) {
       {"C:\\BBS\\FILES\\B.TXT", "/BBS/Files/B.tXT"},
       {"C:\\BBS\\FILES\\NewList.txt", "/BBS/Files/NewList.txt"},  // kept as spelled
       {"C:\\BBS\\", "/BBS"},
+      {"C:\\BBS\\.\\FILES\\..\\FILEDIR.SL2", "/BBS/FileDir.sl2"},
+      {"C:\\BBS\\..", ""},
   };
   for (const Case& c : cases) {
     int error = -1;
@@ -74,6 +76,13 @@ TEST_F(DosPathTest, MissingFolderAndUnmappedDriveGiveError3) {
   EXPECT_EQ(error, 3);
   EXPECT_FALSE(HostPath("C:\\BBS\\FILEDIR.SL2\\X", &error));  // a file is no folder
   EXPECT_EQ(error, 3);
+  // Nothing lies above a drive's root.
+  for (const char* above :
+       {"C:\\..\\ESC.TXT", "C:..\\ESC.TXT", "C:\\BBS\\..\\..\\ESC.TXT"}) {
+    error = 0;
+    EXPECT_FALSE(HostPath(above, &error)) << above;
+    EXPECT_EQ(error, 3) << above;
+  }
   EXPECT_TRUE(Warnings().empty());
 
   EXPECT_FALSE(HostPath("Q:\\BBS\\FILEDIR.SL2", &error));
