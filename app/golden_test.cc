@@ -5,6 +5,8 @@
 // code with the values in each case. WICKFOLD_UPDATE_GOLDEN=1 rewrites the
 // expected files from what the program makes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -318,9 +320,20 @@ TEST_F(GoldenTest, ReadOnlyListIsKeptAndAWritableOneKeepsItsPermissions) {
   const fs::perms kept =
       fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
   fs::permissions(list, kept);
+  // Run by root, the list keeps the account that owned it (the BBS's).
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(list.c_str(), 65534, 65534), 0);
+  }
   Run(StandardBbs(), {{"WICKFOLD.CFG", SettingsText("N", "N")}}, {});
   EXPECT_NE(ListBytes(), previous);
   EXPECT_EQ(fs::status(list).permissions(), kept);
+  if (root) {
+    struct stat info;
+    ASSERT_EQ(stat(list.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+  }
 }
 
 TEST_F(GoldenTest, AListNameAsLongAsTheHostTakesIsWritten) {

@@ -301,11 +301,14 @@ int HostDos::Rename(const std::string& from, const std::string& to) {
 
 namespace {
 
-// A folder, a file with no write permission for anyone (read-only, as the
-// DOS attribute is, whoever runs the program) or one this user may not write.
-bool MayNotBeWritten(const std::string& host_path, const struct stat& info) {
-  return S_ISDIR(info.st_mode) || (info.st_mode & 0222) == 0 ||
-         access(host_path.c_str(), W_OK) != 0;
+// 0 when an existing file may be written over; otherwise the DOS error that
+// writing it would give: 5 for a folder, a file with no write permission for
+// anyone (read-only, as the DOS attribute is, whoever runs the program) or
+// one this user may not write, 150 on a read-only file system.
+int WriteRefusal(const std::string& host_path, const struct stat& info) {
+  if (S_ISDIR(info.st_mode) || (info.st_mode & 0222) == 0) return 5;
+  if (access(host_path.c_str(), W_OK) != 0) return DosErrorFromErrno(errno);
+  return 0;
 }
 
 }  // namespace
@@ -316,7 +319,7 @@ int HostDos::CheckReplaceable(const std::string& path) {
   if (!host) return 0;  // creating the file reports it
   struct stat info;
   if (stat(host->c_str(), &info) != 0) return 0;
-  return MayNotBeWritten(*host, info) ? 5 : 0;
+  return WriteRefusal(*host, info);
 }
 
 std::optional<std::string> HostDos::LinkedFile(const std::string& path) {
@@ -337,7 +340,11 @@ int HostDos::Replace(const std::string& from, const std::string& to) {
   if (int error = HostPaths(from, to, &source, &target)) return error;
   struct stat info;
   if (stat(target.c_str(), &info) == 0) {
-    if (MayNotBeWritten(target, info)) return 5;
+    if (int refused = WriteRefusal(target, info)) return refused;
+    // The old file's owner and group where this user may give them (root
+    // making a list the BBS's account reads), then its permission bits.
+    if (chown(source.c_str(), info.st_uid, info.st_gid) != 0)
+      (void)!chown(source.c_str(), static_cast<uid_t>(-1), info.st_gid);
     if (chmod(source.c_str(), info.st_mode & 07777) != 0)
       return DosErrorFromErrno(errno, source);
   }

@@ -45,16 +45,17 @@ class HostDos : public Dos {
   int RunChild(const std::string& program, const std::vector<std::string>& arguments,
                int* exit_status) override;
 
-  // 5 when an existing file at path may not be written (a folder, a file
-  // without write permission for anyone, one this user may not write), as
-  // creating it over would answer; otherwise 0.
+  // The DOS error creating an existing file at path over would give: 5 for a
+  // folder, a file without write permission for anyone or one this user may
+  // not write, 150 on a read-only file system; otherwise 0.
   int CheckReplaceable(const std::string& path);
   // When path is a symbolic link to an existing file, that file's own host
   // path (so a list made through a link replaces what the link points at).
   std::optional<std::string> LinkedFile(const std::string& path);
   // Puts `from` in place of `to` in one step (a reader sees the old file or
-  // the new one). An existing `to` that may not be written is kept and 5
-  // returned; otherwise `from` takes over its permission bits.
+  // the new one). An existing `to` that may not be written is kept and its
+  // error returned; otherwise `from` takes over its permission bits, and its
+  // owner and group where this user may give them.
   int Replace(const std::string& from, const std::string& to);
 
  private:
