@@ -88,8 +88,9 @@ void RunList() {
   const Settings& settings = TheSettings();
   host::LoadAreaCatalogue();
   if (!settings.AreaListFile.empty()) {
-    CheckOperatorFile(OperatorFile::kAreaList, settings.AreaListFile);
-    host::ApplyAreaList(settings.AreaListFile);
+    const bool opened = CheckOperatorFile(OperatorFile::kAreaList, settings.AreaListFile);
+    if (!host::ApplyAreaList(settings.AreaListFile) && opened)
+      WarnNoAreaListed(settings.AreaListFile);
   }
   DrawStatusScreen(host::SystemName(), settings);
   g_totals.GrandFiles = 0;

@@ -135,7 +135,7 @@ TEST(Program, SettingsErrorsWithAHostEndWithExitCodeOne) {
   }
 }
 
-TEST(Program, WarnsOnStandardErrorAboutOperatorFilesThatWillNotOpen) {
+TEST(Program, WarnsOnStandardErrorAboutOperatorFilesThatWillNotServe) {
   struct Case {
     const char* label;
     std::string lines_1_3_4;  // area list, header and footer lines
@@ -147,12 +147,15 @@ TEST(Program, WarnsOnStandardErrorAboutOperatorFilesThatWillNotOpen) {
        "Warning: cannot open the footer file FOOT.TXT; the list has no footer\n"},
       {"none named", "\r\nALL.TXT\r\n\r\n", ""},
       {"all there", "HERE.LST\r\nALL.TXT\r\nHERE.TXT\r\nHERE.TXT", ""},
+      {"an area list with Unix line ends names no area", "UNIX.LST\r\nALL.TXT\r\n\r\n",
+       "Warning: the area list file UNIX.LST names no area; listing every area\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     testing::ScratchFolder folder;
     host::testing::WriteBbs(folder.Path(), SmallBbs(1));
     folder.Write("HERE.LST", "UPLOADS\r\n");
+    folder.Write("UNIX.LST", "UPLOADS\nGAMES\n");
     folder.Write("HERE.TXT", "Hello\r\n");
     folder.Write("WICKFOLD.CFG", c.lines_1_3_4 + "\r\nN\r\nN\r\n\r\n\r\n");
     const testing::ProgramResult result = RunIn(folder);

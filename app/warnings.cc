@@ -21,11 +21,21 @@ void WarnCannotOpen(OperatorFile kind, const std::string& name) {
   platform::AddWarningOnce(CannotOpenWarning(kind, name));
 }
 
-void CheckOperatorFile(OperatorFile kind, const std::string& name) {
-  if (name.empty()) return;
+bool CheckOperatorFile(OperatorFile kind, const std::string& name) {
+  if (name.empty()) return true;
   platform::TextReader probe;
-  if (probe.Open(name) != 0) WarnCannotOpen(kind, name);
+  if (probe.Open(name) == 0) return true;
   // The probe only looks; it is closed quietly when it goes out of scope.
+  WarnCannotOpen(kind, name);
+  return false;
+}
+
+std::string NoAreaListedWarning(const std::string& name) {
+  return "Warning: the area list file " + name + " names no area; listing every area";
+}
+
+void WarnNoAreaListed(const std::string& name) {
+  platform::AddWarningOnce(NoAreaListedWarning(name));
 }
 
 }  // namespace app

@@ -17,9 +17,15 @@ std::string CannotOpenWarning(OperatorFile kind, const std::string& name);
 // Adds the warning (once) to the run's warnings for standard error.
 void WarnCannotOpen(OperatorFile kind, const std::string& name);
 
-// Tries to open a named operator file and warns when it cannot be opened.
-// An empty name means "none" and is not looked at.
-void CheckOperatorFile(OperatorFile kind, const std::string& name);
+// Tries to open a named operator file and warns when it cannot be opened;
+// false then. An empty name means "none" and is not looked at.
+bool CheckOperatorFile(OperatorFile kind, const std::string& name);
+
+// An area list that opened but named no area: every area is listed, which
+// may publish areas the operator meant to leave out (a file with Unix line
+// ends reads as one line and names none).
+std::string NoAreaListedWarning(const std::string& name);
+void WarnNoAreaListed(const std::string& name);
 
 }  // namespace app
 

@@ -12,8 +12,8 @@ TEST(CheckOperatorFile, WarnsOnceForANamedFileThatCannotBeOpened) {
   testing::ScratchFolder folder;
   folder.Write("HEAD.TXT", "Welcome\r\n");
   platform::ClearWarnings();
-  CheckOperatorFile(OperatorFile::kHeader, "HEAD.TXT");   // opens: no warning
-  CheckOperatorFile(OperatorFile::kFooter, "");           // none named: no warning
+  CheckOperatorFile(OperatorFile::kHeader, "HEAD.TXT");  // opens: no warning
+  CheckOperatorFile(OperatorFile::kFooter, "");          // none named: no warning
   CheckOperatorFile(OperatorFile::kAreaList, "AREAS.LST");
   CheckOperatorFile(OperatorFile::kAreaList, "AREAS.LST");
   CheckOperatorFile(OperatorFile::kFooter, "FOOT.TXT");
@@ -22,6 +22,9 @@ TEST(CheckOperatorFile, WarnsOnceForANamedFileThatCannotBeOpened) {
       "Warning: cannot open the footer file FOOT.TXT; the list has no footer",
   };
   EXPECT_EQ(platform::Warnings(), expected);
+  EXPECT_TRUE(CheckOperatorFile(OperatorFile::kHeader, "HEAD.TXT"));
+  EXPECT_TRUE(CheckOperatorFile(OperatorFile::kHeader, ""));
+  EXPECT_FALSE(CheckOperatorFile(OperatorFile::kFooter, "FOOT.TXT"));
   platform::ClearWarnings();
 }
 

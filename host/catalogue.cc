@@ -190,9 +190,9 @@ void LoadAreaCatalogue() {
   g_catalogue.count = list.count;
 }
 
-void ApplyAreaList(const std::string& file_name) {
+bool ApplyAreaList(const std::string& file_name) {
   platform::TextReader reader;
-  if (reader.Open(file_name) != 0) return;
+  if (reader.Open(file_name) != 0) return false;
   ListBuilder list;
   try {
     while (!reader.AtEnd()) {
@@ -210,7 +210,9 @@ void ApplyAreaList(const std::string& file_name) {
     FreeList(list.first);
     throw;
   }
-  if (list.first) Replace(list);
+  if (!list.first) return false;
+  Replace(list);
+  return true;
 }
 
 AreaRecord* FindArea(const std::string& name) {

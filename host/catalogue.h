@@ -23,7 +23,9 @@ struct AreaCatalogue {
 AreaCatalogue& Catalogue();
 
 void LoadAreaCatalogue();
-void ApplyAreaList(const std::string& file_name);
+// True when a line of the file named an area: the catalogue is then the
+// list's. Otherwise (no such file, no line naming an area) it stays as loaded.
+bool ApplyAreaList(const std::string& file_name);
 AreaRecord* FindArea(const std::string& name);
 void FreeAreaCatalogue();
 

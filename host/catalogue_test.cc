@@ -241,7 +241,7 @@ TEST(ApplyAreaList, SelectsAndOrdersByTheList) {
             testing::TreeBytes({Node("GAMES", 2, 3), Node("FILES"), Node("UTILS")}, 1));
     LoadAreaCatalogue();
     env.AddFile("AREAS.LST", Bytes(c.text.begin(), c.text.end()));
-    ApplyAreaList("AREAS.LST");
+    EXPECT_EQ(ApplyAreaList("AREAS.LST"), c.expected != loaded);
     EXPECT_EQ(Names(), c.expected);
     EXPECT_EQ(Catalogue().count, static_cast<int16_t>(c.expected.size()));
     // Each copy carries the area's fields.
@@ -255,7 +255,7 @@ TEST(ApplyAreaList, MissingFileLeavesTheCatalogue) {
   HostEnvironment env;
   AddTree(env, testing::TreeBytes({Node("GAMES", 2, 0), Node("FILES")}, 1));
   LoadAreaCatalogue();
-  ApplyAreaList("NOSUCH.LST");
+  EXPECT_FALSE(ApplyAreaList("NOSUCH.LST"));
   EXPECT_EQ(Names(), (std::vector<std::string>{"FILES", "GAMES"}));
   EXPECT_EQ(env.Output(), "");
 }

@@ -63,9 +63,7 @@ void ReadFileRecord(int32_t i, uint8_t (&record)[kFileRecordSize]) {
   std::memcpy(record, g_wide.data(), kFileRecordSize);
 }
 
-int32_t DirectoryRecordCount() {
-  return g_slot.isOpen ? share::RecordCount(g_slot) : 0;
-}
+int32_t DirectoryRecordCount() { return g_slot.isOpen ? share::RecordCount(g_slot) : 0; }
 
 void CloseAreaDirectory() { share::CloseShared(g_slot); }
 
