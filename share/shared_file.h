@@ -49,20 +49,17 @@ bool OpenShared(SharedFile& f);
 void CloseShared(SharedFile& f);
 bool LockHeader(SharedFile& f);
 void UnlockHeader(SharedFile& f);
-uint16_t LockRange(uint8_t mode, platform::Handle handle, int32_t offset,
-                   int32_t length);
+uint16_t LockRange(uint8_t mode, platform::Handle handle, int32_t offset, int32_t length);
 
 void ReadBlock(BinaryFile& file, void* buffer, int32_t position, uint16_t count);
-void WriteBlock(BinaryFile& file, const void* buffer, int32_t position,
-                uint16_t count);
+void WriteBlock(BinaryFile& file, const void* buffer, int32_t position, uint16_t count);
 // Reads recordSize bytes of record n (counted from 1) into buffer, which must
 // hold at least recordSize bytes.
 void ReadRecord(SharedFile& f, int32_t n, void* buffer);
 int32_t RecordPosition(const SharedFile& f, int32_t n);
 int32_t RecordCount(SharedFile& f);
 
-void ReportFileError(const BinaryFile& file, const std::string& operation,
-                     int code);
+void ReportFileError(const BinaryFile& file, const std::string& operation, int code);
 void RefreshFileSize(BinaryFile& file);
 
 }  // namespace share
