@@ -173,7 +173,8 @@ void ShowCounters(int32_t grand_files, int64_t grand_bytes, int32_t area_files,
 constexpr int32_t kLargeArea = 50000;
 
 void ShowAreaCollected(int32_t area_files) {
-  if (!g_pending) return;
+  // Whatever the display has not shown yet: held counters, or the name of an
+  // area that had no live file.
   if (area_files == -1 || area_files >= kLargeArea) platform::FlushScreen();
 }
 

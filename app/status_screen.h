@@ -15,9 +15,9 @@ void ShowAreaName(const std::string& area_name);
 void ShowCounters(int32_t grand_files, int64_t grand_bytes, int32_t area_files,
                   int64_t area_bytes);
 // After an area's last record, before its entries are sorted and written:
-// shows counters still held back when the area is large enough for that to
-// take a noticeable while (or before a step that may block, with area_files
-// of -1).
+// shows what the display still holds back (counters, the area's name) when
+// the area is large enough for that to take a noticeable while, or before a
+// step that may block (area_files of -1).
 void ShowAreaCollected(int32_t area_files);
 
 }  // namespace app

@@ -216,7 +216,12 @@ TEST_F(StatusScreenTest, AreaNameIsPaddedOrCutToEight) {
 class HeldGrid : public CellGrid {
  public:
   bool UpdateDue() override { return due; }
+  void Flush() override {
+    if (AnyChanged()) ++flushes;
+    ClearChanges();
+  }
   bool due = false;
+  int flushes = 0;
 };
 
 // A display between two updates: counters wait until the next due update,
@@ -275,6 +280,13 @@ TEST_F(StatusScreenTest, HeldCountersAreShownAfterALargeAreaAndBeforeTheFooter) 
   ShowCounters(50007, 6400896, 50000, 6400000);
   ShowAreaCollected(50000);
   EXPECT_EQ(slow.Text(20, 6, 6), "50,007");
+  // A last area without a live file: its name still reaches the display.
+  const int flushes = slow.flushes;
+  ShowAreaName("EMPTY");
+  ShowAreaCollected(0);
+  EXPECT_EQ(slow.flushes, flushes);
+  ShowAreaCollected(-1);
+  EXPECT_EQ(slow.flushes, flushes + 1);
   platform::SetBeforeFlush(nullptr);
 }
 
