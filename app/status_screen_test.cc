@@ -19,10 +19,18 @@ constexpr uint8_t kShade = 176;
 class StatusScreenTest : public ::testing::Test {
  protected:
   void SetUp() override { platform::SetScreen(&grid_); }
-  void TearDown() override { platform::SetScreen(nullptr); }
+  void TearDown() override {
+    platform::SetScreen(nullptr);
+    platform::SetBeforeFlush(nullptr);
+  }
 
   void Draw(const std::string& system_name = "The Lighthouse") {
     DrawStatusScreen(system_name, settings_);
+  }
+  // Draws the screen on another grid, which stays the screen for the test.
+  void DrawOn(CellGrid& grid) {
+    platform::SetScreen(&grid);
+    DrawStatusScreen("The Lighthouse", settings_);
   }
   // Expects the text at a position, every cell in the attribute.
   void ExpectField(int column, int row, const std::string& text, uint8_t attribute) {
@@ -229,8 +237,7 @@ class HeldGrid : public CellGrid {
 // the latest values.
 TEST_F(StatusScreenTest, CountersHeldBetweenUpdatesShowTheLatestValuesLater) {
   HeldGrid slow;
-  platform::SetScreen(&slow);
-  DrawStatusScreen("The Lighthouse", settings_);
+  DrawOn(slow);
   ShowCounters(1, 128, 1, 128);
   ShowCounters(2, 256, 2, 256);
   EXPECT_EQ(slow.Text(20, 6, 1), " ");  // nothing written yet
@@ -246,7 +253,6 @@ TEST_F(StatusScreenTest, CountersHeldBetweenUpdatesShowTheLatestValuesLater) {
   slow.due = true;
   ShowCounters(4, 512, 2, 256);
   EXPECT_EQ(slow.Text(62, 6, 3), "512");
-  platform::SetBeforeFlush(nullptr);
 }
 
 // Values held between updates end in the grid as if every one had been
@@ -254,15 +260,13 @@ TEST_F(StatusScreenTest, CountersHeldBetweenUpdatesShowTheLatestValuesLater) {
 // one, as the unpadded field does.
 TEST_F(StatusScreenTest, HeldCountersLeaveWhatEveryWriteWouldHaveLeft) {
   HeldGrid slow;
-  platform::SetScreen(&slow);
-  DrawStatusScreen("The Lighthouse", settings_);
+  DrawOn(slow);
   ShowCounters(1, 128000, 1, 128000);
   ShowCounters(2, 1280, 2, 1280);  // a damaged record of negative size
   ShowCounters(3, 1408, 3, 1408);
   platform::FlushScreen();
   EXPECT_EQ(slow.Text(62, 6, 7), "1,40800");
   EXPECT_EQ(slow.Text(62, 16, 13), "1,408        ");
-  platform::SetBeforeFlush(nullptr);
 }
 
 // A large area's last counters are shown before its sort and write, as are
@@ -270,8 +274,7 @@ TEST_F(StatusScreenTest, HeldCountersLeaveWhatEveryWriteWouldHaveLeft) {
 // update.
 TEST_F(StatusScreenTest, HeldCountersAreShownAfterALargeAreaAndBeforeTheFooter) {
   HeldGrid slow;
-  platform::SetScreen(&slow);
-  DrawStatusScreen("The Lighthouse", settings_);
+  DrawOn(slow);
   ShowCounters(7, 896, 7, 896);
   ShowAreaCollected(7);
   EXPECT_EQ(slow.Text(20, 6, 1), " ");
@@ -287,7 +290,6 @@ TEST_F(StatusScreenTest, HeldCountersAreShownAfterALargeAreaAndBeforeTheFooter) 
   EXPECT_EQ(slow.flushes, flushes);
   ShowAreaCollected(-1);
   EXPECT_EQ(slow.flushes, flushes + 1);
-  platform::SetBeforeFlush(nullptr);
 }
 
 // What a display would send: the four counter fields and the area name as
@@ -303,15 +305,13 @@ TEST_F(StatusScreenTest, CountersAndAreaNameReachTheDisplayTogether) {
                      Text(46, 15, 4));
     }
   } recording;
-  platform::SetScreen(&recording);
-  DrawStatusScreen("The Lighthouse", settings_);
+  DrawOn(recording);
   recording.seen.clear();
   ShowAreaName("GAME");
   ShowCounters(1, 128, 1, 128);
   ShowCounters(2, 256, 2, 256);
   EXPECT_EQ(recording.seen,
             (std::vector<std::string>{"        GAME", "11281128GAME", "22562256GAME"}));
-  platform::SetBeforeFlush(nullptr);
 }
 
 }  // namespace
