@@ -1,13 +1,10 @@
 #include "app/list_layout.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <vector>
 
 #include "app/file_entries.h"
 #include "platform/dos.h"
-#include "platform/dos_errors.h"
 #include "platform/dos_path.h"
 #include "platform/exit.h"
 #include "platform/host_dos.h"

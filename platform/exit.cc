@@ -201,8 +201,6 @@ void RemoveOnTermination(const std::string& host_path) {
   g_remove_set = 1;
 }
 
-bool RemovingOnTermination() { return g_remove_set != 0; }
-
 void IgnoreFileSizeSignal() {
 #ifdef SIGXFSZ
   std::signal(SIGXFSZ, SIG_IGN);

@@ -46,7 +46,6 @@ void InstallBreakHandler();
 // named by RemoveOnTermination. Signals ignored at start stay ignored.
 void InstallTerminationHandler();
 void RemoveOnTermination(const std::string& host_path);  // "" removes nothing
-bool RemovingOnTermination();                            // for tests
 
 // A write past a file-size limit (ulimit -f) fails with an error, reported
 // like a full disk, instead of killing the process before its exit steps.

@@ -342,12 +342,6 @@ void PermuteBytes(const std::vector<Contents>& contents, std::vector<Ranked>& or
 
 }  // namespace
 
-// The nodes' contents (payload reference, size, status) are taken out into an
-// array and put back once at the end in their sorted order (as references,
-// or as bytes when every block has one size; see below). One full sort by key either
-// settles the order (all keys differ) or ranks the keys, after which the phases compare
-// ranks alone. When every node has an order key, that one sort reads only the keys and
-// never reaches the payloads scattered on the heap.
 // Everything the sort allocates is had before the first node changes, so
 // when memory runs short the list is still whole and is sorted in place.
 void SortableList::ShellSort() {
@@ -385,6 +379,12 @@ void SortableList::ShellSortInPlace() {
   }
 }
 
+// The nodes' contents (payload reference, size, status) are taken out into an
+// array and put back once at the end in their sorted order (as references,
+// or as bytes when every block has one size; see below). One full sort by key either
+// settles the order (all keys differ) or ranks the keys, after which the phases compare
+// ranks alone. When every node has an order key, that one sort reads only the keys and
+// never reaches the payloads scattered on the heap.
 void SortableList::FastShellSort() {
   std::vector<Contents> contents;
   std::vector<Keyed> keys;

@@ -4,6 +4,7 @@
 #ifndef WICKFOLD_APP_TESTING_PROGRAM_RUNNER_H_
 #define WICKFOLD_APP_TESTING_PROGRAM_RUNNER_H_
 
+#include <csignal>
 #include <map>
 #include <optional>
 #include <string>
@@ -60,7 +61,7 @@ ProgramResult RunProgram(
     const std::string& program, const std::vector<std::string>& arguments,
     const std::string& folder,
     const std::map<std::string, std::optional<std::string>>& env = {},
-    int interrupt_after_ms = -1, int interrupt_signal = 2);
+    int interrupt_after_ms = -1, int interrupt_signal = SIGINT);
 
 // Takes the header lock another node would hold (an exclusive lock on bytes
 // 0 to 11) on a host file; returns the descriptor that holds it (close it to
