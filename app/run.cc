@@ -1,8 +1,11 @@
 #include "app/run.h"
 
+#include <cstdio>
+
 #include "app/archive.h"
 #include "app/file_entries.h"
 #include "app/list_layout.h"
+#include "app/options.h"
 #include "app/settings.h"
 #include "app/status_screen.h"
 #include "app/warnings.h"
@@ -30,26 +33,6 @@ constexpr int kHostConfigErrorExit = 1;
 int32_t PlusOne(int32_t count) {
   return static_cast<int32_t>(static_cast<uint32_t>(count) + 1u);
 }
-
-constexpr const char* kUsage =
-    "Usage: wickfold [settings-file]\n"
-    "Writes the file list of a Searchlight BBS from its configuration, area\n"
-    "catalogue and file directories.\n"
-    "\n"
-    "  settings-file   the settings file to read (default WICKFOLD.CFG in the\n"
-    "                  current folder)\n"
-    "  -h, --help, /?  show this help (as the only argument)\n"
-    "  --version       show the version (as the only argument)\n"
-    "\n"
-    "The settings file has eight lines, with DOS line ends (CR LF): area list\n"
-    "file, list file, header file, footer file, sort order (N, D or T), reverse\n"
-    "(Y), archiver command, archive name. Exit code 0: the list was written.\n"
-    "\n"
-    "Environment:\n"
-    "  ZORIV                    the BBS's home directory, searched for CONFIG.SL2\n"
-    "                           when the current folder has none\n"
-    "  COMSPEC                  the command interpreter that runs the archiver\n"
-    "  WICKFOLD_DRIVE_<letter>  the folder that stands for DOS drive <letter>:\n";
 
 constexpr const char* kVersion = "Wickfold 1.00";
 
@@ -135,18 +118,31 @@ void RunList() {
 }
 
 int ProgramMain(const std::vector<std::string>& arguments) {
-  if (arguments.size() == 1) {
-    const std::string& only = arguments.front();
-    if (only == "-h" || only == "--help" || only == "/?") {
-      platform::ConsoleWrite(kUsage);
+  const CommandLineParts parts = ParseOptions(arguments);
+  switch (parts.action) {
+    case CommandLineParts::Action::kHelp:
+      platform::ConsoleWrite(HelpText());
       return 0;
-    }
-    if (only == "--version") {
+    case CommandLineParts::Action::kVersion:
       platform::ConsoleWriteLine(kVersion);
       return 0;
+    case CommandLineParts::Action::kUsageError: {
+      const std::string text = "wickfold: " + parts.error + "\n" + kUsageLine +
+                               "Try 'wickfold --help' for the options.\n";
+      std::fputs(text.c_str(), stderr);
+      std::fflush(stderr);
+      return kUsageExit;
     }
+    case CommandLineParts::Action::kRun:
+      break;
   }
-  SetCommandLine(arguments);
+  SetOptions(parts.options);
+  std::vector<std::string> files;
+  if (parts.settingsFile) files.push_back(*parts.settingsFile);
+  files.insert(files.end(), parts.extra.begin(), parts.extra.end());
+  SetCommandLine(files);
+  for (const std::string& extra : parts.extra)
+    platform::AddWarning(ExtraArgumentWarning(extra, SettingsFileName()));
   // The signal settings found at start are what the archiver's child gets.
   platform::RecordStartSignals();
   platform::InstallBreakHandler();

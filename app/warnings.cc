@@ -38,4 +38,13 @@ void WarnNoAreaListed(const std::string& name) {
   platform::AddWarningOnce(NoAreaListedWarning(name));
 }
 
+std::string ExtraArgumentWarning(const std::string& argument,
+                                 const std::string& settings_file) {
+  std::string text = "Warning: ignoring the argument " + argument +
+                     " after the settings file " + settings_file;
+  if (argument.size() > 2 && argument.compare(0, 2, "--") == 0)
+    text += " (options go before it)";
+  return text;
+}
+
 }  // namespace app

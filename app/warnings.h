@@ -27,6 +27,10 @@ bool CheckOperatorFile(OperatorFile kind, const std::string& name);
 std::string NoAreaListedWarning(const std::string& name);
 void WarnNoAreaListed(const std::string& name);
 
+// An argument after the settings file, which the run ignores.
+std::string ExtraArgumentWarning(const std::string& argument,
+                                 const std::string& settings_file);
+
 }  // namespace app
 
 #endif  // WICKFOLD_APP_WARNINGS_H_

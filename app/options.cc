@@ -1,0 +1,151 @@
+#include "app/options.h"
+
+#include <cstddef>
+
+namespace app {
+namespace {
+
+Options g_options;
+
+// One option. `value` is the "=VALUE" part's placeholder in the help ("DAYS")
+// for an option that takes one, or nullptr for a plain switch. `apply` sets
+// the option from its value ("" for a switch) and returns "" or what is wrong
+// with the value.
+struct OptionRow {
+  const char* name;
+  const char* value;
+  const char* help;  // "\n" starts another line of help under the first
+  std::string (*apply)(Options& options, const std::string& value);
+};
+
+constexpr OptionRow kOptionTable[] = {
+    {"--strict", nullptr,
+     "make every warning a failure: the new list is not\n"
+     "put in place, the old one stays, exit code 65",
+     [](Options& o, const std::string&) {
+       o.strict = true;
+       return std::string();
+     }},
+};
+
+constexpr std::size_t kHelpColumn = 27;
+
+const OptionRow* FindOption(std::string_view name) {
+  for (const OptionRow& row : kOptionTable)
+    if (name == row.name) return &row;
+  return nullptr;
+}
+
+std::string HelpEntry(const std::string& left, std::string_view help) {
+  std::string text = "  " + left;
+  text.append(text.size() < kHelpColumn ? kHelpColumn - text.size() : 1, ' ');
+  for (char c : help) {
+    text += c;
+    if (c == '\n') text.append(kHelpColumn, ' ');
+  }
+  return text + "\n";
+}
+
+std::string BuildHelp() {
+  std::string text =
+      std::string(kUsageLine) +
+      "Writes the file list of a Searchlight BBS from its configuration, area\n"
+      "catalogue and file directories.\n"
+      "\n";
+  text += HelpEntry("settings-file",
+                    "the settings file to read (default WICKFOLD.CFG\n"
+                    "in the current folder)");
+  for (const OptionRow& row : kOptionTable) {
+    std::string left = row.name;
+    if (row.value) left += std::string("=") + row.value;
+    text += HelpEntry(left, row.help);
+  }
+  text += HelpEntry("-h, --help, /?", "show this help (as the only argument)");
+  text += HelpEntry("--version", "show the version (as the only argument)");
+  text +=
+      "\n"
+      "Options come before the settings file. The settings file has eight lines,\n"
+      "with DOS line ends (CR LF): area list file, list file, header file, footer\n"
+      "file, sort order (N, D or T), reverse (Y), archiver command, archive name.\n"
+      "Exit code 0: the list was written. Warnings go to standard error.\n"
+      "\n"
+      "Environment:\n"
+      "  ZORIV                    the BBS's home directory, searched for CONFIG.SL2\n"
+      "                           when the current folder has none\n"
+      "  COMSPEC                  the command interpreter that runs the archiver\n"
+      "  WICKFOLD_DRIVE_<letter>  the folder that stands for DOS drive <letter>:\n";
+  return text;
+}
+
+}  // namespace
+
+const char* const kUsageLine = "Usage: wickfold [options] [settings-file]\n";
+
+const std::string& HelpText() {
+  static const std::string text = BuildHelp();
+  return text;
+}
+
+std::optional<std::string> OptionValue(std::string_view argument, std::string_view name) {
+  if (argument.size() <= name.size() || argument.substr(0, name.size()) != name ||
+      argument[name.size()] != '=')
+    return std::nullopt;
+  return std::string(argument.substr(name.size() + 1));
+}
+
+CommandLineParts ParseOptions(const std::vector<std::string>& arguments) {
+  CommandLineParts parts;
+  if (arguments.size() == 1) {
+    const std::string& only = arguments.front();
+    if (only == "-h" || only == "--help" || only == "/?") {
+      parts.action = CommandLineParts::Action::kHelp;
+      return parts;
+    }
+    if (only == "--version") {
+      parts.action = CommandLineParts::Action::kVersion;
+      return parts;
+    }
+  }
+  auto usage_error = [&parts](std::string error) {
+    parts.action = CommandLineParts::Action::kUsageError;
+    parts.error = std::move(error);
+    return parts;
+  };
+  std::size_t next = 0;
+  for (; next < arguments.size(); ++next) {
+    const std::string& argument = arguments[next];
+    if (argument.size() < 2 || argument.compare(0, 2, "--") != 0) break;
+    if (argument == "--") {
+      ++next;
+      break;
+    }
+    if (argument == "--help" || argument == "--version") {
+      parts.action = argument == "--help" ? CommandLineParts::Action::kHelp
+                                          : CommandLineParts::Action::kVersion;
+      return parts;
+    }
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const OptionRow* row = FindOption(name);
+    if (row == nullptr) return usage_error("unknown option " + name);
+    std::string value;
+    if (row->value) {
+      std::optional<std::string> given = OptionValue(argument, name);
+      if (!given) return usage_error(name + " needs a value: " + name + "=" + row->value);
+      value = *given;
+    } else if (equals != std::string::npos) {
+      return usage_error(name + " takes no value");
+    }
+    std::string problem = row->apply(parts.options, value);
+    if (!problem.empty()) return usage_error(name + ": " + problem);
+  }
+  if (next < arguments.size()) parts.settingsFile = arguments[next++];
+  parts.extra.assign(arguments.begin() + static_cast<std::ptrdiff_t>(next),
+                     arguments.end());
+  return parts;
+}
+
+const Options& TheOptions() { return g_options; }
+void SetOptions(const Options& options) { g_options = options; }
+
+}  // namespace app

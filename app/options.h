@@ -1,0 +1,64 @@
+// The command line: options first (arguments that begin with "--"), then the
+// optional settings file, then anything else (ignored, with a warning).
+//
+//   wickfold [options] [settings-file]
+//
+// "-h", "--help", "/?" and "--version" alone show the help or the version
+// ("--help" and "--version" also among options).
+// "--" ends the options, so a settings file whose name begins with "--" can
+// still be given. An unknown option, or one with a missing or faulty value,
+// is a usage error: a message on standard error and exit code 64.
+//
+// Adding an option: a field in Options and one row in the table in
+// options.cc (its name, whether it takes "=VALUE", and how it is applied).
+#ifndef WICKFOLD_APP_OPTIONS_H_
+#define WICKFOLD_APP_OPTIONS_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  // Every warning fails the run: the new list is not put in place and the
+  // run ends with kStrictExit.
+  bool strict = false;
+};
+
+// Exit code of a command line that names an unknown option or gives one a
+// faulty value; the run did not start.
+constexpr int kUsageExit = 64;
+
+// Exit code of a --strict run that met a warning.
+constexpr int kStrictExit = 65;
+
+struct CommandLineParts {
+  enum class Action { kRun, kHelp, kVersion, kUsageError };
+  Action action = Action::kRun;
+  Options options;
+  std::optional<std::string> settingsFile;  // none: the default WICKFOLD.CFG
+  std::vector<std::string> extra;           // arguments after the settings file
+  std::string error;                        // for kUsageError: what is wrong, one line
+};
+
+// Splits the arguments after the program name.
+CommandLineParts ParseOptions(const std::vector<std::string>& arguments);
+
+// The value of a "--name=VALUE" argument, or nothing when the argument is not
+// that option with a value ("--name" alone, another option). `name` is given
+// with its dashes.
+std::optional<std::string> OptionValue(std::string_view argument, std::string_view name);
+
+// The options of this run, set once before the run starts.
+const Options& TheOptions();
+void SetOptions(const Options& options);
+
+// The usage line (with its line break) and the whole help text.
+extern const char* const kUsageLine;
+const std::string& HelpText();
+
+}  // namespace app
+
+#endif  // WICKFOLD_APP_OPTIONS_H_
