@@ -1,0 +1,24 @@
+// Code page 437, the character set of every text in the BBS's files, in
+// Unicode: one table for the terminal and for the list's UTF-8 editions.
+#ifndef WICKFOLD_SUPPORT_CP437_H_
+#define WICKFOLD_SUPPORT_CP437_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace support {
+
+// The UTF-8 glyph of a code-page-437 character. The control range (1 to 31,
+// and 127) gives the glyphs the PC draws for those codes, so no glyph is a
+// control character; 0 shows as a space, 255 as a no-break space.
+std::string_view Cp437Glyph(uint8_t c);
+
+// A code-page-437 text in UTF-8, every byte as its glyph.
+std::string Cp437ToUtf8(std::string_view text);
+// The same, appended to `out`.
+void AppendCp437AsUtf8(std::string& out, std::string_view text);
+
+}  // namespace support
+
+#endif  // WICKFOLD_SUPPORT_CP437_H_
