@@ -73,7 +73,9 @@ std::string BuildHelp() {
       "  ZORIV                    the BBS's home directory, searched for CONFIG.SL2\n"
       "                           when the current folder has none\n"
       "  COMSPEC                  the command interpreter that runs the archiver\n"
-      "  WICKFOLD_DRIVE_<letter>  the folder that stands for DOS drive <letter>:\n";
+      "  WICKFOLD_DRIVE_<letter>  the folder that stands for DOS drive <letter>:\n"
+      "\n"
+      "See wickfold(1) (man wickfold) for the settings file, messages and exit codes.\n";
   return text;
 }
 

@@ -1,0 +1,37 @@
+# Installation: the program, its manual page, and under share/doc/wickfold
+# the README and the examples (a settings file and an area list with DOS line
+# ends, a crontab line). `cmake --install build --prefix P` installs them;
+# the Debian package (cmake/package.cmake) is made from the same rules.
+include(GNUInstallDirs)
+
+install(TARGETS wickfold RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/doc/wickfold.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(WICKFOLD_DOC_FILES
+    ${CMAKE_SOURCE_DIR}/README.md
+    ${CMAKE_SOURCE_DIR}/doc/WICKFOLD.CFG
+    ${CMAKE_SOURCE_DIR}/doc/AREAS.LST
+    ${CMAKE_SOURCE_DIR}/doc/crontab)
+install(FILES ${WICKFOLD_DOC_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/wickfold)
+
+# The installed tree, checked from a scratch prefix: every file in place, the
+# examples byte for byte, and the installed program runs the example settings
+# on the demo BBS without a warning.
+add_test(NAME install_tree
+         COMMAND ${CMAKE_COMMAND}
+                 -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                 -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+                 -DMAKE_DEMO=$<TARGET_FILE:make_demo_bbs>
+                 -DSCRATCH=${CMAKE_BINARY_DIR}/install_test
+                 -P ${CMAKE_SOURCE_DIR}/tools/check_install.cmake)
+
+# The manual page renders without a groff warning and names every option and
+# variable that --help names.
+find_program(WICKFOLD_GROFF groff)
+add_test(NAME man_page
+         COMMAND ${CMAKE_COMMAND}
+                 -DGROFF=${WICKFOLD_GROFF}
+                 -DMAN_PAGE=${CMAKE_SOURCE_DIR}/doc/wickfold.1
+                 -DWICKFOLD=$<TARGET_FILE:wickfold>
+                 -P ${CMAKE_SOURCE_DIR}/tools/check_man_page.cmake)
+set_tests_properties(man_page PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED:")
