@@ -5,23 +5,18 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "platform/child_process.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 
 namespace app {
 namespace {
 
-#ifdef _WIN32
-constexpr bool kCaseSensitiveNames = false;
-#else
-constexpr bool kCaseSensitiveNames = true;
-#endif
-
 // On hosts whose file names are case-sensitive the upper-cased settings could
 // not name the archiver ("ZIP" is not "zip"), so the lines go to the child as
 // the operator wrote them.
 const std::string& ForChild(const std::string& upper, const std::string& as_written) {
-  if (kCaseSensitiveNames && !as_written.empty()) return as_written;
+  if (platform::CaseSensitiveFileNames() && !as_written.empty()) return as_written;
   return upper;
 }
 
@@ -40,23 +35,12 @@ void RunArchiver() {
 
   platform::Dos& dos = platform::TheDos();
   std::optional<std::string> interpreter = dos.GetEnv("COMSPEC");
-  std::string program;
-  std::vector<std::string> arguments;
-  if (interpreter && !interpreter->empty()) {
-    program = *interpreter;
-    arguments = {"/C", command};
-  } else {
-#ifdef _WIN32
-    return;
-#else
-    program = "/bin/sh";
-    arguments = {"-c", command};
-#endif
-  }
+  const platform::InterpreterCall call =
+      platform::CommandInterpreter(interpreter, command);
 
   // Neither a failure to start nor the archiver's exit status changes the run.
   int exit_status = 0;
-  dos.RunChild(program, arguments, &exit_status);
+  dos.RunChild(call.program, call.arguments, &exit_status);
 }
 
 }  // namespace app

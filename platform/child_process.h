@@ -3,6 +3,7 @@
 #ifndef WICKFOLD_PLATFORM_CHILD_PROCESS_H_
 #define WICKFOLD_PLATFORM_CHILD_PROCESS_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,19 @@ void RecordStartSignals();
 // 8 not enough memory, 11 not a program, 31 any other failure.
 int RunChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                     int* exit_status);
+
+// How an operator's command line is run: the interpreter COMSPEC names (an
+// empty value counts as unset) with "/C" and the command; without one, the
+// host's own (POSIX: /bin/sh -c; Windows: cmd.exe /C).
+struct InterpreterCall {
+  std::string program;
+  std::vector<std::string> arguments;
+};
+InterpreterCall CommandInterpreter(const std::optional<std::string>& comspec,
+                                   const std::string& command);
+
+// True when the host's file names are case-sensitive ("ZIP" is not "zip").
+bool CaseSensitiveFileNames();
 
 }  // namespace platform
 

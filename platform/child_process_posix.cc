@@ -1,7 +1,5 @@
 #include "platform/child_process.h"
 
-#ifndef _WIN32
-
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -143,20 +141,12 @@ int RunChildProcess(const std::string& program, const std::vector<std::string>& 
   return 0;
 }
 
-}  // namespace platform
-
-#else
-
-namespace platform {
-
-void RecordStartSignals() {}
-
-int RunChildProcess(const std::string&, const std::vector<std::string>&,
-                    int* exit_status) {
-  if (exit_status) *exit_status = 0;
-  return 2;
+InterpreterCall CommandInterpreter(const std::optional<std::string>& comspec,
+                                   const std::string& command) {
+  if (comspec && !comspec->empty()) return {*comspec, {"/C", command}};
+  return {"/bin/sh", {"-c", command}};
 }
 
-}  // namespace platform
+bool CaseSensitiveFileNames() { return true; }
 
-#endif
+}  // namespace platform

@@ -74,16 +74,6 @@ bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 
 }  // namespace
 
-std::string DriveVariable(char letter) {
-  return std::string("WICKFOLD_DRIVE_") + AsciiUpper(letter);
-}
-
-std::string UnmappedDriveWarning(char letter) {
-  return std::string("Warning: drive ") + AsciiUpper(letter) +
-         ": is not mapped to a folder; set " + DriveVariable(letter) +
-         " to the folder that stands for it";
-}
-
 std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
   std::string base;
   std::size_t rest = 0;

@@ -80,6 +80,11 @@ HostDos& TheHostDos();
 // ignoring ASCII case. '*' matches any run of characters, '?' any one.
 bool MatchesDosPattern(const std::string& name, const std::string& pattern);
 
+// Splits a DOS search path into its folder (up to and with its last
+// separator, or the drive "C:" of "C:*.TXT"; empty for a bare name) and, in
+// *last, the name or pattern after it.
+std::string SplitDosSearchPath(const std::string& path, std::string* last);
+
 }  // namespace platform
 
 #endif  // WICKFOLD_PLATFORM_HOST_DOS_H_

@@ -10,64 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <thread>
 
-#include "platform/child_process.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
-#include "platform/host_clock.h"
 
 namespace platform {
-namespace {
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool MatchFrom(const std::string& name, std::size_t n, const std::string& pattern,
-               std::size_t p) {
-  while (p < pattern.size()) {
-    if (pattern[p] == '*') {
-      for (std::size_t k = n; k <= name.size(); ++k)
-        if (MatchFrom(name, k, pattern, p + 1)) return true;
-      return false;
-    }
-    if (n >= name.size()) return false;
-    if (pattern[p] != '?' && AsciiUpper(pattern[p]) != AsciiUpper(name[n])) return false;
-    ++n;
-    ++p;
-  }
-  return n == name.size();
-}
-
-std::string ParentOf(const std::string& path, std::string* last) {
-  std::string::size_type cut = path.find_last_of("\\/");
-  if (cut == std::string::npos) {
-    // "C:*.TXT" names entries of the drive's folder.
-    if (path.size() >= 2 && path[1] == ':') {
-      *last = path.substr(2);
-      return path.substr(0, 2);
-    }
-    *last = path;
-    return "";
-  }
-  *last = path.substr(cut + 1);
-  return path.substr(0, cut + 1);
-}
-
-DosTime g_last_time = {-1, -1, -1, -1};
-int g_time_repeats = 0;
-
-bool SameTime(const DosTime& a, const DosTime& b) {
-  return a.hour == b.hour && a.minute == b.minute && a.second == b.second &&
-         a.hundredths == b.hundredths;
-}
-
-}  // namespace
-
-bool MatchesDosPattern(const std::string& name, const std::string& pattern) {
-  if (pattern == "*.*") return true;
-  return MatchFrom(name, 0, pattern, 0);
-}
 
 int HostDos::Open(const std::string& path, uint8_t, Handle* handle) {
   *handle = -1;
@@ -224,7 +171,7 @@ int HostDos::LockRegion(uint8_t mode, Handle handle, uint32_t offset, uint32_t l
 int HostDos::FindFirst(const std::string& path, uint8_t attribute_mask,
                        FoundFile* found) {
   std::string pattern;
-  std::string folder_dos = ParentOf(path, &pattern);
+  std::string folder_dos = SplitDosSearchPath(path, &pattern);
   if (pattern.empty()) return 2;
   std::string folder;
   if (!folder_dos.empty()) {
@@ -369,45 +316,6 @@ std::optional<std::string> HostDos::GetEnv(const std::string& name) {
   return std::string(value);
 }
 
-DosVersion HostDos::Version() { return DosVersion{5, 0}; }
-
-DosDate HostDos::GetDate() {
-  LocalNow now = HostLocalNow();
-  return DosDate{now.tm.tm_year + 1900, now.tm.tm_mon + 1, now.tm.tm_mday};
-}
-
-void HostDos::SetDate(const DosDate&) {}
-
-DosTime HostDos::GetTime() {
-  LocalNow now = HostLocalNow();
-  DosTime time{now.tm.tm_hour, now.tm.tm_min, now.tm.tm_sec,
-               static_cast<int>(now.nanoseconds / 10000000)};
-  if (!SameTime(time, g_last_time)) {
-    g_time_repeats = 0;
-  } else if (++g_time_repeats >= 2) {
-    while (SameTime(time, g_last_time)) {
-      long to_next = 10000000 - now.nanoseconds % 10000000;
-      std::this_thread::sleep_for(std::chrono::nanoseconds(to_next));
-      now = HostLocalNow();
-      time = DosTime{now.tm.tm_hour, now.tm.tm_min, now.tm.tm_sec,
-                     static_cast<int>(now.nanoseconds / 10000000)};
-    }
-    g_time_repeats = 0;
-  }
-  g_last_time = time;
-  return time;
-}
-
-int HostDos::RunChild(const std::string& program,
-                      const std::vector<std::string>& arguments, int* exit_status) {
-  return RunChildProcess(program, arguments, exit_status);
-}
-
 uint32_t ProcessId() { return static_cast<uint32_t>(getpid()); }
-
-HostDos& TheHostDos() {
-  static HostDos dos;
-  return dos;
-}
 
 }  // namespace platform

@@ -1,0 +1,139 @@
+#include "platform/exit.h"
+
+#include <exception>
+#include <new>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace platform {
+namespace {
+
+std::vector<std::function<void()>> g_steps;
+
+}  // namespace
+
+void Halt(int code) { throw RunHalted{code}; }
+
+std::string FatalErrorText(int code) {
+  switch (code) {
+    case 2:
+      return "file not found";
+    case 3:
+      return "path not found";
+    case 4:
+      return "too many open files";
+    case 5:
+      return "file access denied";
+    case 6:
+      return "invalid file handle";
+    case 100:
+      return "disk read error";
+    case 101:
+      return "disk write error";
+    case 1:
+      return "internal error";
+    case 12:
+      return "invalid file access code";
+    case 15:
+      return "invalid drive number";
+    case 103:
+      return "file not open";
+    case 150:
+      return "disk is write-protected";
+    case 151:
+      return "unknown unit";
+    case 152:
+      return "drive not ready";
+    case 153:
+      return "unknown command";
+    case 154:
+      return "CRC error in data";
+    case 155:
+      return "bad drive request structure length";
+    case 156:
+      return "disk seek error";
+    case 157:
+      return "unknown media type";
+    case 158:
+      return "sector not found";
+    case 159:
+      return "printer out of paper";
+    case 160:
+      return "device write fault";
+    case 161:
+      return "device read fault";
+    case 162:
+      return "hardware failure";
+    case 203:
+      return "out of memory";
+    default:
+      return "input/output error";
+  }
+}
+
+void FatalError(int code, const std::string& what) {
+  std::string line = "Fatal error " + std::to_string(code) + ": " + FatalErrorText(code);
+  if (!what.empty()) line += " on " + what;
+  ConsoleWriteLine(line);
+  Halt(code);
+}
+
+void InstallExitStep(std::function<void()> step) { g_steps.push_back(std::move(step)); }
+
+void RunExitSteps() {
+  // A step may itself fail; the remaining steps still run.
+  while (!g_steps.empty()) {
+    std::function<void()> step = std::move(g_steps.back());
+    g_steps.pop_back();
+    try {
+      step();
+    } catch (...) {
+    }
+  }
+}
+
+namespace {
+
+// The report of a failure that did not go through FatalError; a report that
+// itself fails (a break noticed while writing it) keeps the code.
+void ReportQuietly(int code, const std::string& detail) {
+  try {
+    std::string line =
+        "Fatal error " + std::to_string(code) + ": " + FatalErrorText(code);
+    if (!detail.empty()) line += " (" + detail + ")";
+    ConsoleWriteLine(line);
+  } catch (...) {
+  }
+}
+
+// Exit code of a failure nobody foresaw: the run made no list.
+constexpr int kInternalError = 1;
+
+}  // namespace
+
+int RunWithExitSteps(const std::function<void()>& body) {
+  int code = 0;
+  try {
+    body();
+  } catch (const RunHalted& halted) {
+    code = halted.code;
+  } catch (const std::bad_alloc&) {
+    code = 203;
+    ReportQuietly(code, "");
+  } catch (const std::exception& e) {
+    code = kInternalError;
+    ReportQuietly(code, e.what());
+  } catch (...) {
+    code = kInternalError;
+    ReportQuietly(code, "");
+  }
+  RunExitSteps();
+  return code;
+}
+
+void CheckBreak() {
+  if (BreakPending()) Halt(255);
+}
+
+}  // namespace platform
