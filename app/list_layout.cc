@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "app/file_entries.h"
+#include "app/options.h"
+#include "app/warnings.h"
 #include "platform/dos.h"
 #include "platform/dos_path.h"
 #include "platform/exit.h"
@@ -97,6 +99,9 @@ void CloseAndPutInPlace() {
   g_list.handle = -1;
   if (rc != 0) platform::FatalError(rc, g_list.name);
   if (g_list.temporary.empty()) return;  // written in place
+  // --strict: a run with a warning leaves the old list; the end-of-run step
+  // removes the temporary.
+  StopIfStrictAndWarned();
   rc = ReplaceList(g_list.temporary, g_list.target);
   if (rc != 0) platform::FatalError(rc, g_list.name);
   g_list.temporary.clear();
@@ -158,9 +163,10 @@ void CreateListFile(const std::string& list_file) {
   g_list.temporary = TemporaryListName(g_list.target);
   platform::Handle handle = -1;
   int rc = dos.Create(g_list.temporary, &handle);
-  if (rc == 5 && IsExistingFile(g_list.target)) {
+  if (rc == 5 && !TheOptions().strict && IsExistingFile(g_list.target)) {
     // The folder takes no new file but the list itself may be written: it
-    // is rewritten in place, as it always was.
+    // is rewritten in place, as it always was (not with --strict, which
+    // promises the old list stays whole when the run fails).
     g_list.temporary.clear();
     rc = dos.Create(g_list.target, &handle);
   }

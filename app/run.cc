@@ -148,13 +148,25 @@ int ProgramMain(const std::vector<std::string>& arguments) {
   platform::InstallBreakHandler();
   platform::IgnoreFileSizeSignal();
   platform::InstallTerminationHandler();
-  const int code = platform::RunWithExitSteps([] {
+  int code = platform::RunWithExitSteps([] {
     StartUp();
     RunList();
   });
   // Warnings wait until the screen is finished with, so none lands inside it.
   platform::FlushScreen();
+  // With --strict a warning that came after the list was put in place (the
+  // archiver's) still fails the run; other failures keep their own code.
+  const bool late_warning =
+      TheOptions().strict && code == 0 && !platform::Warnings().empty();
   platform::FlushWarnings();
+  if (late_warning || (code == kStrictExit && ListWithheld())) {
+    const std::string text =
+        late_warning ? "wickfold: --strict: a warning came after the list was written\n"
+                     : "wickfold: --strict: the new list was not put in place\n";
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+    code = kStrictExit;
+  }
   return code;
 }
 

@@ -1,9 +1,24 @@
 #include "app/warnings.h"
 
+#include "app/options.h"
 #include "platform/console.h"
+#include "platform/exit.h"
 #include "platform/text_file.h"
 
 namespace app {
+namespace {
+
+bool g_list_withheld = false;
+
+}  // namespace
+
+void StopIfStrictAndWarned() {
+  if (!TheOptions().strict || platform::Warnings().empty()) return;
+  g_list_withheld = true;
+  platform::Halt(kStrictExit);
+}
+
+bool ListWithheld() { return g_list_withheld; }
 
 std::string CannotOpenWarning(OperatorFile kind, const std::string& name) {
   switch (kind) {

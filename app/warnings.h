@@ -27,6 +27,12 @@ bool CheckOperatorFile(OperatorFile kind, const std::string& name);
 std::string NoAreaListedWarning(const std::string& name);
 void WarnNoAreaListed(const std::string& name);
 
+// With --strict, a run that has collected a warning stops here with
+// kStrictExit (called just before the new list would be put in place).
+void StopIfStrictAndWarned();
+// Whether StopIfStrictAndWarned stopped the run (the new list was withheld).
+bool ListWithheld();
+
 // An argument after the settings file, which the run ignores.
 std::string ExtraArgumentWarning(const std::string& argument,
                                  const std::string& settings_file);
