@@ -14,6 +14,11 @@ set(WICKFOLD_DOC_FILES
     ${CMAKE_SOURCE_DIR}/doc/crontab)
 install(FILES ${WICKFOLD_DOC_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/wickfold)
 
+# The tests run the installed program, so only on the build host.
+if(CMAKE_CROSSCOMPILING)
+  return()
+endif()
+
 # The installed tree, checked from a scratch prefix: every file in place, the
 # examples byte for byte, and the installed program runs the example settings
 # on the demo BBS without a warning.
@@ -24,6 +29,7 @@ add_test(NAME install_tree
                  -DMAKE_DEMO=$<TARGET_FILE:make_demo_bbs>
                  -DSCRATCH=${CMAKE_BINARY_DIR}/install_test
                  -P ${CMAKE_SOURCE_DIR}/tools/check_install.cmake)
+set_tests_properties(install_tree PROPERTIES RESOURCE_LOCK install_manifest)
 
 # The manual page renders without a groff warning and names every option and
 # variable that --help names.

@@ -1,0 +1,20 @@
+# Run by CPack between staging the installed files and packing them: adds the
+# copyright file and the changelog a Debian package carries, and compresses
+# the manual page and the changelog as Debian does (gzip -9n).
+set(root ${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
+set(doc ${root}/share/doc/wickfold)
+set(man ${root}/share/man/man1)
+
+function(gzip_to from to)
+  execute_process(COMMAND gzip -9nc ${from} OUTPUT_FILE ${to} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "gzip ${from} failed")
+  endif()
+  file(CHMOD ${to} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endfunction()
+
+file(COPY ${CPACK_WICKFOLD_SOURCE_DIR}/doc/copyright DESTINATION ${doc}
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+gzip_to(${CPACK_WICKFOLD_SOURCE_DIR}/doc/changelog ${doc}/changelog.gz)
+gzip_to(${man}/wickfold.1 ${man}/wickfold.1.gz)
+file(REMOVE ${man}/wickfold.1)
