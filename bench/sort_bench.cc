@@ -1,6 +1,7 @@
 // Sorting large lists: random keys from 1,000 values (so equal keys abound),
 // already sorted input and reversed input; random keys also with order keys,
-// so that the sort never reads the payloads.
+// so that the sort never reads the payloads. The yardstick is std::stable_sort
+// of the same random keys.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -96,6 +97,18 @@ void BM_Sort(benchmark::State& state, Shape shape) {
                                                      benchmark::Counter::kAvgIterations);
 }
 
+void BM_StableSortKeys(benchmark::State& state) {
+  const std::vector<int32_t> keys = Keys(state.range(0), Shape::kRandom);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<int32_t> sorted = keys;
+    state.ResumeTiming();
+    std::stable_sort(sorted.begin(), sorted.end());
+    benchmark::DoNotOptimize(sorted.data());
+  }
+}
+
+BENCHMARK(BM_StableSortKeys)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Sort, random, Shape::kRandom)
     ->Arg(100000)
     ->Arg(1000000)

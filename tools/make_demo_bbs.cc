@@ -3,8 +3,10 @@
 //   make_demo_bbs FOLDER
 //       a realistic small BBS: several areas, a few hundred files, an area
 //       list, a header and a footer, and WICKFOLD.CFG.
-//   make_demo_bbs --areas N --records M [--equal-names] FOLDER
-//       a large BBS for timing: N areas sharing M file records.
+//   make_demo_bbs --areas N --records M [--equal-names] [--sort N|D|T]
+//                 [--reverse] FOLDER
+//       a large BBS for timing: N areas sharing M file records, listed by
+//       name (the default), date or times downloaded, reversed or not.
 //
 // FOLDER stands for drive C: run Wickfold there with WICKFOLD_DRIVE_C set to
 // it. The BBS's files are CONFIG.SL2 in FOLDER, FILEDIR.SL2 in C:\SL\DATA
@@ -114,10 +116,14 @@ void WriteText(const fs::path& path, const std::string& text) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+// The settings file's eight lines; the sort order and the reverse line as
+// an operator writes them.
 std::string Settings(const std::string& area_list, const std::string& header,
-                     const std::string& footer) {
-  return area_list + "\r\nC:\\SL\\ALLFILES.TXT\r\n" + header + "\r\n" + footer +
-         "\r\nName        ; N name, D date, T times downloaded\r\nNo\r\n\r\n\r\n";
+                     const std::string& footer, char sort = 'N', bool reverse = false) {
+  const char* order = sort == 'D' ? "Date" : sort == 'T' ? "Times" : "Name";
+  return area_list + "\r\nC:\\SL\\ALLFILES.TXT\r\n" + header + "\r\n" + footer + "\r\n" +
+         order + "        ; N name, D date, T times downloaded\r\n" +
+         (reverse ? "Yes" : "No") + "\r\n\r\n\r\n";
 }
 
 FixtureBbs BaseBbs() {
@@ -183,7 +189,8 @@ void MakeDemo(const fs::path& root) {
 
 // N areas with M records in all; with equal_names the names come from a
 // small set, so that most names occur many times.
-void MakeBig(const fs::path& root, int areas, int64_t records, bool equal_names) {
+void MakeBig(const fs::path& root, int areas, int64_t records, bool equal_names,
+             char sort, bool reverse) {
   Random random(2024);
   FixtureBbs bbs = BaseBbs();
   std::vector<FixtureArea> written;
@@ -210,13 +217,14 @@ void MakeBig(const fs::path& root, int areas, int64_t records, bool equal_names)
   }
   bbs.areas = std::move(written);
   host::testing::WriteBbs(root.string(), bbs);  // CONFIG.SL2 and FILEDIR.SL2
-  WriteText(root / "WICKFOLD.CFG", Settings("", "", ""));
+  WriteText(root / "WICKFOLD.CFG", Settings("", "", "", sort, reverse));
 }
 
 int Usage() {
   std::fprintf(stderr,
                "usage: make_demo_bbs FOLDER\n"
-               "       make_demo_bbs --areas N --records M [--equal-names] FOLDER\n");
+               "       make_demo_bbs --areas N --records M [--equal-names]\n"
+               "                     [--sort N|D|T] [--reverse] FOLDER\n");
   return 2;
 }
 
@@ -226,6 +234,8 @@ int main(int argc, char** argv) {
   int areas = 0;
   int64_t records = 0;
   bool equal_names = false;
+  char sort = 'N';
+  bool reverse = false;
   std::string folder;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -235,6 +245,11 @@ int main(int argc, char** argv) {
       records = std::atoll(argv[++i]);
     else if (arg == "--equal-names")
       equal_names = true;
+    else if (arg == "--sort" && i + 1 < argc &&
+             std::string("NDT").find(argv[i + 1][0]) != std::string::npos)
+      sort = argv[++i][0];
+    else if (arg == "--reverse")
+      reverse = true;
     else if (folder.empty() && !arg.empty() && arg[0] != '-')
       folder = arg;
     else
@@ -252,7 +267,7 @@ int main(int argc, char** argv) {
     fs::remove_all(root);
     fs::create_directories(root);
     if (areas > 0)
-      MakeBig(root, areas, records, equal_names);
+      MakeBig(root, areas, records, equal_names, sort, reverse);
     else
       MakeDemo(root);
     std::printf("BBS written to %s (drive C:)\n", root.string().c_str());
