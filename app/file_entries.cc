@@ -12,12 +12,14 @@
 #include "host/directory.h"
 #include "platform/exit.h"
 #include "share/shared_file.h"
+#include "support/dates.h"
 #include "support/text.h"
 
 namespace app {
 namespace {
 
 std::optional<FileEntryList> g_list;
+std::optional<int32_t> g_listed_since;
 
 int32_t Int32At(const uint8_t* p) {
   uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -230,7 +232,31 @@ void NewEntryList() {
   g_list.emplace();
 }
 
-void StartFileEntries() { NewEntryList(); }
+void StartFileEntries() {
+  NewEntryList();
+  g_listed_since.reset();
+}
+
+std::optional<int32_t> EntryDay(uint8_t year, uint8_t month, uint8_t day) {
+  const int32_t full_year = 1900 + year;
+  const int32_t j = support::JulianDay(month, day, full_year);
+  const support::CalendarDate back = support::JulianToDate(j);
+  if (month < 1 || month > 12 || back.month != month || back.day != day ||
+      back.year != full_year)
+    return std::nullopt;
+  return j;
+}
+
+void SetListedSince(std::optional<int32_t> since) { g_listed_since = since; }
+
+namespace {
+
+bool IsListedDate(const uint8_t* date) {
+  const std::optional<int32_t> day = EntryDay(date[0], date[1], date[2]);
+  return day && *day >= *g_listed_since;
+}
+
+}  // namespace
 
 void CollectArea() {
   FileEntryList& list = EntryList();
@@ -242,6 +268,7 @@ void CollectArea() {
     platform::CheckBreak();
     host::ReadFileRecord(i, record);
     if (record[host::file_record::kDeleted] == 255) continue;
+    if (g_listed_since && !IsListedDate(record + host::file_record::kDate)) continue;
     // Counted before the entry is offered, so a file the list cannot take
     // still shows in the totals.
     CountLiveFile(Int32At(record + host::file_record::kSizeBlocks));

@@ -4,6 +4,7 @@
 #define WICKFOLD_APP_FILE_ENTRIES_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "support/sortable_list.h"
@@ -68,6 +69,15 @@ void StartFileEntries();
 
 // Reads the open area directory's records into the run totals and the list.
 void CollectArea();
+
+// An entry's date as a Julian day number, the year byte counting from 1900
+// (91 is 1991, 126 is 2026); nothing for a date on no calendar day (month 0,
+// 31 June, 29 February 1991, ...).
+std::optional<int32_t> EntryDay(uint8_t year, uint8_t month, uint8_t day);
+// A list of new files: CollectArea passes over a record dated before `since`
+// (or on no calendar day) as over a deleted one, neither counted nor listed.
+// Nothing (the start): every live record.
+void SetListedSince(std::optional<int32_t> since);
 
 // The entry's one to three lines, joined by CR LF.
 std::string FormatEntryLine(const FileEntry& e);

@@ -49,7 +49,7 @@ void Flush() {
   g_list.buffer.clear();
 }
 
-void Write(const std::string& text) {
+void Write(std::string_view text) {
   g_list.buffer.insert(g_list.buffer.end(), text.begin(), text.end());
   if (g_list.buffer.size() >= kBufferSize) Flush();
 }
@@ -185,12 +185,13 @@ void CreateListFile(const std::string& list_file) {
   platform::InstallExitStep([generation] { DiscardTemporary(generation); });
 }
 
-void WriteListHead(const std::string& header_file) {
+void WriteListHead(const std::string& header_file, const std::string& extra_line) {
   WriteLine("");
   if (!header_file.empty()) CopyTextFile(header_file);
   WriteLine(support::PadCentre(
       "List created on " + support::LongDate(support::TodayJulian(), true, true), 78,
       ' '));
+  if (!extra_line.empty()) WriteLine(extra_line);
   WriteLine("");
   WriteLine("");
 }
@@ -224,6 +225,10 @@ void WriteListTail(const std::string& footer_file, int32_t grand_files,
   WriteLine(support::PadCentre(kCreditLine2, 78, ' '));
   CloseAndPutInPlace();
 }
+
+void WriteListBytes(std::string_view bytes) { Write(bytes); }
+
+void FinishListFile() { CloseAndPutInPlace(); }
 
 void CopyTextFile(const std::string& name) {
   if (name.empty()) return;

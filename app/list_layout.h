@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -22,12 +23,19 @@ void CreateListFile(const std::string& list_file);
 // The temporary name used while the list is written.
 std::string TemporaryListName(const std::string& list_file);
 
-void WriteListHead(const std::string& header_file);
+// A non-empty `extra_line` is written under the date line (a list of new
+// files says there which days it covers).
+void WriteListHead(const std::string& header_file, const std::string& extra_line = "");
 void WriteAreaBlock(const std::string& description, FileEntryList& entries,
                     int32_t area_files, int64_t area_bytes);
 // Writes the tail, closes the list and puts it in place under ListFile.
 void WriteListTail(const std::string& footer_file, int32_t grand_files,
                    int64_t grand_bytes);
+// For the list's other editions: writes bytes to the open list as they are
+// (with the edition's own line ends), and closes the list and puts it in place
+// as WriteListTail does.
+void WriteListBytes(std::string_view bytes);
+void FinishListFile();
 // Copies a header or footer file line by line, then writes an empty line.
 // A file that cannot be opened is skipped (only the empty line is written).
 void CopyTextFile(const std::string& name);

@@ -1,11 +1,15 @@
 #include "app/options.h"
 
 #include <cstddef>
+#include <string>
 
 namespace app {
 namespace {
 
 Options g_options;
+
+// A hundred years of days is as far back as --new reaches.
+constexpr int kMostNewDays = 36525;
 
 // One option. `value` is the "=VALUE" part's placeholder in the help ("DAYS")
 // for an option that takes one, or nullptr for a plain switch. `apply` sets
@@ -24,6 +28,48 @@ constexpr OptionRow kOptionTable[] = {
      "put in place, the old one stays, exit code 65",
      [](Options& o, const std::string&) {
        o.strict = true;
+       return std::string();
+     }},
+    {"--new", "DAYS",
+     "list only the files dated no more than DAYS days\n"
+     "before today (0: today's), and only the areas that\n"
+     "have one: a list of new files (--new=7)",
+     [](Options& o, const std::string& value) {
+       if (value.empty() || value.size() > 5 ||
+           value.find_first_not_of("0123456789") != std::string::npos ||
+           std::stoi(value) > kMostNewDays)
+         return std::string("DAYS is a number of days from 0 to 36525");
+       o.newDays = std::stoi(value);
+       return std::string();
+     }},
+    {"--format", "FORMAT",
+     "the list's edition: text (the list, code page 437\n"
+     "with DOS line ends; the default), utf8 (the same\n"
+     "lines in UTF-8 with LF), html (one web page), json",
+     [](Options& o, const std::string& value) {
+       if (value == "text")
+         o.format = EditionFormat::kText;
+       else if (value == "utf8")
+         o.format = EditionFormat::kUtf8;
+       else if (value == "html")
+         o.format = EditionFormat::kHtml;
+       else if (value == "json")
+         o.format = EditionFormat::kJson;
+       else
+         return std::string("FORMAT is text, utf8, html or json");
+       return std::string();
+     }},
+    {"--output", "FILE",
+     "write the list to FILE (a host path) instead of\n"
+     "the settings' list file, replaced the same way",
+     [](Options& o, const std::string& value) {
+       if (value.empty()) return std::string("FILE is empty");
+       o.output = value;
+       return std::string();
+     }},
+    {"--no-archive", nullptr, "do not run the archiver of settings lines 7 and 8",
+     [](Options& o, const std::string&) {
+       o.noArchive = true;
        return std::string();
      }},
 };

@@ -14,6 +14,7 @@
 #ifndef WICKFOLD_APP_OPTIONS_H_
 #define WICKFOLD_APP_OPTIONS_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,10 +22,19 @@
 
 namespace app {
 
+// The list's editions: the code-page-437 list with DOS line ends, the same
+// lines in UTF-8, a web page, a JSON document.
+enum class EditionFormat { kText, kUtf8, kHtml, kJson };
+
 struct Options {
   // Every warning fails the run: the new list is not put in place and the
   // run ends with kStrictExit.
   bool strict = false;
+  // --new=DAYS: only files dated no more than DAYS days before the run's date.
+  std::optional<int32_t> newDays;
+  EditionFormat format = EditionFormat::kText;  // --format=
+  std::string output;      // --output=FILE, a host path; empty: settings line 2
+  bool noArchive = false;  // --no-archive
 };
 
 // Exit code of a command line that names an unknown option or gives one a

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/archive.h"
+#include "app/edition.h"
 #include "app/file_entries.h"
 #include "app/list_layout.h"
 #include "app/options.h"
@@ -79,12 +80,25 @@ void RunList() {
     if (!host::ApplyAreaList(settings.AreaListFile) && opened)
       WarnNoAreaListed(settings.AreaListFile);
   }
-  DrawStatusScreen(host::SystemName(), settings);
+  const Options& options = TheOptions();
+  // Without an archive step the screen says so.
+  Settings shown = settings;
+  if (options.noArchive) shown.ArchiveCommand.clear();
+  DrawStatusScreen(host::SystemName(), shown);
   g_totals.GrandFiles = 0;
   g_totals.GrandBytes = 0;
-  CreateListFile(settings.ListFile);
+  EditionHead head;
+  head.systemName = host::SystemName();
+  head.headerFile = settings.HeaderFile;
+  head.today = support::TodayJulian();
+  if (options.newDays) head.newSince = head.today - *options.newDays;
+  head.sortType = settings.SortType;
+  head.reverseSort = settings.ReverseSort;
+  SetListedSince(head.newSince);
+  const std::unique_ptr<EditionWriter> edition = MakeEditionWriter(options.format);
+  CreateListFile(options.output.empty() ? settings.ListFile : options.output);
   CheckOperatorFile(OperatorFile::kHeader, settings.HeaderFile);
-  WriteListHead(settings.HeaderFile);
+  edition->Head(head);
   for (host::AreaRecord* area = host::Catalogue().first; area != nullptr;
        area = area->next) {
     platform::CheckBreak();
@@ -98,18 +112,21 @@ void RunList() {
     }
     host::CloseAreaDirectory();
     ShowAreaCollected(g_totals.AreaFiles);
-    EntryList().Sort(1, true);
-    WriteAreaBlock(area->description, EntryList(), g_totals.AreaFiles,
-                   g_totals.AreaBytes);
+    // A list of new files leaves out the areas that have none.
+    if (!head.newSince || g_totals.AreaFiles != 0) {
+      EntryList().Sort(1, true);
+      edition->Area(area->name, area->description, EntryList(), g_totals.AreaFiles,
+                    g_totals.AreaBytes);
+    }
     NewEntryList();  // releases the area's entries before the next area is read
   }
   ShowAreaCollected(-1);  // the footer may be slow to open
   CheckOperatorFile(OperatorFile::kFooter, settings.FooterFile);
-  WriteListTail(settings.FooterFile, g_totals.GrandFiles, g_totals.GrandBytes);
+  edition->Tail(settings.FooterFile, g_totals.GrandFiles, g_totals.GrandBytes);
   ClearScreen();
   // Warnings come after the last screen step, before the archiver's output.
   platform::FlushWarnings();
-  RunArchiver();
+  if (!options.noArchive) RunArchiver();
   host::CloseHostFiles();
   // A break that came after the last check and before the archiver started
   // still ends the run with 255; one while the archiver runs is its own.

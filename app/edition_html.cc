@@ -1,0 +1,293 @@
+// The web page edition: one self-contained HTML page in UTF-8 that fetches
+// nothing. The system name is its title; the header file is shown
+// preformatted; an index of the areas with their file counts links to each
+// area's table; the grand totals, the footer and the date close it. Every
+// text from the BBS's files and the operator's is escaped. A small inline
+// script adds a search box that filters the rows; the page is whole without
+// it, and its content security policy lets no other script run.
+//
+// The index comes before the areas but needs every area's count, so the
+// areas' sections wait in an anonymous temporary file (in memory where none
+// can be made) and follow the index when the tail is written.
+#include <cstdio>
+#include <string_view>
+
+#include "app/edition.h"
+#include "app/list_layout.h"
+#include "platform/exit.h"
+#include "support/cp437.h"
+#include "support/text.h"
+
+namespace app {
+namespace {
+
+// The search box. Its SHA-256 (base64) stands in the page's policy below:
+// change one with the other.
+constexpr std::string_view kScript =
+    "(function () {\n"
+    "  var nav = document.querySelector('nav');\n"
+    "  var rows = Array.prototype.slice.call(document.querySelectorAll('tbody tr'));\n"
+    "  var sections = Array.prototype.slice.call(document.querySelectorAll('section'));\n"
+    "  if (!nav) return;\n"
+    "  var texts = rows.map(function (row) {\n"
+    "    return Array.prototype.map.call(row.cells, function (cell) {\n"
+    "      return cell.textContent;\n"
+    "    }).join(' ').toLowerCase();\n"
+    "  });\n"
+    "  var box = document.createElement('input');\n"
+    "  box.type = 'search';\n"
+    "  box.id = 'search';\n"
+    "  box.placeholder = 'Search files';\n"
+    "  box.setAttribute('aria-label', 'Search files');\n"
+    "  nav.insertBefore(box, nav.querySelector('ul'));\n"
+    "  box.addEventListener('input', function () {\n"
+    "    var words = box.value.toLowerCase().split(/\\s+/).filter(Boolean);\n"
+    "    rows.forEach(function (row, i) {\n"
+    "      row.hidden = !words.every(function (w) { return texts[i].indexOf(w) >= 0; "
+    "});\n"
+    "    });\n"
+    "    sections.forEach(function (section) {\n"
+    "      section.hidden = words.length > 0 &&\n"
+    "          !section.querySelector('tbody tr:not([hidden])');\n"
+    "    });\n"
+    "  });\n"
+    "})();\n";
+
+constexpr std::string_view kScriptHash =
+    "sha256-+mjSqu0L+0si8jSlMMx7hZ3tw+rViyQwTXYdhbxCNaU=";
+
+constexpr std::string_view kStyle =
+    "body{font-family:system-ui,-apple-system,'Segoe UI',sans-serif;margin:0 auto;"
+    "max-width:76em;padding:0 1em 2em;line-height:1.4;color:#1b1b1b;background:#fff}\n"
+    "pre{font-family:'DejaVu Sans Mono',Consolas,monospace;line-height:1.15;"
+    "overflow-x:auto}\n"
+    "nav ul{columns:20em;padding-left:1.2em}\n"
+    "table{border-collapse:collapse;width:100%}\n"
+    "th,td{padding:.2em .5em;text-align:left;vertical-align:top;"
+    "border-bottom:1px solid #ddd}\n"
+    "th{background:#eee}\n"
+    ".f{font-family:'DejaVu Sans Mono',Consolas,monospace;white-space:nowrap}\n"
+    ".n{text-align:right;white-space:nowrap}\n"
+    "input[type=search]{box-sizing:border-box;width:100%;max-width:30em;font-size:1em;"
+    "padding:.4em;margin:.5em 0}\n"
+    "@media (max-width:40em){thead{display:none}\n"
+    "table,tbody,tr,td{display:block}\n"
+    "tr{padding:.4em 0;border-bottom:1px solid #ccc}\n"
+    "td{border:0;padding:0 .4em 0 0;display:inline-block;text-align:left}\n"
+    "td.d{display:block}}\n";
+
+// A text from the BBS's files in UTF-8, escaped for HTML text and attributes.
+void AppendHtml(std::string& out, std::string_view cp437) {
+  for (const char c : cp437) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += support::Cp437Glyph(static_cast<uint8_t>(c));
+    }
+  }
+}
+
+std::string Html(std::string_view cp437) {
+  std::string out;
+  AppendHtml(out, cp437);
+  return out;
+}
+
+// Where the areas' sections wait for the index.
+class Spool {
+ public:
+  Spool() : file_(std::tmpfile()) {}
+  ~Spool() {
+    if (file_) std::fclose(file_);
+  }
+  Spool(const Spool&) = delete;
+  Spool& operator=(const Spool&) = delete;
+
+  void Write(const std::string& bytes) {
+    if (!file_) {
+      memory_ += bytes;
+      return;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+      platform::FatalError(101, "the web page's temporary file");
+  }
+  // Writes everything spooled into the list.
+  void CopyToList() {
+    if (!file_) {
+      WriteListBytes(memory_);
+      memory_.clear();
+      return;
+    }
+    if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)
+      platform::FatalError(101, "the web page's temporary file");
+    std::string chunk(64 * 1024, '\0');
+    for (;;) {
+      const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file_);
+      if (n > 0) WriteListBytes(std::string_view(chunk.data(), n));
+      if (n < chunk.size()) break;
+    }
+    if (std::ferror(file_)) platform::FatalError(100, "the web page's temporary file");
+  }
+
+ private:
+  std::FILE* file_;
+  std::string memory_;
+};
+
+struct IndexItem {
+  std::string title;  // escaped
+  int32_t files = 0;
+};
+
+class HtmlEdition : public EditionWriter {
+ public:
+  void Head(const EditionHead& head) override {
+    const std::string title =
+        head.systemName.empty() ? std::string("File list") : Html(head.systemName);
+    std::string out =
+        "<!DOCTYPE html>\n"
+        "<html lang=\"en\">\n"
+        "<head>\n"
+        "<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+        "style-src 'unsafe-inline'; script-src '";
+    out += kScriptHash;
+    out += "'\">\n<title>" + title + "</title>\n<style>\n";
+    out += kStyle;
+    out += "</style>\n</head>\n<body>\n<header>\n<h1>" + title + "</h1>\n";
+    const std::vector<std::string> header = OperatorTextLines(head.headerFile);
+    if (!header.empty()) out += Preformatted(header);
+    if (head.newSince)
+      out +=
+          "<p class=\"covers\">" + Html(Trimmed(NewFilesLine(*head.newSince))) + "</p>\n";
+    out += "</header>\n<main>\n";
+    WriteListBytes(out);
+    dateLine_ = Trimmed(DateLine(head.today));
+  }
+
+  void Area(const std::string& name, const std::string& description,
+            FileEntryList& entries, int32_t files, int64_t bytes) override {
+    const std::string id = "area-" + std::to_string(index_.size() + 1);
+    IndexItem item{Html(description.empty() ? name : description), files};
+    std::string out =
+        "<section id=\"" + id + "\" aria-labelledby=\"" + id + "-title\">\n";
+    out += "<h2 id=\"" + id + "-title\">" + item.title + "</h2>\n";
+    bool any = false;
+    ForEachEntry(entries, [&](const FileEntry& e) {
+      if (!any) {
+        out +=
+            "<table>\n<thead><tr><th scope=\"col\">Filename</th>"
+            "<th scope=\"col\">St</th><th scope=\"col\">Size</th>"
+            "<th scope=\"col\">Date</th><th scope=\"col\">D/L</th>"
+            "<th scope=\"col\">Description</th></tr></thead>\n<tbody>\n";
+        any = true;
+      }
+      AppendRow(out, e);
+      if (out.size() >= kChunk) {
+        spool_.Write(out);
+        out.clear();
+      }
+    });
+    if (any) out += "</tbody>\n</table>\n";
+    out += "<p class=\"totals\">";
+    AppendHtml(out, AreaTotalsLine(files, bytes));
+    out += "</p>\n</section>\n";
+    spool_.Write(out);
+    index_.push_back(std::move(item));
+  }
+
+  void Tail(const std::string& footerFile, int32_t grandFiles,
+            int64_t grandBytes) override {
+    std::string out = "<nav aria-label=\"File areas\">\n<h2>File areas</h2>\n";
+    if (index_.empty()) {
+      out += "<p>No file areas.</p>\n";
+    } else {
+      out += "<ul>\n";
+      for (std::size_t i = 0; i < index_.size(); ++i) {
+        out += "<li><a href=\"#area-" + std::to_string(i + 1) + "\">" + index_[i].title +
+               "</a> (" + support::CountWithNoun(index_[i].files, "file") + ")</li>\n";
+      }
+      out += "</ul>\n";
+    }
+    out += "</nav>\n";
+    WriteListBytes(out);
+    spool_.CopyToList();
+    out = "<p class=\"grand\">" + Html(Trimmed(GrandTotalText(grandFiles, grandBytes))) +
+          "</p>\n</main>\n<footer>\n";
+    const std::vector<std::string> footer = OperatorTextLines(footerFile);
+    if (!footer.empty()) out += Preformatted(footer);
+    out += "<p>" + Html(dateLine_) + "</p>\n";
+    out += "<p>" + Html(Trimmed(ClosingLines().front())) + "</p>\n</footer>\n<script>\n";
+    out += kScript;
+    out += "</script>\n</body>\n</html>\n";
+    WriteListBytes(out);
+    FinishListFile();
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 64 * 1024;
+
+  static std::string Trimmed(const std::string& text) {
+    return support::StripChar(text, 'B', ' ');
+  }
+
+  static std::string Preformatted(const std::vector<std::string>& lines) {
+    std::string out = "<pre>";
+    for (const std::string& line : lines) {
+      AppendHtml(out, line);
+      out += '\n';
+    }
+    return out + "</pre>\n";
+  }
+
+  static void AppendRow(std::string& out, const FileEntry& e) {
+    out += "<tr><td class=\"f\">";
+    AppendHtml(out, e.name);
+    out += e.status != 0 ? "</td><td>+</td><td class=\"n\">"
+                         : "</td><td></td><td class=\"n\">";
+    out += support::NumberWithCommas(e.sizeBytes);
+    out += "</td><td class=\"n\">";
+    const std::string date = DateText(e.year, e.month, e.day);
+    if (std::optional<int32_t> day = EntryDay(e.year, e.month, e.day))
+      out += "<time datetime=\"" + IsoDate(*day) + "\">" + date + "</time>";
+    else
+      out += date;
+    out += "</td><td class=\"n\">";
+    out += support::NumberWithCommas(e.downloads);
+    out += "</td><td class=\"d\">";
+    AppendHtml(out, e.description);
+    for (const std::string* extra : {&e.extra1, &e.extra2}) {
+      if (extra->empty()) continue;
+      out += "<br>";
+      AppendHtml(out, *extra);
+    }
+    out += "</td></tr>\n";
+  }
+
+  Spool spool_;
+  std::vector<IndexItem> index_;
+  std::string dateLine_;
+};
+
+}  // namespace
+
+std::unique_ptr<EditionWriter> MakeHtmlEdition() {
+  return std::make_unique<HtmlEdition>();
+}
+
+}  // namespace app
