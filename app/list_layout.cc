@@ -7,7 +7,6 @@
 #include "app/options.h"
 #include "app/warnings.h"
 #include "platform/dos.h"
-#include "platform/dos_path.h"
 #include "platform/exit.h"
 #include "platform/host_dos.h"
 #include "platform/text_file.h"
@@ -28,7 +27,8 @@ struct ListWriter {
   bool open = false;
   std::string name;
   std::string target;
-  std::string temporary;
+  std::string temporary;               // the temporary elsewhere than on the host
+  platform::HostDos::NewFile on_host;  // the new file on the host
   std::vector<char> buffer;
   unsigned generation = 0;  // tells an end-of-run step whose list it guards
 };
@@ -64,25 +64,22 @@ void WriteLine(const std::string& text) {
 void DiscardTemporary(unsigned generation) {
   if (generation != g_list.generation) return;
   platform::Dos& dos = platform::TheDos();
-  if (g_list.open) {
+  if (g_list.open && g_list.handle != g_list.on_host.handle) {
     dos.Close(g_list.handle);
     g_list.open = false;
     g_list.handle = -1;
   }
   g_list.buffer.clear();
+  platform::TheHostDos().DiscardNewFile(&g_list.on_host);
   if (g_list.temporary.empty()) return;
   dos.Delete(g_list.temporary);
   g_list.temporary.clear();
-  platform::RemoveOnTermination("");
 }
 
-// Puts the finished temporary in place of the list. On the host file system a
-// rename over the old list is atomic, so a reader sees the old list or the
-// new one, never neither. A DOS rename never replaces a file, so elsewhere the
-// old list is deleted first.
+// Puts the finished temporary in place of the list. A DOS rename never
+// replaces a file, so the old list is deleted first.
 int ReplaceList(const std::string& from, const std::string& to) {
   platform::Dos& dos = platform::TheDos();
-  if (&dos == &platform::TheHostDos()) return platform::TheHostDos().Replace(from, to);
   int rc = dos.Rename(from, to);
   if (rc == 5) {
     dos.Delete(to);
@@ -93,6 +90,18 @@ int ReplaceList(const std::string& from, const std::string& to) {
 
 void CloseAndPutInPlace() {
   Flush();
+  if (g_list.on_host.handle >= 0) {
+    // On the host a rename over the old list is atomic, so a reader sees the
+    // old list or the new one, never neither.
+    g_list.open = false;
+    g_list.handle = -1;
+    // --strict: a run with a warning leaves the old list; the end-of-run step
+    // removes the new file.
+    StopIfStrictAndWarned();
+    const int rc = platform::TheHostDos().PutNewFileInPlace(&g_list.on_host);
+    if (rc != 0) platform::FatalError(rc, g_list.name);
+    return;
+  }
   platform::Dos& dos = platform::TheDos();
   int rc = dos.Close(g_list.handle);
   g_list.open = false;
@@ -105,7 +114,6 @@ void CloseAndPutInPlace() {
   rc = ReplaceList(g_list.temporary, g_list.target);
   if (rc != 0) platform::FatalError(rc, g_list.name);
   g_list.temporary.clear();
-  platform::RemoveOnTermination("");
 }
 
 bool IsExistingFile(const std::string& path) {
@@ -160,27 +168,25 @@ void CreateListFile(const std::string& list_file) {
     if (std::optional<std::string> linked = host_dos.LinkedFile(list_file))
       g_list.target = *linked;
   }
-  g_list.temporary = TemporaryListName(g_list.target);
   platform::Handle handle = -1;
-  int rc = dos.Create(g_list.temporary, &handle);
+  int rc = 0;
+  if (host) {
+    rc = platform::TheHostDos().CreateNewFile(g_list.target, &g_list.on_host);
+    handle = g_list.on_host.handle;
+  } else {
+    g_list.temporary = TemporaryListName(g_list.target);
+    rc = dos.Create(g_list.temporary, &handle);
+    if (rc != 0) g_list.temporary.clear();
+  }
   if (rc == 5 && !TheOptions().strict && IsExistingFile(g_list.target)) {
     // The folder takes no new file but the list itself may be written: it
     // is rewritten in place, as it always was (not with --strict, which
     // promises the old list stays whole when the run fails).
-    g_list.temporary.clear();
     rc = dos.Create(g_list.target, &handle);
   }
-  if (rc != 0) {
-    g_list.temporary.clear();
-    platform::FatalError(rc, list_file);
-  }
+  if (rc != 0) platform::FatalError(rc, list_file);
   g_list.handle = handle;
   g_list.open = true;
-  if (host && !g_list.temporary.empty()) {
-    int error = 0;
-    if (std::optional<std::string> path = platform::HostPath(g_list.temporary, &error))
-      platform::RemoveOnTermination(*path);
-  }
   unsigned generation = g_list.generation;
   platform::InstallExitStep([generation] { DiscardTemporary(generation); });
 }

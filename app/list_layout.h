@@ -15,12 +15,14 @@ inline constexpr const char* kCreditLine1 =
 inline constexpr const char* kCreditLine2 =
     "Wickfold: every file on the board in one list, to read offline";
 
-// Creates the file list. It is written to a temporary file in the same folder
-// (TemporaryListName) which replaces ListFile only when WriteListTail closes
-// it; if the run ends any other way the temporary is removed and a previous
-// list stays whole. Errors are fatal with the DOS code (3, 5, 101, ...).
+// Creates the file list. It is written to a new file in the same folder
+// which replaces ListFile only when WriteListTail closes it; if the run ends
+// any other way the new file is removed and a previous list stays whole. On
+// the host the new file is made so that no link or planted file can stand
+// in for it (HostDos::CreateNewFile). Errors are fatal with the DOS code (3,
+// 5, 101, ...).
 void CreateListFile(const std::string& list_file);
-// The temporary name used while the list is written.
+// The temporary name used while the list is written, off the host.
 std::string TemporaryListName(const std::string& list_file);
 
 // A non-empty `extra_line` is written under the date line (a list of new

@@ -1,6 +1,7 @@
 #include "platform/host_dos.h"
 
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "platform/child_process.h"
@@ -55,6 +56,46 @@ std::string SplitDosSearchPath(const std::string& path, std::string* last) {
   }
   *last = path.substr(cut + 1);
   return path.substr(0, cut + 1);
+}
+
+namespace {
+
+constexpr std::size_t kTokenLength = 12;
+constexpr char kTokenCharacters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+}  // namespace
+
+std::string NewTemporaryToken() {
+  std::random_device random;
+  std::string token;
+  for (std::size_t i = 0; i < kTokenLength; ++i)
+    token += kTokenCharacters[random() % (sizeof kTokenCharacters - 1)];
+  return token;
+}
+
+std::string TemporaryFileName(const std::string& target, const std::string& token) {
+  const std::string suffix = "." + token + ".$$$";
+  if (target.size() + suffix.size() <= 255) return target + suffix;
+  return "WICKFOLD" + suffix;
+}
+
+bool IsTemporaryFileName(const std::string& name, const std::string& target) {
+  const std::string end = ".$$$";
+  if (name.size() <= end.size() ||
+      name.compare(name.size() - end.size(), end.size(), end))
+    return false;
+  const std::string stem = name.substr(0, name.size() - end.size());
+  const std::string::size_type dot = stem.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::string prefix = stem.substr(0, dot);
+  const std::string token = stem.substr(dot + 1);
+  if (prefix != target && prefix != "WICKFOLD") return false;
+  // A token of ours, or the process number older versions used.
+  const bool digits = !token.empty() && token.size() <= 10 &&
+                      token.find_first_not_of("0123456789") == std::string::npos;
+  const bool ours = token.size() == kTokenLength &&
+                    token.find_first_not_of(kTokenCharacters) == std::string::npos;
+  return digits || ours;
 }
 
 DosVersion HostDos::Version() { return DosVersion{5, 0}; }

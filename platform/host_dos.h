@@ -52,11 +52,36 @@ class HostDos : public Dos {
   // When path is a symbolic link to an existing file, that file's own host
   // path (so a list made through a link replaces what the link points at).
   std::optional<std::string> LinkedFile(const std::string& path);
-  // Puts `from` in place of `to` in one step (a reader sees the old file or
-  // the new one). An existing `to` that may not be written is kept and its
-  // error returned; otherwise `from` takes over its permission bits, and its
-  // owner and group where this user may give them.
-  int Replace(const std::string& from, const std::string& to);
+
+  // The file a new list is written to before it takes the old one's place.
+  struct NewFile {
+    Handle handle = -1;
+    std::string target;  // host path of the file it replaces
+    std::string name;    // host path of its own name; "" while it has none
+  };
+  // Creates the new file for `target` (a DOS path) in target's folder, so
+  // that it cannot be a link or a file someone else made: on Linux an
+  // unnamed file (O_TMPFILE) where the file system has one, which a killed
+  // run leaves nothing of; otherwise a name nobody can guess
+  // (TemporaryFileName), created exclusively, never through a link. Removes
+  // stale temporaries of the same list first (RemoveStaleTemporaries).
+  // Returns 0 or the DOS error. With named_only the unnamed kind is not
+  // tried (tests of the other kind).
+  int CreateNewFile(const std::string& target, NewFile* file, bool named_only = false);
+  // Puts the complete new file in place of its target in one step (a reader
+  // sees the old file or the new one): an existing target that may not be
+  // written is kept and its error returned; otherwise the new file takes
+  // over its permission bits, and its owner and group where this user may
+  // give them, all through the open handle. An unnamed file is given a name
+  // of its own first. The handle is closed; 0 or the DOS error.
+  int PutNewFileInPlace(NewFile* file);
+  // Closes the new file and removes its name, if it has one.
+  void DiscardNewFile(NewFile* file);
+  // Removes, in the folder of target (a host path), this user's regular
+  // files named as TemporaryFileName names target's temporaries that were
+  // last changed more than a day ago: what a run killed outright left.
+  // Links and every other file are left alone.
+  void RemoveStaleTemporaries(const std::string& target);
 
  private:
   // Handles from Open read through a window of the file read ahead with
@@ -72,6 +97,17 @@ class HostDos : public Dos {
   };
   std::unordered_map<Handle, ReadAhead> read_ahead_;
 };
+
+// A token for a temporary's name that nobody can guess: 12 random capital
+// letters and digits.
+std::string NewTemporaryToken();
+// The name of a temporary for the file `target` (a host file name without
+// its folder): "<target>.<token>.$$$", or "WICKFOLD.<token>.$$$" when that
+// would pass the 255 bytes a name may have. The token is letters and digits.
+std::string TemporaryFileName(const std::string& target, const std::string& token);
+// True when name is such a temporary of target (any token of 1 to 16
+// letters and digits: also the process numbers older versions used).
+bool IsTemporaryFileName(const std::string& name, const std::string& target);
 
 // The process-wide host DOS (what TheDos gives when nothing else is set).
 HostDos& TheHostDos();

@@ -10,9 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <vector>
 
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
+#include "platform/exit.h"
 
 namespace platform {
 
@@ -38,7 +41,7 @@ int HostDos::Create(const std::string& path, Handle* handle) {
   int error = 0;
   std::optional<std::string> host = HostPath(path, &error);
   if (!host) return error;
-  int fd = open(host->c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = open(host->c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return DosErrorFromErrno(errno, *host);
   *handle = fd;
   return 0;
@@ -282,22 +285,177 @@ std::optional<std::string> HostDos::LinkedFile(const std::string& path) {
   return resolved;
 }
 
-int HostDos::Replace(const std::string& from, const std::string& to) {
-  std::string source, target;
-  if (int error = HostPaths(from, to, &source, &target)) return error;
-  struct stat info;
-  if (stat(target.c_str(), &info) == 0) {
-    if (int refused = WriteRefusal(target, info)) return refused;
-    // The old file's owner and group where this user may give them (root
-    // making a list the BBS's account reads), then its permission bits.
-    if (chown(source.c_str(), info.st_uid, info.st_gid) != 0)
-      (void)!chown(source.c_str(), static_cast<uid_t>(-1), info.st_gid);
-    if (chmod(source.c_str(), info.st_mode & 07777) != 0)
-      return DosErrorFromErrno(errno, source);
+namespace {
+
+// The folder part of a host path, with its slash ("" for the current folder).
+std::string FolderPart(const std::string& host_path) {
+  const std::string::size_type cut = host_path.rfind('/');
+  return cut == std::string::npos ? std::string() : host_path.substr(0, cut + 1);
+}
+
+std::string NamePart(const std::string& host_path) {
+  const std::string::size_type cut = host_path.rfind('/');
+  return cut == std::string::npos ? host_path : host_path.substr(cut + 1);
+}
+
+constexpr int kNameTries = 100;
+
+// Creates a new named temporary for target in its folder: exclusively, so
+// neither a link nor a file of that name is ever opened.
+int CreateNamed(const std::string& target, HostDos::NewFile* file) {
+  const std::string folder = FolderPart(target);
+  for (int i = 0; i < kNameTries; ++i) {
+    const std::string name =
+        folder + TemporaryFileName(NamePart(target), NewTemporaryToken());
+    const int fd =
+        open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      file->handle = fd;
+      file->name = name;
+      RemoveOnTermination(name);
+      return 0;
+    }
+    if (errno != EEXIST) return DosErrorFromErrno(errno, name);
   }
-  if (std::rename(source.c_str(), target.c_str()) != 0)
-    return DosErrorFromErrno(errno, target);
+  return 5;
+}
+
+// Gives an unnamed new file a name of its own. Where the host cannot link
+// an unnamed file in, its bytes are copied into a named one.
+int NameUnnamed(HostDos::NewFile* file) {
+  const std::string folder = FolderPart(file->target);
+  const std::string through = "/proc/self/fd/" + std::to_string(file->handle);
+  for (int i = 0; i < kNameTries; ++i) {
+    const std::string name =
+        folder + TemporaryFileName(NamePart(file->target), NewTemporaryToken());
+    // Linking never replaces an existing name.
+    if (linkat(AT_FDCWD, through.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
+            0 ||
+        (errno != EEXIST &&
+         linkat(file->handle, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
+      file->name = name;
+      RemoveOnTermination(name);
+      return 0;
+    }
+    if (errno != EEXIST) break;
+  }
+  HostDos::NewFile copy;
+  copy.target = file->target;
+  if (int rc = CreateNamed(file->target, &copy)) return rc;
+  std::vector<char> block(64 * 1024);
+  for (off_t at = 0;;) {
+    const ssize_t got = pread(file->handle, block.data(), block.size(), at);
+    if (got < 0 && errno == EINTR) continue;
+    int rc = 0;
+    if (got < 0) rc = DosErrorFromErrno(errno);
+    for (ssize_t put = 0; rc == 0 && put < got;) {
+      const ssize_t n = pwrite(copy.handle, block.data() + put,
+                               static_cast<std::size_t>(got - put), at + put);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) rc = n < 0 ? DosErrorFromErrno(errno) : 101;
+      if (n > 0) put += n;
+    }
+    if (rc != 0) {
+      close(copy.handle);
+      unlink(copy.name.c_str());
+      RemoveOnTermination("");
+      return rc;
+    }
+    if (got == 0) break;
+    at += got;
+  }
+  close(file->handle);
+  file->handle = copy.handle;
+  file->name = copy.name;
   return 0;
+}
+
+}  // namespace
+
+void HostDos::RemoveStaleTemporaries(const std::string& target) {
+  const std::string folder = FolderPart(target);
+  const int dir_fd =
+      open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return;
+  DIR* dir = fdopendir(dir_fd);
+  if (dir == nullptr) {
+    close(dir_fd);
+    return;
+  }
+  const std::string target_name = NamePart(target);
+  const time_t day_ago = time(nullptr) - 24 * 60 * 60;
+  std::vector<std::string> stale;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!IsTemporaryFileName(name, target_name)) continue;
+    struct stat info;
+    if (fstatat(dir_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+    if (info.st_mtime >= day_ago) continue;
+    stale.push_back(name);
+  }
+  // Removing a name never follows a link: at worst a link put there since
+  // goes, never what it points at.
+  for (const std::string& name : stale) unlinkat(dir_fd, name.c_str(), 0);
+  closedir(dir);
+}
+
+int HostDos::CreateNewFile(const std::string& target, NewFile* file, bool named_only) {
+  *file = NewFile{};
+  int error = 0;
+  std::optional<std::string> host = HostPath(target, &error);
+  if (!host) return error;
+  file->target = *host;
+  RemoveStaleTemporaries(*host);
+#ifdef O_TMPFILE
+  if (!named_only) {
+    const std::string folder = FolderPart(*host);
+    const int fd =
+        open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      file->handle = fd;
+      return 0;
+    }
+    // No unnamed files here (or the folder refuses one): the named kind
+    // gives the answer.
+  }
+#else
+  (void)named_only;
+#endif
+  return CreateNamed(*host, file);
+}
+
+int HostDos::PutNewFileInPlace(NewFile* file) {
+  int rc = 0;
+  struct stat info;
+  if (stat(file->target.c_str(), &info) == 0) {
+    rc = WriteRefusal(file->target, info);
+    if (rc == 0) {
+      // The old file's owner and group where this user may give them (root
+      // making a list the BBS's account reads), then its permission bits.
+      if (fchown(file->handle, info.st_uid, info.st_gid) != 0)
+        (void)!fchown(file->handle, static_cast<uid_t>(-1), info.st_gid);
+      if (fchmod(file->handle, info.st_mode & 07777) != 0) rc = DosErrorFromErrno(errno);
+    }
+  }
+  if (rc == 0 && file->name.empty()) rc = NameUnnamed(file);
+  if (close(file->handle) != 0 && errno != EINTR && rc == 0)
+    rc = DosErrorFromErrno(errno);
+  file->handle = -1;
+  if (rc == 0 && std::rename(file->name.c_str(), file->target.c_str()) != 0)
+    rc = DosErrorFromErrno(errno, file->target);
+  if (rc != 0 && !file->name.empty()) unlink(file->name.c_str());
+  file->name.clear();
+  RemoveOnTermination("");
+  return rc;
+}
+
+void HostDos::DiscardNewFile(NewFile* file) {
+  if (file->handle >= 0) close(file->handle);
+  file->handle = -1;
+  if (!file->name.empty()) unlink(file->name.c_str());
+  file->name.clear();
+  RemoveOnTermination("");
 }
 
 int HostDos::Delete(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/console.h"
@@ -89,6 +90,57 @@ TEST_F(HostDosTest, CreatesUnderTheSpelledNameOrTheMatchingEntry) {
   EXPECT_EQ(dos_.Delete("D:\\BBS\\old.TXT"), 0);
   EXPECT_EQ(dos_.Delete("D:\\BBS\\old.TXT"), 2);
   EXPECT_FALSE(fs::exists(root_ + "/Bbs/Old.txt"));
+}
+
+// The new list file: unnamed where the file system has such files, else a
+// fresh name made exclusively; either way it takes the old file's place and
+// permission bits at the end, and nothing of it stays when it is discarded.
+TEST_F(HostDosTest, NewFilesAreUnnamedOrExclusiveAndTakeTheOldFilesPlace) {
+  const fs::path bbs = fs::path(root_) / "Bbs";
+  auto entries = [&] {
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(bbs))
+      names.insert(e.path().filename().string());
+    return names;
+  };
+  const std::set<std::string> before = [&] {
+    Write("Bbs/LIST.TXT", "old");
+    return entries();
+  }();
+  for (const bool named_only : {false, true}) {
+    SCOPED_TRACE(named_only ? "named" : "unnamed where possible");
+    Write("Bbs/LIST.TXT", "old");
+    fs::permissions(bbs / "LIST.TXT", fs::perms::owner_read | fs::perms::owner_write |
+                                          fs::perms::group_read);
+    HostDos::NewFile file;
+    ASSERT_EQ(dos_.CreateNewFile("D:\\BBS\\LIST.TXT", &file, named_only), 0);
+    uint32_t done = 0;
+    EXPECT_EQ(dos_.Write(file.handle, "new", 3, &done), 0);
+    if (named_only) {
+      const fs::path name(file.name);
+      EXPECT_TRUE(IsTemporaryFileName(name.filename().string(), "LIST.TXT")) << name;
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+      HostDos::NewFile other;
+      ASSERT_EQ(dos_.CreateNewFile("D:\\BBS\\LIST.TXT", &other, true), 0);
+      EXPECT_NE(other.name, file.name);
+      dos_.DiscardNewFile(&other);
+    } else {
+      EXPECT_EQ(file.name, "");  // this file system has unnamed files
+      EXPECT_EQ(entries(), before);
+    }
+    EXPECT_EQ(dos_.PutNewFileInPlace(&file), 0);
+    EXPECT_EQ(Read("Bbs/LIST.TXT"), "new");
+    EXPECT_EQ(fs::status(bbs / "LIST.TXT").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(entries(), before);
+
+    ASSERT_EQ(dos_.CreateNewFile("D:\\BBS\\LIST.TXT", &file, named_only), 0);
+    dos_.DiscardNewFile(&file);
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(Read("Bbs/LIST.TXT"), "new");
+  }
+  EXPECT_EQ(TemporaryFileName("A.TXT", "T0K3N"), "A.TXT.T0K3N.$$$");
+  EXPECT_EQ(TemporaryFileName(std::string(250, 'L'), "T0K3N"), "WICKFOLD.T0K3N.$$$");
 }
 
 TEST_F(HostDosTest, FindFirstHonoursTheAttributeMask) {
