@@ -8,6 +8,7 @@
 #include "platform/child_process.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/exit.h"
 
 namespace app {
 namespace {
@@ -38,9 +39,34 @@ void RunArchiver() {
   const platform::InterpreterCall call =
       platform::CommandInterpreter(interpreter, command);
 
-  // Neither a failure to start nor the archiver's exit status changes the run.
+  // Neither a failure to start nor the archiver's exit status changes the
+  // run's exit code (only --strict fails the run on the warning).
   int exit_status = 0;
-  dos.RunChild(call.program, call.arguments, &exit_status);
+  platform::SetLastChildSignal(0);
+  const int started = dos.RunChild(call.program, call.arguments, &exit_status);
+  const std::string shown = "\"" + platform::OneLine(command) + "\"";
+  if (started != 0) {
+    platform::AddWarning("Warning: the archiver " + shown +
+                         " could not be started: " + platform::OneLine(call.program) +
+                         " gave error " + std::to_string(started) + " (" +
+                         platform::FatalErrorText(started) + "); no archive was made");
+  } else if (const int signal_number = platform::LastChildSignal(); signal_number != 0) {
+    const std::string name = platform::SignalName(signal_number);
+    platform::AddWarning("Warning: the archiver " + shown + " was ended by signal " +
+                         std::to_string(signal_number) +
+                         (name.empty() ? "" : " (" + name + ")"));
+  } else if (exit_status != 0) {
+    // A shell tells of a command it ran that a signal ended as 128 + the
+    // signal's number.
+    const std::string name =
+        exit_status > 128 ? platform::SignalName(exit_status - 128) : "";
+    platform::AddWarning("Warning: the archiver " + shown + " ended with exit code " +
+                         std::to_string(exit_status) +
+                         (name.empty() ? ""
+                                       : " (a shell's code for signal " +
+                                             std::to_string(exit_status - 128) + ", " +
+                                             name + ")"));
+  }
 }
 
 }  // namespace app

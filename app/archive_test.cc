@@ -225,18 +225,33 @@ TEST_F(ArchiveTest, FailingOrMissingArchiverIsIgnored) {
 }
 
 // The built program with a small BBS: the archiver runs after the list is
-// complete and closed, and whatever becomes of it the run ends with 0.
+// complete and closed, and whatever becomes of it the run ends with 0; a
+// failure of it is the run's last warning.
 TEST(ArchiveProgram, ArchiverNeverChangesTheExitCode) {
   struct Case {
     const char* what;
     std::string line7;
     std::optional<std::string> comspec;
     std::string arguments;  // what the archiver got; empty when it never ran
+    std::string warning;    // the archiver's warning, last on standard error
   } cases[] = {
-      {"archiver succeeds", "./archiver -9 ; the packer", std::nullopt, "-9|AllFiles|"},
-      {"archiver fails", "./archiver -fail", std::nullopt, "-fail|AllFiles|"},
-      {"archiver missing", "./no-such-archiver -9", std::nullopt, ""},
-      {"interpreter missing", "./archiver -9", "/no/such/interpreter", ""},
+      {"archiver succeeds", "./archiver -9 ; the packer", std::nullopt, "-9|AllFiles|",
+       ""},
+      {"archiver fails", "./archiver -fail", std::nullopt, "-fail|AllFiles|",
+       "Warning: the archiver \"./archiver -fail AllFiles\" ended with exit code 9\n"},
+      {"archiver killed", "exec ./archiver -kill", std::nullopt, "-kill|AllFiles|",
+       "Warning: the archiver \"exec ./archiver -kill AllFiles\" was ended by signal 15 "
+       "(SIGTERM)\n"},
+      {"archiver killed under the shell", "./archiver -kill", std::nullopt,
+       "-kill|AllFiles|",
+       "Warning: the archiver \"./archiver -kill AllFiles\" ended with exit code 143 (a "
+       "shell's code for signal 15, SIGTERM)\n"},
+      {"archiver missing", "./no-such-archiver -9", std::nullopt, "",
+       "Warning: the archiver \"./no-such-archiver -9 AllFiles\" ended with exit code "
+       "127\n"},
+      {"interpreter missing", "./archiver -9", "/no/such/interpreter", "",
+       "Warning: the archiver \"./archiver -9 AllFiles\" could not be started: "
+       "/no/such/interpreter gave error 2 (file not found); no archive was made\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -252,7 +267,8 @@ TEST(ArchiveProgram, ArchiverNeverChangesTheExitCode) {
                                      c.line7 + "\r\nAllFiles\r\n");
     folder.Write("archiver",
                  "#!/bin/sh\nprintf '%s|' \"$@\" > args\ncp ALLFILES.TXT copy.txt\n"
-                 "echo packing >&2\n[ \"$1\" = -fail ] && exit 9\nexit 0\n");
+                 "echo packing >&2\n[ \"$1\" = -fail ] && exit 9\n"
+                 "[ \"$1\" = -kill ] && kill -TERM $$\nexit 0\n");
     chmod((folder.Path() + "/archiver").c_str(), 0755);
 
     const testing::ProgramResult result =
@@ -267,8 +283,9 @@ TEST(ArchiveProgram, ArchiverNeverChangesTheExitCode) {
     const std::string warning =
         "Warning: cannot open the header file NOHEAD.TXT; the list has no header\n";
     EXPECT_EQ(result.err.substr(0, warning.size()), warning);
+    EXPECT_EQ(result.err.substr(result.err.size() - c.warning.size()), c.warning);
     if (!c.arguments.empty()) {
-      EXPECT_EQ(result.err, warning + "packing\n");
+      EXPECT_EQ(result.err.rfind(warning + "packing\n", 0), 0u);
       EXPECT_EQ(ReadAll(folder.Path() + "/args"), c.arguments);
       EXPECT_EQ(ReadAll(folder.Path() + "/copy.txt"), list);
     } else {

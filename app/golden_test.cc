@@ -212,6 +212,14 @@ class GoldenTest : public ::testing::Test {
     EXPECT_EQ(actual, ReadFile(path)) << "list differs from " << path;
   }
 
+  // The warning for StandardBbs's area without a directory file.
+  std::string MissingAreaWarning() const {
+    return "Warning: cannot open the file directory of area MISSING, "
+           "C:\\SL\\FILES\\MISSING\\MISSING.SL2 (" +
+           folder_.Path() +
+           "/SL/FILES/MISSING/MISSING.SL2); the area is listed with no files\n";
+  }
+
   testing::ScratchFolder folder_;
   std::string before_, after_;
 };
@@ -240,8 +248,8 @@ TEST_F(GoldenTest, EverySortKeyAndDirection) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golden);
     std::string list =
-        Run(StandardBbs(), {{"WICKFOLD.CFG", SettingsText(c.sort, c.reverse)}}, {}, {},
-            PatchLiveMarkers);
+        Run(StandardBbs(), {{"WICKFOLD.CFG", SettingsText(c.sort, c.reverse)}},
+            {0, "", MissingAreaWarning()}, {}, PatchLiveMarkers);
     ExpectGolden(list, c.golden);
   }
 }
@@ -298,7 +306,7 @@ TEST_F(GoldenTest, DiskFullKeepsThePreviousList) {
   // that would kill a program that does not ignore it).
   std::string list = Run(
       StandardBbs(), {{"WICKFOLD.CFG", SettingsText("N", "N")}, {"ALL.TXT", previous}},
-      {101, "Fatal error 101: disk write error on ALL.TXT\n", ""},
+      {101, "Fatal error 101: disk write error on ALL.TXT\n", MissingAreaWarning()},
       {"-c", "ulimit -f 1; exec \"$0\""});
   EXPECT_EQ(list, previous);
   std::set<std::string> left;
@@ -325,7 +333,8 @@ TEST_F(GoldenTest, ReadOnlyListIsKeptAndAWritableOneKeepsItsPermissions) {
   if (root) {
     ASSERT_EQ(chown(list.c_str(), 65534, 65534), 0);
   }
-  Run(StandardBbs(), {{"WICKFOLD.CFG", SettingsText("N", "N")}}, {});
+  Run(StandardBbs(), {{"WICKFOLD.CFG", SettingsText("N", "N")}},
+      {0, "", MissingAreaWarning()});
   EXPECT_NE(ListBytes(), previous);
   EXPECT_EQ(fs::status(list).permissions(), kept);
   if (root) {
@@ -338,7 +347,8 @@ TEST_F(GoldenTest, ReadOnlyListIsKeptAndAWritableOneKeepsItsPermissions) {
 
 TEST_F(GoldenTest, AListNameAsLongAsTheHostTakesIsWritten) {
   const std::string name = std::string(251, 'L') + ".TXT";
-  Run(StandardBbs(), {{"WICKFOLD.CFG", SettingsText("N", "N", "", "", name)}}, {});
+  Run(StandardBbs(), {{"WICKFOLD.CFG", SettingsText("N", "N", "", "", name)}},
+      {0, "", MissingAreaWarning()});
   std::set<std::string> left;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder_.Path()))
     left.insert(entry.path().filename().string());
@@ -350,7 +360,8 @@ TEST_F(GoldenTest, AListThatIsALinkReplacesTheFileItPointsAt) {
   fs::create_directory(root / "REAL");
   folder_.Write("REAL/LIST.TXT", "the previous list\r\n");
   fs::create_symlink("REAL/LIST.TXT", root / "ALL.TXT");
-  Run(StandardBbs(), {{"WICKFOLD.CFG", SettingsText("N", "N")}}, {});
+  Run(StandardBbs(), {{"WICKFOLD.CFG", SettingsText("N", "N")}},
+      {0, "", MissingAreaWarning()});
   EXPECT_TRUE(fs::is_symlink(root / "ALL.TXT"));
   const std::string list = ReadFile(root / "REAL/LIST.TXT");
   EXPECT_NE(list.find("For a total of"), std::string::npos);

@@ -148,6 +148,8 @@ TEST(Program, WarnsOnStandardErrorAboutOperatorFilesThatWillNotServe) {
       {"none named", "\r\nALL.TXT\r\n\r\n", ""},
       {"all there", "HERE.LST\r\nALL.TXT\r\nHERE.TXT\r\nHERE.TXT", ""},
       {"an area list with Unix line ends names no area", "UNIX.LST\r\nALL.TXT\r\n\r\n",
+       "Warning: the area list file UNIX.LST has line feeds without carriage returns; "
+       "its lines must end with CR LF\n"
        "Warning: the area list file UNIX.LST names no area; listing every area\n"},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include "platform/console.h"
+#include "platform/dos_path.h"
 #include "platform/exit.h"
 #include "platform/text_file.h"
 #include "support/text.h"
@@ -40,16 +41,26 @@ class SettingsReader {
   // case change. Stops the run when the file has no line left.
   std::string Next(std::string* as_written = nullptr) {
     if (file_.AtEnd()) {
+      // A line ends only at a carriage return: a file with Unix line ends
+      // reads as one line and ends early.
+      if (line_feeds_)
+        platform::AddWarningOnce("Warning: the settings file " +
+                                 platform::PathForMessage(g_settings_file) +
+                                 " has line feeds without carriage returns; its lines "
+                                 "must end with CR LF");
       platform::ConsoleWriteLine(g_settings_file + " is not complete.");
       platform::Halt(kSettingsErrorExit);
     }
-    const std::string trimmed = CutAndTrim(file_.ReadLine());
+    const std::string line = file_.ReadLine();
+    if (line.find('\n') != std::string::npos) line_feeds_ = true;
+    const std::string trimmed = CutAndTrim(line);
     if (as_written) *as_written = trimmed;
     return support::UpperCase(trimmed);
   }
 
  private:
   platform::TextReader& file_;
+  bool line_feeds_ = false;
 };
 
 }  // namespace

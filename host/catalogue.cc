@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "host/config.h"
+#include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/dos_path.h"
 #include "platform/exit.h"
 #include "platform/text_file.h"
 #include "share/shared_file.h"
@@ -158,6 +160,21 @@ std::string AreaListEntry(std::string line) {
   return line.substr(first, last - first + 1);
 }
 
+// A name in the area list that is no area. A name holding a line feed means
+// the file has Unix line ends (a line ends only at a carriage return).
+void WarnUnknownArea(const std::string& file_name, const std::string& entry) {
+  if (entry.find('\n') != std::string::npos) {
+    platform::AddWarningOnce("Warning: the area list file " +
+                             platform::PathForMessage(file_name) +
+                             " has line feeds without carriage returns; its lines must "
+                             "end with CR LF");
+    return;
+  }
+  platform::AddWarningOnce(
+      "Warning: the area list file " + platform::PathForMessage(file_name) + " names " +
+      platform::OneLine(entry) + ", which is no area; it is left out");
+}
+
 }  // namespace
 
 AreaCatalogue& Catalogue() { return g_catalogue; }
@@ -169,7 +186,12 @@ void LoadAreaCatalogue() {
   // Guarded from before the open: a header too short to read stops the run
   // inside OpenShared with the file already open.
   OpenTree guard(tree);
-  if (!share::OpenShared(tree)) return;
+  if (!share::OpenShared(tree)) {
+    platform::AddWarningOnce("Warning: cannot open the area catalogue " +
+                             platform::PathForMessage(tree.file.path) +
+                             "; the list has no areas");
+    return;
+  }
   uint8_t rootBlock[12] = {};
   share::ReadBlock(tree.file, rootBlock, 12, sizeof rootBlock);
   const int32_t root = I32At(rootBlock);
@@ -198,12 +220,14 @@ bool ApplyAreaList(const std::string& file_name) {
     while (!reader.AtEnd()) {
       const std::string entry = AreaListEntry(reader.ReadLine());
       if (entry.empty() || entry[0] == '#') continue;
-      for (AreaRecord* r = g_catalogue.first; r; r = r->next) {
+      bool found = false;
+      for (AreaRecord* r = g_catalogue.first; r && !found; r = r->next) {
         if (r->name == entry) {
           list.Append(new AreaRecord{r->name, r->areaPath, r->description, nullptr});
-          break;
+          found = true;
         }
       }
+      if (!found) WarnUnknownArea(file_name, entry);
     }
     reader.Close();
   } catch (...) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "host/catalogue.h"
+#include "platform/console.h"
+#include "platform/dos_path.h"
 #include "platform/exit.h"
 
 namespace host {
@@ -33,7 +35,13 @@ bool OpenAreaDirectory(const std::string& area_name) {
   const AreaRecord* area = FindArea(area_name);
   if (!area) return false;  // no such area: no file to name
   share::AssignShared(g_slot, area->areaPath + area_name + ".SL2");
-  if (!share::OpenShared(g_slot)) return false;
+  if (!share::OpenShared(g_slot)) {
+    platform::AddWarningOnce("Warning: cannot open the file directory of area " +
+                             platform::OneLine(area_name) + ", " +
+                             platform::PathForMessage(g_slot.file.path) +
+                             "; the area is listed with no files");
+    return false;
+  }
   share::ReadBlock(g_slot.file, g_header, kHeaderBlockAt, kHeaderBlockSize);
   // The record found again is the one whose path was opened (the last exact
   // match when the catalogue names an area twice).

@@ -25,6 +25,13 @@ void RecordStartSignals();
 int RunChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                     int* exit_status);
 
+// The signal that ended the last child RunChildProcess waited for, 0 when it
+// exited by itself (or on hosts without signals); SignalName gives its name
+// ("SIGTERM"), or "" for a number without one.
+int LastChildSignal();
+void SetLastChildSignal(int signal_number);
+std::string SignalName(int signal_number);
+
 // How an operator's command line is run: the interpreter COMSPEC names (an
 // empty value counts as unset) with "/C" and the command; without one, the
 // host's own (POSIX: /bin/sh -c; Windows: cmd.exe /C).

@@ -86,6 +86,7 @@ void RecordStartSignals() {
 int RunChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                     int* exit_status) {
   if (exit_status) *exit_status = 0;
+  SetLastChildSignal(0);
 
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 2);
@@ -138,6 +139,7 @@ int RunChildProcess(const std::string& program, const std::vector<std::string>& 
     else if (WIFSIGNALED(status))
       *exit_status = 128 + WTERMSIG(status);
   }
+  if (WIFSIGNALED(status)) SetLastChildSignal(WTERMSIG(status));
   return 0;
 }
 

@@ -31,6 +31,10 @@ const std::vector<std::string>& Warnings();
 void FlushWarnings();  // writes each on standard error, one line each, then clears
 void ClearWarnings();
 
+// A name from a file, for a one-line message: each control character (bytes
+// 0 to 31 and 127) is written as a caret and a letter ("^J" for a line feed).
+std::string OneLine(const std::string& text);
+
 }  // namespace platform
 
 #endif  // WICKFOLD_PLATFORM_CONSOLE_H_

@@ -1,5 +1,9 @@
 #include "platform/dos_path.h"
 
+#include <cstdlib>
+
+#include "platform/console.h"
+
 namespace platform {
 namespace {
 
@@ -15,6 +19,39 @@ std::string UnmappedDriveWarning(char letter) {
   return std::string("Warning: drive ") + AsciiUpper(letter) +
          ": is not mapped to a folder; set " + DriveVariable(letter) +
          " to the folder that stands for it";
+}
+
+std::string MissingDriveFolderWarning(char letter, const std::string& folder) {
+  return std::string("Warning: ") + DriveVariable(letter) + " names " + folder +
+         ", which is not a folder; nothing on drive " + AsciiUpper(letter) +
+         ": can be found";
+}
+
+std::string HostPathTried(const std::string& dos_path) {
+  int error = 0;
+  if (std::optional<std::string> host = HostPath(dos_path, &error)) return *host;
+  std::string tried;
+  std::size_t rest = 0;
+  if (dos_path.size() >= 2 && dos_path[1] == ':') {
+    const char* mapped = std::getenv(DriveVariable(dos_path[0]).c_str());
+    if (mapped == nullptr || *mapped == '\0') return dos_path;
+    tried = mapped;
+    rest = 2;
+  }
+  for (std::size_t i = rest; i < dos_path.size(); ++i) {
+    const char c = dos_path[i] == '\\' ? '/' : dos_path[i];
+    if (c == '/' && !tried.empty() && tried.back() == '/') continue;
+    if (c != '/' && i == rest && rest == 2 && !tried.empty() && tried.back() != '/')
+      tried += '/';
+    tried += c;
+  }
+  return tried;
+}
+
+std::string PathForMessage(const std::string& dos_path) {
+  const std::string host = HostPathTried(dos_path);
+  if (host == dos_path) return OneLine(dos_path);
+  return OneLine(dos_path) + " (" + OneLine(host) + ")";
 }
 
 }  // namespace platform

@@ -30,6 +30,18 @@ std::string DriveVariable(char letter);
 
 // The warning recorded for an unmapped drive.
 std::string UnmappedDriveWarning(char letter);
+// The warning recorded (once) when a drive's variable names something that
+// is not a folder.
+std::string MissingDriveFolderWarning(char letter, const std::string& folder);
+
+// For messages: the host path a DOS path maps to, or, when a folder on the
+// way is missing, the path that was tried (the drive's folder and the rest
+// with slashes); the DOS path itself for a drive that is not mapped.
+std::string HostPathTried(const std::string& dos_path);
+// A DOS path for a warning: "C:\SL\AREAS.LST (/srv/bbs/SL/AREAS.LST)", or the
+// path alone when the host path is spelled the same; control characters as
+// in OneLine (console.h).
+std::string PathForMessage(const std::string& dos_path);
 
 }  // namespace platform
 

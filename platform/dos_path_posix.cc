@@ -86,6 +86,7 @@ std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
     }
     base = mapped;
     rest = 2;
+    if (!IsFolder(base)) AddWarningOnce(MissingDriveFolderWarning(dos_path[0], base));
   } else if (!dos_path.empty() && (dos_path[0] == '\\' || dos_path[0] == '/')) {
     base = "/";
   }
