@@ -72,6 +72,14 @@ constexpr OptionRow kOptionTable[] = {
        o.noArchive = true;
        return std::string();
      }},
+    {"--dosbox-conf", "FILE",
+     "map the drives that the mount commands of this\n"
+     "DOSBox configuration's [autoexec] section mount",
+     [](Options& o, const std::string& value) {
+       if (value.empty()) return std::string("the file name is empty");
+       o.dosboxConf = value;
+       return std::string();
+     }},
 };
 
 constexpr std::size_t kHelpColumn = 27;
@@ -120,6 +128,7 @@ std::string BuildHelp() {
       "                           when the current folder has none\n"
       "  COMSPEC                  the command interpreter that runs the archiver\n"
       "  WICKFOLD_DRIVE_<letter>  the folder that stands for DOS drive <letter>:\n"
+      "  WICKFOLD_DOSBOX_CONF     a DOSBox configuration, as --dosbox-conf names one\n"
       "\n"
       "See wickfold(1) (man wickfold) for the settings file, messages and exit codes.\n";
   return text;

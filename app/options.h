@@ -35,6 +35,9 @@ struct Options {
   EditionFormat format = EditionFormat::kText;  // --format=
   std::string output;      // --output=FILE, a host path; empty: settings line 2
   bool noArchive = false;  // --no-archive
+  // A DOSBox configuration whose mount commands map drives ("" for none:
+  // then WICKFOLD_DOSBOX_CONF names one, if set).
+  std::string dosboxConf;
 };
 
 // Exit code of a command line that names an unknown option or gives one a

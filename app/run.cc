@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/archive.h"
+#include "app/dosbox_conf.h"
 #include "app/edition.h"
 #include "app/file_entries.h"
 #include "app/list_layout.h"
@@ -15,6 +16,7 @@
 #include "host/directory.h"
 #include "platform/child_process.h"
 #include "platform/console.h"
+#include "platform/dos_path.h"
 #include "platform/exit.h"
 #include "platform/screen.h"
 #include "share/shared_file.h"
@@ -63,11 +65,14 @@ void StartUp() {
   host::StartHostConfig();
   host::StartDirectorySlot();
   support::CreateDateNames();
+  platform::ClearConfiguredDrives();
   g_totals = RunTotals{};
 }
 
 void RunList() {
   ClearScreen();
+  // Drives mounted by a DOSBox configuration, before any file is looked for.
+  LoadDosboxDrives();
   if (!host::OpenHostFiles()) {
     platform::ConsoleWriteLine("Error opening CONFIG.SL2");
     platform::Halt(kHostConfigErrorExit);

@@ -1,6 +1,7 @@
 #include "platform/dos_path.h"
 
 #include <cstdlib>
+#include <map>
 
 #include "platform/console.h"
 
@@ -9,10 +10,30 @@ namespace {
 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
+std::map<char, std::string>& ConfiguredDrives() {
+  static std::map<char, std::string> drives;
+  return drives;
+}
+
 }  // namespace
 
 std::string DriveVariable(char letter) {
   return std::string("WICKFOLD_DRIVE_") + AsciiUpper(letter);
+}
+
+void SetConfiguredDrive(char letter, const std::string& folder) {
+  ConfiguredDrives()[AsciiUpper(letter)] = folder;
+}
+
+void ClearConfiguredDrives() { ConfiguredDrives().clear(); }
+
+std::optional<std::string> DriveFolder(char letter) {
+  const char* variable = std::getenv(DriveVariable(letter).c_str());
+  if (variable != nullptr && *variable != '\0') return std::string(variable);
+  const auto configured = ConfiguredDrives().find(AsciiUpper(letter));
+  if (configured != ConfiguredDrives().end() && !configured->second.empty())
+    return configured->second;
+  return std::nullopt;
 }
 
 std::string UnmappedDriveWarning(char letter) {

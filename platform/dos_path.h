@@ -28,6 +28,16 @@ std::optional<std::string> HostPath(const std::string& dos_path, int* error);
 // The environment variable that maps a drive letter ("WICKFOLD_DRIVE_C").
 std::string DriveVariable(char letter);
 
+// Folders for drives from elsewhere than the variables: the mount commands of
+// a DOSBox configuration. A WICKFOLD_DRIVE_<letter> variable that is set and
+// not empty still wins for its drive.
+void SetConfiguredDrive(char letter, const std::string& folder);
+void ClearConfiguredDrives();
+
+// The folder that stands for a drive: its variable, else a configured folder;
+// nullopt when neither maps it.
+std::optional<std::string> DriveFolder(char letter);
+
 // The warning recorded for an unmapped drive.
 std::string UnmappedDriveWarning(char letter);
 // The warning recorded (once) when a drive's variable names something that

@@ -78,13 +78,13 @@ std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
   std::string base;
   std::size_t rest = 0;
   if (dos_path.size() >= 2 && dos_path[1] == ':' && IsDriveLetter(dos_path[0])) {
-    const char* mapped = std::getenv(DriveVariable(dos_path[0]).c_str());
-    if (mapped == nullptr || *mapped == '\0') {
+    std::optional<std::string> mapped = DriveFolder(dos_path[0]);
+    if (!mapped) {
       AddWarningOnce(UnmappedDriveWarning(dos_path[0]));
       if (error) *error = 3;
       return std::nullopt;
     }
-    base = mapped;
+    base = std::move(*mapped);
     rest = 2;
     if (!IsFolder(base)) AddWarningOnce(MissingDriveFolderWarning(dos_path[0], base));
   } else if (!dos_path.empty() && (dos_path[0] == '\\' || dos_path[0] == '/')) {

@@ -1,0 +1,265 @@
+#include "app/dosbox_conf.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "app/options.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/dos_path.h"
+
+namespace app {
+namespace {
+
+// A DOSBox configuration is a few kilobytes; a larger file is not one.
+constexpr int64_t kMaxConfBytes = 1 << 20;
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+std::string Lowered(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) c = Lower(c);
+  return lowered;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (IsBlank(text.front()) || text.front() == '\r'))
+    text.remove_prefix(1);
+  while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r'))
+    text.remove_suffix(1);
+  return text;
+}
+
+// Text from the file as a warning may show it: control characters become "?".
+std::string Shown(std::string_view text) {
+  std::string shown;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown += (byte < 32 || byte == 127) ? '?' : c;
+  }
+  return shown;
+}
+
+struct Argument {
+  std::string text;
+  bool quoted = false;
+};
+
+// Splits a command's arguments at blanks; double quotes group blanks into an
+// argument and are dropped. nullopt for an unclosed quote.
+std::optional<std::vector<Argument>> SplitArguments(std::string_view line) {
+  std::vector<Argument> arguments;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (IsBlank(line[i])) {
+      ++i;
+      continue;
+    }
+    Argument argument;
+    while (i < line.size() && !IsBlank(line[i])) {
+      if (line[i] == '"') {
+        const std::size_t close = line.find('"', i + 1);
+        if (close == std::string_view::npos) return std::nullopt;
+        argument.text.append(line.substr(i + 1, close - i - 1));
+        argument.quoted = true;
+        i = close + 1;
+      } else {
+        argument.text += line[i++];
+      }
+    }
+    arguments.push_back(std::move(argument));
+  }
+  return arguments;
+}
+
+// Options of mount that take a value.
+bool TakesValue(const std::string& option) {
+  return option == "-t" || option == "-label" || option == "-size" ||
+         option == "-freesize" || option == "-usecd";
+}
+
+std::optional<char> DriveLetter(const std::string& text) {
+  if (text.empty() || text.size() > 2 || (text.size() == 2 && text[1] != ':'))
+    return std::nullopt;
+  const char letter = Upper(text[0]);
+  if (letter < 'A' || letter > 'Z') return std::nullopt;
+  return letter;
+}
+
+// "~" and "~/..." (or "~\...") with the home folder in front; nullopt with
+// *problem set when it cannot be expanded.
+std::optional<std::string> ExpandHome(const std::string& path, const std::string& home,
+                                      std::string* problem) {
+  if (path.empty() || path[0] != '~') return path;
+  if (path.size() > 1 && path[1] != '/' && path[1] != '\\') {
+    *problem = Shown(path.substr(0, path.find_first_of("/\\"))) +
+               " names another user's home folder";
+    return std::nullopt;
+  }
+  if (home.empty()) {
+    *problem = "no home folder for ~ (HOME is not set)";
+    return std::nullopt;
+  }
+  return home + path.substr(1);
+}
+
+class Reader {
+ public:
+  Reader(const std::string& name, const std::string& home) : name_(name), home_(home) {}
+
+  void Line(int number, std::string_view raw) {
+    const std::string_view line = Trimmed(raw);
+    if (line.empty()) return;
+    if (line.front() == '[') {
+      const std::size_t close = line.find(']');
+      if (close == std::string_view::npos) return;  // not a section, as DOSBox has it
+      in_autoexec_ = Lowered(Trimmed(line.substr(1, close - 1))) == "autoexec";
+      seen_autoexec_ = seen_autoexec_ || in_autoexec_;
+      return;
+    }
+    if (!in_autoexec_ || line.front() == '#' || line.front() == '%') return;
+    std::string_view command = line;
+    if (command.front() == '@') command = Trimmed(command.substr(1));
+    std::size_t end = 0;
+    while (end < command.size() && !IsBlank(command[end])) ++end;
+    if (Lowered(command.substr(0, end)) != "mount") return;
+    Mount(number, command.substr(end));
+  }
+
+  DosboxDrives Finish() {
+    if (!seen_autoexec_)
+      drives_.warnings.push_back("Warning: the DOSBox configuration " + Shown(name_) +
+                                 " has no [autoexec] section; it maps no drive");
+    return std::move(drives_);
+  }
+
+ private:
+  void Warn(int number, const std::string& problem) {
+    drives_.warnings.push_back("Warning: cannot read line " + std::to_string(number) +
+                               " of the DOSBox configuration " + Shown(name_) + " (" +
+                               problem + "); it maps no drive");
+  }
+
+  void Mount(int number, std::string_view rest) {
+    std::optional<std::vector<Argument>> arguments = SplitArguments(rest);
+    if (!arguments) return Warn(number, "a quote is not closed");
+    std::vector<std::string> positional;
+    bool unmount = false;
+    for (std::size_t i = 0; i < arguments->size(); ++i) {
+      const Argument& argument = (*arguments)[i];
+      if (argument.quoted || argument.text.size() < 2 || argument.text[0] != '-') {
+        positional.push_back(argument.text);
+        continue;
+      }
+      const std::string option = Lowered(argument.text);
+      if (option == "-u") unmount = true;
+      if (TakesValue(option) && ++i == arguments->size())
+        return Warn(number, "no value after " + Shown(argument.text));
+    }
+    if (positional.empty()) {
+      // "mount" alone lists the drives; "mount -u" without a drive does nothing.
+      if (unmount) Warn(number, "no drive letter after -u");
+      return;
+    }
+    const std::optional<char> letter = DriveLetter(positional[0]);
+    if (!letter) return Warn(number, "not a drive letter: " + Shown(positional[0]));
+    if (unmount) {
+      std::erase_if(drives_.mounts,
+                    [&](const DosboxMount& mount) { return mount.letter == *letter; });
+      return;
+    }
+    if (positional.size() == 1) return Warn(number, "no folder after the drive letter");
+    if (positional.size() > 2)
+      return Warn(number,
+                  "more than a drive letter and a folder: " + Shown(positional[2]));
+    std::string problem;
+    const std::optional<std::string> folder = ExpandHome(positional[1], home_, &problem);
+    if (!folder) return Warn(number, problem);
+    if (folder->empty()) return Warn(number, "no folder after the drive letter");
+    if (!std::filesystem::path(*folder).is_absolute())
+      return Warn(number, "the folder " + Shown(*folder) +
+                              " is relative, and DOSBox takes it from the folder it "
+                              "was started in");
+    for (const DosboxMount& mount : drives_.mounts)
+      if (mount.letter == *letter) return;  // DOSBox keeps a mounted drive's folder
+    drives_.mounts.push_back({*letter, *folder});
+  }
+
+  const std::string& name_;
+  const std::string& home_;
+  bool in_autoexec_ = false;
+  bool seen_autoexec_ = false;
+  DosboxDrives drives_;
+};
+
+// The whole file, or nullopt when it cannot be opened or read (or is far too
+// large for a DOSBox configuration).
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  platform::Dos& dos = platform::TheDos();
+  platform::Handle handle = -1;
+  if (dos.Open(path, platform::kOpenRead | platform::kDenyNone, &handle) != 0)
+    return std::nullopt;
+  std::string text;
+  bool ok = true;
+  char buffer[4096];
+  for (;;) {
+    uint32_t done = 0;
+    if (dos.Read(handle, buffer, sizeof buffer, &done) != 0) {
+      ok = false;
+      break;
+    }
+    if (done == 0) break;
+    text.append(buffer, done);
+    if (static_cast<int64_t>(text.size()) > kMaxConfBytes) {
+      ok = false;
+      break;
+    }
+  }
+  dos.Close(handle);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+DosboxDrives ReadDosboxConf(std::string_view text, const std::string& name,
+                            const std::string& home) {
+  Reader reader(name, home);
+  int number = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    reader.Line(++number, text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return reader.Finish();
+}
+
+void LoadDosboxDrives() {
+  platform::Dos& dos = platform::TheDos();
+  std::string name = TheOptions().dosboxConf;
+  if (name.empty()) name = dos.GetEnv(kDosboxConfVariable).value_or("");
+  if (name.empty()) return;
+  const std::string home = dos.GetEnv("HOME").value_or("");
+  // "~/" in the name too, for a name given as --dosbox-conf=~/... that no
+  // shell expanded.
+  std::string problem;
+  const std::string path = ExpandHome(name, home, &problem).value_or(name);
+  const std::optional<std::string> text = ReadWholeFile(path);
+  if (!text) {
+    platform::AddWarning("Warning: cannot read the DOSBox configuration " + Shown(name) +
+                         "; it maps no drive");
+    return;
+  }
+  const DosboxDrives drives = ReadDosboxConf(*text, name, home);
+  for (const DosboxMount& mount : drives.mounts)
+    platform::SetConfiguredDrive(mount.letter, mount.folder);
+  for (const std::string& warning : drives.warnings) platform::AddWarning(warning);
+}
+
+}  // namespace app

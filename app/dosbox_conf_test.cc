@@ -1,0 +1,203 @@
+#include "app/dosbox_conf.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/testing/program_runner.h"
+#include "host/testing/fixture_writer.h"
+
+namespace app {
+namespace {
+
+std::map<char, std::string> Mounts(const DosboxDrives& drives) {
+  std::map<char, std::string> mounts;
+  for (const DosboxMount& mount : drives.mounts) mounts[mount.letter] = mount.folder;
+  return mounts;
+}
+
+TEST(ReadDosboxConf, MountCommandsOfTheAutoexecSection) {
+  struct Case {
+    const char* autoexec;  // the lines after "[autoexec]"
+    std::map<char, std::string> mounts;
+    const char* warning;  // a part of the one warning, or "" for none
+  } cases[] = {
+      {"mount c /srv/bbs", {{'C', "/srv/bbs"}}, ""},
+      {"MOUNT C /srv/BBS\r\n", {{'C', "/srv/BBS"}}, ""},
+      {"  @Mount d: /srv/d  ", {{'D', "/srv/d"}}, ""},
+      // Quotes group blanks and are dropped.
+      {"mount c \"/srv/my bbs\"", {{'C', "/srv/my bbs"}}, ""},
+      {"mount c /srv/\"my bbs\"/node1", {{'C', "/srv/my bbs/node1"}}, ""},
+      // Options anywhere, with or without a value, are passed over.
+      {"mount c /srv/bbs -t dir", {{'C', "/srv/bbs"}}, ""},
+      {"mount -t cdrom e /media/cd -label BBSCD -ioctl", {{'E', "/media/cd"}}, ""},
+      {"mount c /srv/bbs -freesize 1024 -nocachedir", {{'C', "/srv/bbs"}}, ""},
+      {"mount c ~/bbs\nmount d ~", {{'C', "/home/sysop/bbs"}, {'D', "/home/sysop"}}, ""},
+      // Comments, other commands and lines of no drive.
+      {"# mount c /x\n% mount c /x\nrem mount c /x\n:: mount c /x\n\nc:\ncd \\sl\n"
+       "imgmount d disk.img\nmount\nmount -cd",
+       {},
+       ""},
+      // A drive keeps its first folder until it is unmounted.
+      {"mount c /first\nmount c /second", {{'C', "/first"}}, ""},
+      {"mount c /first\nmount -u c\nmount c /second", {{'C', "/second"}}, ""},
+      // Lines that cannot be read map nothing and say so.
+      {"mount c bbs",
+       {},
+       "line 4 of the DOSBox configuration dosbox.conf (the folder bbs "
+       "is relative"},
+      {"mount c ../bbs", {}, "the folder ../bbs is relative"},
+      {"mount c \"/srv/bbs", {}, "a quote is not closed"},
+      {"mount c", {}, "no folder after the drive letter"},
+      {"mount c \"\"", {}, "no folder after the drive letter"},
+      {"mount 1 /srv/bbs", {}, "not a drive letter: 1"},
+      {"mount cd /srv/bbs", {}, "not a drive letter: cd"},
+      {"mount c /srv/bbs /srv/more",
+       {},
+       "more than a drive letter and a folder: /srv/more"},
+      {"mount c ~other/bbs", {}, "~other names another user's home folder"},
+      {"mount c /srv/bbs -t", {}, "no value after -t"},
+      {"mount -u", {}, "no drive letter after -u"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.autoexec);
+    const DosboxDrives drives =
+        ReadDosboxConf(std::string("[sdl]\nfullscreen=false\n[autoexec]\n") + c.autoexec,
+                       "dosbox.conf", "/home/sysop");
+    EXPECT_EQ(Mounts(drives), c.mounts);
+    if (*c.warning == '\0') {
+      EXPECT_TRUE(drives.warnings.empty()) << drives.warnings.front();
+    } else {
+      ASSERT_EQ(drives.warnings.size(), 1u);
+      EXPECT_NE(drives.warnings[0].find(c.warning), std::string::npos)
+          << drives.warnings[0];
+    }
+  }
+}
+
+TEST(ReadDosboxConf, OnlyTheAutoexecSectionsCountAndAWarningNamesItsLine) {
+  // Mounts before and after [autoexec] are no commands; a second [autoexec]
+  // goes on where the first stopped.
+  DosboxDrives drives = ReadDosboxConf(
+      "[dosbox]\r\nmount c /not/this\r\n[AutoExec]\r\nmount c /srv/bbs\r\n"
+      "[serial]\r\nmount d /not/this\r\n[ autoexec ]\r\nmount e relative\r\n"
+      "mount f /srv/f\r\n",
+      "/etc/dosbox.conf", "");
+  EXPECT_EQ(Mounts(drives),
+            (std::map<char, std::string>{{'C', "/srv/bbs"}, {'F', "/srv/f"}}));
+  ASSERT_EQ(drives.warnings.size(), 1u);
+  EXPECT_EQ(
+      drives.warnings[0],
+      "Warning: cannot read line 8 of the DOSBox configuration /etc/dosbox.conf (the "
+      "folder relative is relative, and DOSBox takes it from the folder it was started "
+      "in); it maps no drive");
+
+  drives = ReadDosboxConf("[sdl]\nmount c /srv/bbs\n", "my.conf", "/home/sysop");
+  EXPECT_TRUE(drives.mounts.empty());
+  ASSERT_EQ(drives.warnings.size(), 1u);
+  EXPECT_EQ(
+      drives.warnings[0],
+      "Warning: the DOSBox configuration my.conf has no [autoexec] section; it maps no "
+      "drive");
+
+  // "~" without a home folder is not guessed; control characters from the
+  // file never reach a warning.
+  drives = ReadDosboxConf("[autoexec]\nmount c ~/bbs\nmount \x1b[31m /x\n", "a.conf", "");
+  EXPECT_TRUE(drives.mounts.empty());
+  ASSERT_EQ(drives.warnings.size(), 2u);
+  EXPECT_NE(drives.warnings[0].find("line 2 of the DOSBox configuration a.conf (no home "
+                                    "folder for ~"),
+            std::string::npos);
+  EXPECT_NE(drives.warnings[1].find("not a drive letter: ?[31m)"), std::string::npos);
+}
+
+// The program maps its drive C: through a DOSBox configuration, from the
+// option or the variable; a WICKFOLD_DRIVE_C variable still wins.
+TEST(DosboxDrives, TheRunFindsItsBbsOnADriveMountedByDosbox) {
+  testing::ScratchFolder folder;
+  host::testing::FixtureBbs bbs;
+  bbs.config.dataPath = "C:\\SL\\DATA\\";
+  host::testing::FixtureArea area;
+  area.name = "UPLOADS";
+  area.path = "C:\\SL\\FILES\\";
+  area.description = "Uploads";
+  area.headerDescription = "New uploads";
+  host::testing::FixtureFile file;
+  file.name = "A.ZIP";
+  file.sizeBlocks = 8;
+  area.records = {file};
+  bbs.areas = {area};
+  host::testing::WriteBbs(folder.Path(), bbs);
+  folder.Write("WICKFOLD.CFG", "\r\nC:\\SL\\ALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
+  folder.Write("dosbox.conf", "[autoexec]\r\nmount c \"" + folder.Path() +
+                                  "\" -t dir\r\nmount d relative\r\nc:\r\n");
+  folder.Write("wrong.conf", "[autoexec]\nmount c /no/such/folder\n");
+  const std::string list = folder.Path() + "/SL/ALL.TXT";
+  const std::string bad_line =
+      "Warning: cannot read line 3 of the DOSBox configuration dosbox.conf";
+
+  struct Case {
+    const char* label;
+    std::vector<std::string> arguments;
+    std::optional<std::string> variable;  // WICKFOLD_DOSBOX_CONF
+    std::optional<std::string> drive_c;   // WICKFOLD_DRIVE_C
+    int exit_code;
+    bool listed;
+    std::string err_start;
+  } cases[] = {
+      {"option",
+       {"--dosbox-conf=dosbox.conf"},
+       std::nullopt,
+       std::nullopt,
+       0,
+       true,
+       bad_line},
+      {"variable", {}, "dosbox.conf", std::nullopt, 0, true, bad_line},
+      {"the option wins over the variable",
+       {"--dosbox-conf=dosbox.conf"},
+       "wrong.conf",
+       std::nullopt,
+       0,
+       true,
+       bad_line},
+      {"the drive's variable wins", {}, "wrong.conf", folder.Path(), 0, true, ""},
+      {"strict",
+       {"--strict", "--dosbox-conf=dosbox.conf"},
+       std::nullopt,
+       std::nullopt,
+       65,
+       false,
+       bad_line},
+      {"no such file",
+       {"--dosbox-conf=missing.conf"},
+       std::nullopt,
+       std::nullopt,
+       3,
+       false,
+       "Warning: cannot read the DOSBox configuration missing.conf; it maps no drive\n"
+       "Warning: drive C: is not mapped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove(list);
+    const testing::ProgramResult result =
+        testing::RunProgram(WICKFOLD_EXE, c.arguments, folder.Path(),
+                            {{"WICKFOLD_DRIVE_C", c.drive_c},
+                             {"WICKFOLD_DOSBOX_CONF", c.variable},
+                             {"ZORIV", std::nullopt},
+                             {"COMSPEC", std::nullopt}});
+    EXPECT_EQ(result.exitCode, c.exit_code) << result.out << result.err;
+    EXPECT_EQ(std::filesystem::exists(list), c.listed);
+    EXPECT_EQ(result.err.substr(0, c.err_start.size()), c.err_start);
+    if (c.err_start.empty()) {
+      EXPECT_EQ(result.err, "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace app
