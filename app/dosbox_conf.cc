@@ -35,15 +35,8 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-// Text from the file as a warning may show it: control characters become "?".
-std::string Shown(std::string_view text) {
-  std::string shown;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    shown += (byte < 32 || byte == 127) ? '?' : c;
-  }
-  return shown;
-}
+// Text from the file as a warning shows it: control characters as ^X.
+std::string Shown(std::string_view text) { return platform::OneLine(std::string(text)); }
 
 struct Argument {
   std::string text;

@@ -112,7 +112,7 @@ TEST(ReadDosboxConf, OnlyTheAutoexecSectionsCountAndAWarningNamesItsLine) {
   EXPECT_NE(drives.warnings[0].find("line 2 of the DOSBox configuration a.conf (no home "
                                     "folder for ~"),
             std::string::npos);
-  EXPECT_NE(drives.warnings[1].find("not a drive letter: ?[31m)"), std::string::npos);
+  EXPECT_NE(drives.warnings[1].find("not a drive letter: ^[[31m)"), std::string::npos);
 }
 
 // The program maps its drive C: through a DOSBox configuration, from the
@@ -172,6 +172,15 @@ TEST(DosboxDrives, TheRunFindsItsBbsOnADriveMountedByDosbox) {
        65,
        false,
        bad_line},
+      {"a mount on no folder",
+       {"--dosbox-conf=wrong.conf"},
+       std::nullopt,
+       std::nullopt,
+       3,
+       false,
+       "Warning: the DOSBox configuration mounts drive C: on /no/such/folder, which is "
+       "not "
+       "a folder"},
       {"no such file",
        {"--dosbox-conf=missing.conf"},
        std::nullopt,

@@ -43,9 +43,13 @@ std::string UnmappedDriveWarning(char letter) {
 }
 
 std::string MissingDriveFolderWarning(char letter, const std::string& folder) {
-  return std::string("Warning: ") + DriveVariable(letter) + " names " + folder +
-         ", which is not a folder; nothing on drive " + AsciiUpper(letter) +
-         ": can be found";
+  const char* variable = std::getenv(DriveVariable(letter).c_str());
+  const std::string source = (variable != nullptr && *variable != '\0')
+                                 ? DriveVariable(letter) + " names " + folder
+                                 : std::string("the DOSBox configuration mounts drive ") +
+                                       AsciiUpper(letter) + ": on " + OneLine(folder);
+  return "Warning: " + source + ", which is not a folder; nothing on drive " +
+         AsciiUpper(letter) + ": can be found";
 }
 
 std::string HostPathTried(const std::string& dos_path) {
@@ -54,9 +58,9 @@ std::string HostPathTried(const std::string& dos_path) {
   std::string tried;
   std::size_t rest = 0;
   if (dos_path.size() >= 2 && dos_path[1] == ':') {
-    const char* mapped = std::getenv(DriveVariable(dos_path[0]).c_str());
-    if (mapped == nullptr || *mapped == '\0') return dos_path;
-    tried = mapped;
+    const std::optional<std::string> mapped = DriveFolder(dos_path[0]);
+    if (!mapped) return dos_path;
+    tried = *mapped;
     rest = 2;
   }
   for (std::size_t i = rest; i < dos_path.size(); ++i) {
