@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "app/run.h"
+#include "platform/program_arguments.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  return app::ProgramMain(arguments);
+  return app::ProgramMain(platform::ProgramArguments(argc, argv));
 }

@@ -32,6 +32,14 @@ int LastChildSignal();
 void SetLastChildSignal(int signal_number);
 std::string SignalName(int signal_number);
 
+// Windows: the command line CreateProcessW gets for program and arguments.
+// Each is quoted by the C runtime's rules where it needs quotes; after a "/C"
+// (or "/K") the rest is the interpreter's command, joined with spaces and, for
+// cmd.exe, given as /S /C "command" so that cmd.exe reads it back unchanged.
+std::string QuoteArgument(const std::string& argument);
+std::string ChildCommandLine(const std::string& program,
+                             const std::vector<std::string>& arguments);
+
 // How an operator's command line is run: the interpreter COMSPEC names (an
 // empty value counts as unset) with "/C" and the command; without one, the
 // host's own (POSIX: /bin/sh -c; Windows: cmd.exe /C).

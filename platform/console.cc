@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/exit.h"
+#include "platform/host_output.h"
 
 namespace platform {
 namespace {
@@ -11,8 +12,7 @@ namespace {
 class StdoutConsole : public Console {
  public:
   void Write(std::string_view text) override {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    WriteStandardStream(StandardStream::kOutput, text);
   }
 };
 
@@ -61,8 +61,8 @@ void AddWarningOnce(const std::string& text) {
 const std::vector<std::string>& Warnings() { return g_warnings; }
 
 void FlushWarnings() {
-  for (const std::string& w : g_warnings) std::fprintf(stderr, "%s\n", w.c_str());
-  std::fflush(stderr);
+  for (const std::string& w : g_warnings)
+    WriteStandardStream(StandardStream::kError, w + "\n");
   g_warnings.clear();
 }
 

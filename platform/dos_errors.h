@@ -1,4 +1,5 @@
-// The one table from host error numbers (errno) to DOS error codes. The DOS
+// The one table from host error numbers (errno, and the Windows system
+// error codes) to DOS error codes. The DOS
 // code also serves as the fatal-error number of an unhandled I/O error
 // (2, 3, 4, 5, 6, 101, 150, 152, 162, 203, ...), so FatalError(code, what)
 // takes what these functions return.
@@ -23,6 +24,10 @@ int DosErrorFromErrno(int host_errno, const std::string& host_path);
 // Answers of the region lock call for a failed fcntl lock: a lock held by
 // another process is 33, ENOLCK 36, a host without such locks 1.
 int DosLockErrorFromErrno(int host_errno);
+
+// Windows: the DOS code for a system error (GetLastError). The system's codes
+// below 37 are DOS's own; the critical errors become 150 + their number.
+int DosErrorFromSystemError(unsigned long code);
 
 }  // namespace platform
 

@@ -1,21 +1,26 @@
-// The DOS services on a POSIX host.
+// The DOS services on the host's own file system.
 //
 // Paths go through HostPath (dos_path.h). Existing files are opened
 // read-only and shared whatever the open mode asks for: the program never
 // changes host data, and an account that may only read the BBS files can
-// still make lists. Create opens for writing. Region locks are shared
-// open-file-description locks (fcntl F_OFD_SETLK), which closing another
-// descriptor of the same file does not drop; a lock held by another process
-// answers 33. The DOS version is 5.00. Setting the date does nothing: the
-// program never changes the system's date.
+// still make lists. Create opens for writing. A region lock held by another
+// process answers 33. The DOS version is 5.00. Setting the date does
+// nothing: the program never changes the system's date.
+//
+// POSIX (host_dos_posix.cc): region locks are shared open-file-description
+// locks (fcntl F_OFD_SETLK), which closing another descriptor of the same
+// file does not drop. Windows (host_dos_windows.cc): files through
+// CreateFileW with read, write and delete shared; locks through LockFileEx,
+// which are mandatory, so a read over another process's locked region fails
+// with 33 as well.
 #ifndef WICKFOLD_PLATFORM_HOST_DOS_H_
 #define WICKFOLD_PLATFORM_HOST_DOS_H_
 
 #include <cstdint>
 #include <unordered_map>
-#include <vector>
 
 #include "platform/dos.h"
+#include "platform/read_ahead.h"
 
 namespace platform {
 
@@ -84,18 +89,11 @@ class HostDos : public Dos {
   void RemoveStaleTemporaries(const std::string& target);
 
  private:
-  // Handles from Open read through a window of the file read ahead with
-  // pread: a run reads a directory's records one after another, and one
-  // system call per window instead of two per record is most of its speed.
-  // The window only serves what the file held when it was read; a request
-  // that reaches past it reads the file again, so records another node
-  // appends are still seen.
-  struct ReadAhead {
-    int64_t position = 0;      // where the next read starts
-    int64_t window_start = 0;  // file offset of window[0]
-    std::vector<char> window;  // bytes read ahead (may be fewer than asked)
-  };
+  // Handles from Open read through a window of the file read ahead
+  // (read_ahead.h); handles from Create keep their position here where the
+  // host's writes are positioned.
   std::unordered_map<Handle, ReadAhead> read_ahead_;
+  std::unordered_map<Handle, int64_t> positions_;
 };
 
 // A token for a temporary's name that nobody can guess: 12 random capital

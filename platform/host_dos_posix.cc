@@ -57,7 +57,7 @@ int HostDos::Close(Handle handle) {
 int HostDos::Seek(Handle handle, int64_t position) {
   if (position < 0) return 1;
   if (auto it = read_ahead_.find(handle); it != read_ahead_.end()) {
-    it->second.position = position;
+    it->second.Seek(position);
     return 0;
   }
   if (lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0)
@@ -66,8 +66,6 @@ int HostDos::Seek(Handle handle, int64_t position) {
 }
 
 namespace {
-
-constexpr std::size_t kReadAheadBytes = 64 * 1024;
 
 // Reads up to count bytes at offset; a short count means the end of the file.
 int PositionedRead(Handle handle, char* bytes, std::size_t count, int64_t offset,
@@ -92,35 +90,11 @@ int HostDos::Read(Handle handle, void* buffer, uint32_t count, uint32_t* done) {
   *done = 0;
   auto* bytes = static_cast<char*>(buffer);
   if (auto it = read_ahead_.find(handle); it != read_ahead_.end()) {
-    ReadAhead& r = it->second;
-    const int64_t end = r.window_start + static_cast<int64_t>(r.window.size());
-    if (r.position < r.window_start || r.position + count > end) {
-      std::size_t got = 0;
-      if (count > kReadAheadBytes) {
-        // Too large for the window: straight into the caller's buffer.
-        int rc = PositionedRead(handle, bytes, count, r.position, &got);
-        if (rc != 0) return rc;
-        r.position += static_cast<int64_t>(got);
-        *done = static_cast<uint32_t>(got);
-        return 0;
-      }
-      r.window.resize(kReadAheadBytes);
-      int rc = PositionedRead(handle, r.window.data(), kReadAheadBytes, r.position, &got);
-      if (rc != 0) {
-        r.window.clear();
-        return rc;
-      }
-      r.window.resize(got);
-      r.window_start = r.position;
-    }
-    const int64_t offset = r.position - r.window_start;
-    const int64_t available = static_cast<int64_t>(r.window.size()) - offset;
-    const uint32_t take =
-        static_cast<uint32_t>(std::max<int64_t>(0, std::min<int64_t>(available, count)));
-    if (take > 0) std::memcpy(bytes, r.window.data() + offset, take);
-    r.position += take;
-    *done = take;
-    return 0;
+    const ReadAhead::PositionedRead read = [handle](char* out, std::size_t n,
+                                                    int64_t offset, std::size_t* got) {
+      return PositionedRead(handle, out, n, offset, got);
+    };
+    return it->second.Read(read, bytes, count, done);
   }
   while (*done < count) {
     ssize_t got = read(handle, bytes + *done, count - *done);

@@ -1,0 +1,93 @@
+// DOS paths on Windows are Windows paths: "C:\SL\DATA\" names that folder of
+// drive C as it stands. A drive whose WICKFOLD_DRIVE_<letter> variable is set
+// lies under that folder instead, as on other hosts. Names ignore case on
+// Windows already, so no component is looked up. The host path comes back
+// in UTF-8 (see wide_text.h for how the DOS path's bytes are read).
+#include "platform/dos_path.h"
+
+#include <vector>
+
+#include "platform/windows_api.h"
+
+namespace platform {
+namespace {
+
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::vector<std::string> Components(const std::string& path, std::size_t from) {
+  std::vector<std::string> parts;
+  std::string current;
+  for (std::size_t i = from; i < path.size(); ++i) {
+    if (IsSeparator(path[i])) {
+      if (!current.empty()) parts.push_back(current);
+      current.clear();
+    } else {
+      current += path[i];
+    }
+  }
+  if (!current.empty()) parts.push_back(current);
+  return parts;
+}
+
+// "." dropped, ".." taking one component back but never above the first
+// (path not found); false when a ".." would leave.
+bool Normalise(std::vector<std::string>& parts) {
+  std::vector<std::string> kept;
+  for (const std::string& part : parts) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (kept.empty()) return false;
+      kept.pop_back();
+      continue;
+    }
+    kept.push_back(part);
+  }
+  parts = std::move(kept);
+  return true;
+}
+
+std::string InUtf8(const std::string& text) { return Narrow(Wide(text)); }
+
+}  // namespace
+
+std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
+  if (error) *error = 0;
+  const bool drive =
+      dos_path.size() >= 2 && dos_path[1] == ':' && IsDriveLetter(dos_path[0]);
+  if (!drive) {
+    // A host path: relative, rooted or a share; only the separators change.
+    std::string host = InUtf8(dos_path);
+    for (char& c : host)
+      if (c == '/') c = '\\';
+    return host;
+  }
+
+  std::optional<std::string> mapped = EnvironmentVariable(DriveVariable(dos_path[0]));
+  std::vector<std::string> parts = Components(dos_path, 2);
+  const bool rooted = dos_path.size() > 2 && IsSeparator(dos_path[2]);
+  if ((mapped && !mapped->empty()) || rooted) {
+    if (!Normalise(parts)) {
+      if (error) *error = 3;
+      return std::nullopt;
+    }
+  }
+  std::string host;
+  if (mapped && !mapped->empty()) {
+    host = *mapped;
+    for (char& c : host)
+      if (c == '/') c = '\\';
+  } else {
+    // The drive itself: "C:" alone is its current folder, "C:\" its root.
+    host = dos_path.substr(0, 2);
+    if (rooted) host += '\\';
+  }
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (!host.empty() && !IsSeparator(host.back()) && host.back() != ':') host += '\\';
+    host += InUtf8(parts[i]);
+  }
+  return host;
+}
+
+}  // namespace platform

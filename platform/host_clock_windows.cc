@@ -1,0 +1,30 @@
+#include "platform/host_clock.h"
+
+#include "platform/windows_api.h"
+
+namespace platform {
+
+LocalNow HostLocalNow() {
+  FILETIME now;
+  GetSystemTimePreciseAsFileTime(&now);
+  FILETIME local_time;
+  SYSTEMTIME local;
+  LocalNow result;
+  if (!FileTimeToLocalFileTime(&now, &local_time) ||
+      !FileTimeToSystemTime(&local_time, &local))
+    return result;
+  ULARGE_INTEGER units;  // 100-nanosecond units
+  units.LowPart = local_time.dwLowDateTime;
+  units.HighPart = local_time.dwHighDateTime;
+  result.tm.tm_year = local.wYear - 1900;
+  result.tm.tm_mon = local.wMonth - 1;
+  result.tm.tm_mday = local.wDay;
+  result.tm.tm_wday = local.wDayOfWeek;
+  result.tm.tm_hour = local.wHour;
+  result.tm.tm_min = local.wMinute;
+  result.tm.tm_sec = local.wSecond;
+  result.nanoseconds = static_cast<long>((units.QuadPart % 10000000ULL) * 100ULL);
+  return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,367 @@
+// The DOS services on Windows. Files are opened through CreateFileW with the
+// sharing DOS's deny-none mode gives (read, write and delete shared), always
+// binary, read and written at explicit positions. Region locks are
+// LockFileEx locks that fail at once; Windows locks are mandatory, so a read
+// over a region another process has locked fails with 33, like a lock call.
+#include "platform/host_dos.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/dos_errors.h"
+#include "platform/dos_path.h"
+#include "platform/windows_api.h"
+
+namespace platform {
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// DOS handles are small numbers; each stands for one system handle.
+std::vector<HANDLE> g_handles;
+
+Handle AddHandle(HANDLE system) {
+  for (std::size_t i = 0; i < g_handles.size(); ++i) {
+    if (g_handles[i] == INVALID_HANDLE_VALUE) {
+      g_handles[i] = system;
+      return static_cast<Handle>(i + 5);
+    }
+  }
+  g_handles.push_back(system);
+  return static_cast<Handle>(g_handles.size() + 4);
+}
+
+HANDLE SystemHandle(Handle handle) {
+  if (handle < 5 || static_cast<std::size_t>(handle - 5) >= g_handles.size())
+    return INVALID_HANDLE_VALUE;
+  return g_handles[static_cast<std::size_t>(handle - 5)];
+}
+
+int LastError() { return DosErrorFromSystemError(GetLastError()); }
+
+OVERLAPPED At(int64_t position) {
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(static_cast<uint64_t>(position) & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(position) >> 32);
+  return at;
+}
+
+// Reads up to count bytes at offset; a short count means the end of the file.
+int PositionedRead(HANDLE file, char* bytes, std::size_t count, int64_t offset,
+                   std::size_t* done) {
+  *done = 0;
+  while (*done < count) {
+    OVERLAPPED at = At(offset + static_cast<int64_t>(*done));
+    const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(count - *done, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(file, bytes + *done, ask, &got, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return LastError();
+    }
+    if (got == 0) break;
+    *done += got;
+  }
+  return 0;
+}
+
+std::optional<std::string> Resolve(const std::string& path, int* error) {
+  return HostPath(path, error);
+}
+
+DWORD Attributes(const std::string& host) {
+  return GetFileAttributesW(Wide(host).c_str());
+}
+
+}  // namespace
+
+int HostDos::Open(const std::string& path, uint8_t, Handle* handle) {
+  *handle = -1;
+  int error = 0;
+  std::optional<std::string> host = Resolve(path, &error);
+  if (!host) return error;
+  HANDLE file = CreateFileW(Wide(*host).c_str(), GENERIC_READ, kShareAll, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return 5;
+  }
+  *handle = AddHandle(file);
+  read_ahead_[*handle] = ReadAhead{};
+  return 0;
+}
+
+int HostDos::Create(const std::string& path, Handle* handle) {
+  *handle = -1;
+  int error = 0;
+  std::optional<std::string> host = Resolve(path, &error);
+  if (!host) return error;
+  HANDLE file = CreateFileW(Wide(*host).c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  *handle = AddHandle(file);
+  positions_[*handle] = 0;
+  return 0;
+}
+
+int HostDos::Close(Handle handle) {
+  HANDLE file = SystemHandle(handle);
+  if (file == INVALID_HANDLE_VALUE) return 6;
+  read_ahead_.erase(handle);
+  positions_.erase(handle);
+  g_handles[static_cast<std::size_t>(handle - 5)] = INVALID_HANDLE_VALUE;
+  if (!CloseHandle(file)) return LastError();
+  return 0;
+}
+
+int HostDos::Seek(Handle handle, int64_t position) {
+  if (SystemHandle(handle) == INVALID_HANDLE_VALUE) return 6;
+  if (position < 0) return 1;
+  if (auto it = read_ahead_.find(handle); it != read_ahead_.end()) {
+    it->second.Seek(position);
+    return 0;
+  }
+  positions_[handle] = position;
+  return 0;
+}
+
+int HostDos::Read(Handle handle, void* buffer, uint32_t count, uint32_t* done) {
+  *done = 0;
+  HANDLE file = SystemHandle(handle);
+  if (file == INVALID_HANDLE_VALUE) return 6;
+  auto* bytes = static_cast<char*>(buffer);
+  const ReadAhead::PositionedRead read = [file](char* out, std::size_t n, int64_t offset,
+                                                std::size_t* got) {
+    return PositionedRead(file, out, n, offset, got);
+  };
+  if (auto it = read_ahead_.find(handle); it != read_ahead_.end())
+    return it->second.Read(read, bytes, count, done);
+  int64_t& position = positions_[handle];
+  std::size_t got = 0;
+  if (int rc = PositionedRead(file, bytes, count, position, &got)) return rc;
+  position += static_cast<int64_t>(got);
+  *done = static_cast<uint32_t>(got);
+  return 0;
+}
+
+int HostDos::Write(Handle handle, const void* buffer, uint32_t count, uint32_t* done) {
+  *done = 0;
+  HANDLE file = SystemHandle(handle);
+  if (file == INVALID_HANDLE_VALUE) return 6;
+  if (read_ahead_.count(handle)) return 5;  // opened for reading only
+  int64_t& position = positions_[handle];
+  const auto* bytes = static_cast<const char*>(buffer);
+  while (*done < count) {
+    OVERLAPPED at = At(position);
+    DWORD put = 0;
+    if (!WriteFile(file, bytes + *done, count - *done, &put, &at)) return LastError();
+    if (put == 0) break;
+    *done += put;
+    position += put;
+  }
+  return 0;
+}
+
+int HostDos::FileSize(Handle handle, int64_t* size) {
+  HANDLE file = SystemHandle(handle);
+  if (file == INVALID_HANDLE_VALUE) return 6;
+  LARGE_INTEGER bytes;
+  if (!GetFileSizeEx(file, &bytes)) return LastError();
+  *size = bytes.QuadPart;
+  return 0;
+}
+
+int HostDos::LockRegion(uint8_t mode, Handle handle, uint32_t offset, uint32_t length) {
+  if (mode != kLockRegion && mode != kUnlockRegion) return 1;
+  HANDLE file = SystemHandle(handle);
+  if (file == INVALID_HANDLE_VALUE) return 6;
+  OVERLAPPED at = At(offset);
+  // A shared lock, as the POSIX host takes: other readers may lock too, a
+  // node writing the region is kept out (and keeps us out).
+  const BOOL ok = mode == kLockRegion
+                      ? LockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY, 0, length, 0, &at)
+                      : UnlockFileEx(file, 0, length, 0, &at);
+  if (ok) return 0;
+  const DWORD error = GetLastError();
+  if (error == ERROR_IO_PENDING || error == ERROR_LOCK_VIOLATION ||
+      error == ERROR_NOT_LOCKED || error == ERROR_LOCK_FAILED)
+    return 33;
+  return DosErrorFromSystemError(error);
+}
+
+int HostDos::FindFirst(const std::string& path, uint8_t attribute_mask,
+                       FoundFile* found) {
+  std::string pattern;
+  std::string folder_dos = SplitDosSearchPath(path, &pattern);
+  if (pattern.empty()) return 2;
+  std::string folder;
+  if (!folder_dos.empty()) {
+    int error = 0;
+    std::optional<std::string> host = Resolve(folder_dos, &error);
+    if (!host) return error;
+    folder = *host;
+  }
+  std::string search = folder;
+  if (!search.empty() && search.back() != '\\' && search.back() != '/' &&
+      search.back() != ':')
+    search += '\\';
+  search += '*';
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW(Wide(search).c_str(), FindExInfoBasic, &data,
+                                 FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return 2;
+    if (error == ERROR_DIRECTORY) return 3;
+    return DosErrorFromSystemError(error);
+  }
+  // Several entries may match; the first in byte order is the answer, so the
+  // result does not depend on the folder's internal order.
+  bool any = false;
+  FoundFile best;
+  do {
+    const std::string name = Narrow(data.cFileName);
+    if (name == "." || name == "..") continue;
+    if (!MatchesDosPattern(name, pattern)) continue;
+    uint8_t attributes = 0;
+    const DWORD a = data.dwFileAttributes;
+    if (a & FILE_ATTRIBUTE_DIRECTORY) attributes |= kAttrDirectory;
+    if (a & FILE_ATTRIBUTE_READONLY) attributes |= kAttrReadOnly;
+    if (a & FILE_ATTRIBUTE_HIDDEN) attributes |= kAttrHidden;
+    if (a & FILE_ATTRIBUTE_SYSTEM) attributes |= kAttrSystem;
+    if (a & FILE_ATTRIBUTE_ARCHIVE) attributes |= kAttrArchive;
+    const uint8_t special = kAttrHidden | kAttrSystem | kAttrDirectory;
+    if ((attributes & special & ~attribute_mask) != 0) continue;
+    if (!any || name < best.name) {
+      best.name = name;
+      best.size = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+      best.attributes = attributes;
+      any = true;
+    }
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  if (!any) return 2;
+  *found = best;
+  return 0;
+}
+
+namespace {
+
+int HostPaths(const std::string& from, const std::string& to, std::string* source,
+              std::string* target) {
+  int error = 0;
+  std::optional<std::string> host_from = HostPath(from, &error);
+  if (!host_from) return error;
+  std::optional<std::string> host_to = HostPath(to, &error);
+  if (!host_to) return error;
+  *source = std::move(*host_from);
+  *target = std::move(*host_to);
+  return 0;
+}
+
+// How long a replace waits for a reader that holds the old list open without
+// delete sharing (a BBS node sending it to a caller) before it gives up.
+constexpr auto kReplaceWait = std::chrono::seconds(5);
+constexpr auto kReplaceRetry = std::chrono::milliseconds(100);
+
+}  // namespace
+
+int HostDos::Rename(const std::string& from, const std::string& to) {
+  std::string source, target;
+  if (int error = HostPaths(from, to, &source, &target)) return error;
+  if (Attributes(target) != INVALID_FILE_ATTRIBUTES) return 5;  // DOS never replaces
+  if (!MoveFileExW(Wide(source).c_str(), Wide(target).c_str(), 0)) {
+    const DWORD error = GetLastError();
+    return error == ERROR_ALREADY_EXISTS ? 5 : DosErrorFromSystemError(error);
+  }
+  return 0;
+}
+
+int HostDos::CheckReplaceable(const std::string& path) {
+  int error = 0;
+  std::optional<std::string> host = HostPath(path, &error);
+  if (!host) return 0;  // creating the file reports it
+  const DWORD attributes = Attributes(*host);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return 5;
+  return 0;
+}
+
+std::optional<std::string> HostDos::LinkedFile(const std::string& path) {
+  int error = 0;
+  std::optional<std::string> host = HostPath(path, &error);
+  if (!host) return {};
+  const DWORD attributes = Attributes(*host);
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return {};
+  HANDLE file = CreateFileW(Wide(*host).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::wstring final_path(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(file, final_path.data(),
+                                           static_cast<DWORD>(final_path.size()), 0);
+  if (length >= final_path.size()) {
+    final_path.resize(length + 1);
+    length = GetFinalPathNameByHandleW(file, final_path.data(),
+                                       static_cast<DWORD>(final_path.size()), 0);
+  }
+  const bool regular = GetFileType(file) == FILE_TYPE_DISK;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool folder = GetFileInformationByHandle(file, &info) &&
+                      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  CloseHandle(file);
+  if (length == 0 || length >= final_path.size() || !regular || folder) return {};
+  final_path.resize(length);
+  // "\\?\C:\..." names the same file as "C:\...".
+  if (final_path.rfind(L"\\\\?\\UNC\\", 0) == 0)
+    final_path = L"\\\\" + final_path.substr(8);
+  else if (final_path.rfind(L"\\\\?\\", 0) == 0)
+    final_path = final_path.substr(4);
+  return Narrow(final_path);
+}
+
+int HostDos::Replace(const std::string& from, const std::string& to) {
+  std::string source, target;
+  if (int error = HostPaths(from, to, &source, &target)) return error;
+  const DWORD attributes = Attributes(target);
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+    return 5;
+  const std::wstring wide_source = Wide(source);
+  const std::wstring wide_target = Wide(target);
+  const auto give_up = std::chrono::steady_clock::now() + kReplaceWait;
+  for (;;) {
+    if (MoveFileExW(wide_source.c_str(), wide_target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return 0;
+    const DWORD error = GetLastError();
+    const bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+                      error == ERROR_LOCK_VIOLATION;
+    if (!held || std::chrono::steady_clock::now() >= give_up)
+      return DosErrorFromSystemError(error);
+    std::this_thread::sleep_for(kReplaceRetry);
+  }
+}
+
+int HostDos::Delete(const std::string& path) {
+  int error = 0;
+  std::optional<std::string> host = HostPath(path, &error);
+  if (!host) return error;
+  const DWORD attributes = Attributes(*host);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return 5;
+  if (!DeleteFileW(Wide(*host).c_str())) return LastError();
+  return 0;
+}
+
+std::optional<std::string> HostDos::GetEnv(const std::string& name) {
+  return EnvironmentVariable(name);
+}
+
+uint32_t ProcessId() { return static_cast<uint32_t>(GetCurrentProcessId()); }
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#include "platform/read_ahead.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+constexpr int kLockViolation = 33;
+
+}  // namespace
+
+int ReadAhead::Read(const PositionedRead& read, char* bytes, uint32_t count,
+                    uint32_t* done) {
+  *done = 0;
+  const int64_t end = window_start_ + static_cast<int64_t>(window_.size());
+  if (position_ < window_start_ || position_ + count > end) {
+    std::size_t got = 0;
+    int rc = 0;
+    if (count <= kWindowBytes) {
+      window_.resize(kWindowBytes);
+      rc = read(window_.data(), kWindowBytes, position_, &got);
+      if (rc == 0) {
+        window_.resize(got);
+        window_start_ = position_;
+      } else {
+        window_.clear();
+      }
+    }
+    if (count > kWindowBytes || rc == kLockViolation) {
+      // Too large for the window, or a lock somewhere in it: straight into
+      // the caller's buffer.
+      rc = read(bytes, count, position_, &got);
+      if (rc != 0) return rc;
+      position_ += static_cast<int64_t>(got);
+      *done = static_cast<uint32_t>(got);
+      return 0;
+    }
+    if (rc != 0) return rc;
+  }
+  const int64_t offset = position_ - window_start_;
+  const int64_t available = static_cast<int64_t>(window_.size()) - offset;
+  const uint32_t take =
+      static_cast<uint32_t>(std::max<int64_t>(0, std::min<int64_t>(available, count)));
+  if (take > 0) std::memcpy(bytes, window_.data() + offset, take);
+  position_ += take;
+  *done = take;
+  return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+// The status screen on a Windows console: cells written straight into the
+// console's visible window (console_display.h). Standard output that is not
+// a console (a file, a pipe) shows nothing.
+#include "platform/terminal_display.h"
+
+#include <memory>
+#include <vector>
+
+#include "platform/console_display.h"
+#include "platform/windows_api.h"
+
+namespace platform {
+namespace {
+
+HANDLE StandardOutput() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+
+bool StandardOutputIsConsole() {
+  HANDLE handle = StandardOutput();
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr &&
+         GetConsoleMode(handle, &mode);
+}
+
+bool WindowOf(CONSOLE_SCREEN_BUFFER_INFO* info) {
+  return GetConsoleScreenBufferInfo(StandardOutput(), info) != 0;
+}
+
+TerminalSize ConsoleWindowSize() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!WindowOf(&info)) return {CellGrid::kLayoutColumns, CellGrid::kLayoutRows};
+  return {info.srWindow.Right - info.srWindow.Left + 1,
+          info.srWindow.Bottom - info.srWindow.Top + 1};
+}
+
+void WriteConsoleRow(int row, const std::vector<ConsoleCell>& cells) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!WindowOf(&info)) return;
+  std::vector<CHAR_INFO> out(cells.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    out[i].Char.UnicodeChar = static_cast<WCHAR>(cells[i].character);
+    out[i].Attributes = cells[i].attributes;
+  }
+  const COORD size = {static_cast<SHORT>(out.size()), 1};
+  const COORD from = {0, 0};
+  SMALL_RECT region;
+  region.Left = info.srWindow.Left;
+  region.Top = static_cast<SHORT>(info.srWindow.Top + row - 1);
+  region.Right =
+      static_cast<SHORT>(info.srWindow.Left + static_cast<SHORT>(out.size()) - 1);
+  region.Bottom = region.Top;
+  WriteConsoleOutputW(StandardOutput(), out.data(), size, from, &region);
+}
+
+// The grid kept when standard output is not a console: nothing is sent.
+class HiddenGrid : public CellGrid {
+ public:
+  bool Shown() const override { return false; }
+};
+
+}  // namespace
+
+int64_t MonotonicMilliseconds() { return static_cast<int64_t>(GetTickCount64()); }
+
+std::unique_ptr<Screen> MakeHostScreen() {
+  if (!StandardOutputIsConsole()) return std::make_unique<HiddenGrid>();
+  return std::make_unique<ConsoleCellDisplay>(WriteConsoleRow, ConsoleWindowSize,
+                                              MonotonicMilliseconds);
+}
+
+}  // namespace platform
