@@ -12,6 +12,7 @@
 
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
+#include "platform/exit.h"
 #include "platform/windows_api.h"
 
 namespace platform {
@@ -290,61 +291,130 @@ int HostDos::CheckReplaceable(const std::string& path) {
   return 0;
 }
 
-std::optional<std::string> HostDos::LinkedFile(const std::string& path) {
-  int error = 0;
-  std::optional<std::string> host = HostPath(path, &error);
-  if (!host) return {};
-  const DWORD attributes = Attributes(*host);
-  if (attributes == INVALID_FILE_ATTRIBUTES ||
-      !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-    return {};
-  HANDLE file = CreateFileW(Wide(*host).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  std::wstring final_path(MAX_PATH, L'\0');
-  DWORD length = GetFinalPathNameByHandleW(file, final_path.data(),
-                                           static_cast<DWORD>(final_path.size()), 0);
-  if (length >= final_path.size()) {
-    final_path.resize(length + 1);
-    length = GetFinalPathNameByHandleW(file, final_path.data(),
-                                       static_cast<DWORD>(final_path.size()), 0);
-  }
-  const bool regular = GetFileType(file) == FILE_TYPE_DISK;
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool folder = GetFileInformationByHandle(file, &info) &&
-                      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-  CloseHandle(file);
-  if (length == 0 || length >= final_path.size() || !regular || folder) return {};
-  final_path.resize(length);
-  // "\\?\C:\..." names the same file as "C:\...".
-  if (final_path.rfind(L"\\\\?\\UNC\\", 0) == 0)
-    final_path = L"\\\\" + final_path.substr(8);
-  else if (final_path.rfind(L"\\\\?\\", 0) == 0)
-    final_path = final_path.substr(4);
-  return Narrow(final_path);
+// A list reached through a link on Windows replaces the link itself: the
+// link's target is never written through a name someone else may have put
+// there.
+std::optional<std::string> HostDos::LinkedFile(const std::string&) { return {}; }
+
+namespace {
+
+std::string FolderPart(const std::string& host_path) {
+  const std::string::size_type cut = host_path.find_last_of("\\/:");
+  return cut == std::string::npos ? std::string() : host_path.substr(0, cut + 1);
 }
 
-int HostDos::Replace(const std::string& from, const std::string& to) {
-  std::string source, target;
-  if (int error = HostPaths(from, to, &source, &target)) return error;
-  const DWORD attributes = Attributes(target);
+std::string NamePart(const std::string& host_path) {
+  const std::string::size_type cut = host_path.find_last_of("\\/:");
+  return cut == std::string::npos ? host_path : host_path.substr(cut + 1);
+}
+
+constexpr int kNameTries = 100;
+
+}  // namespace
+
+void HostDos::RemoveStaleTemporaries(const std::string& target) {
+  const std::string folder = FolderPart(target);
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW(Wide(folder + "*").c_str(), FindExInfoBasic, &data,
+                                 FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return;
+  const std::string target_name = NamePart(target);
+  FILETIME now_time;
+  GetSystemTimeAsFileTime(&now_time);
+  ULARGE_INTEGER now;
+  now.LowPart = now_time.dwLowDateTime;
+  now.HighPart = now_time.dwHighDateTime;
+  const uint64_t day = 24ULL * 60 * 60 * 10000000;  // in 100-nanosecond units
+  std::vector<std::wstring> stale;
+  do {
+    const std::string name = Narrow(data.cFileName);
+    if (!IsTemporaryFileName(name, target_name)) continue;
+    // Regular files only: never a folder, a link or another reparse point.
+    if (data.dwFileAttributes &
+        (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE))
+      continue;
+    ULARGE_INTEGER changed;
+    changed.LowPart = data.ftLastWriteTime.dwLowDateTime;
+    changed.HighPart = data.ftLastWriteTime.dwHighDateTime;
+    if (changed.QuadPart + day > now.QuadPart) continue;
+    stale.push_back(Wide(folder + name));
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  for (const std::wstring& name : stale) DeleteFileW(name.c_str());
+}
+
+int HostDos::CreateNewFile(const std::string& target, NewFile* file, bool) {
+  *file = NewFile{};
+  int error = 0;
+  std::optional<std::string> host = HostPath(target, &error);
+  if (!host) return error;
+  file->target = *host;
+  RemoveStaleTemporaries(*host);
+  // A name nobody can guess, made new: an existing file or link of that name
+  // is never opened.
+  const std::string folder = FolderPart(*host);
+  for (int i = 0; i < kNameTries; ++i) {
+    const std::string name =
+        folder + TemporaryFileName(NamePart(*host), NewTemporaryToken());
+    HANDLE created =
+        CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created != INVALID_HANDLE_VALUE) {
+      file->handle = AddHandle(created);
+      positions_[file->handle] = 0;
+      file->name = name;
+      RemoveOnTermination(name);
+      return 0;
+    }
+    const DWORD failure = GetLastError();
+    if (failure != ERROR_FILE_EXISTS && failure != ERROR_ALREADY_EXISTS)
+      return DosErrorFromSystemError(failure);
+  }
+  return 5;
+}
+
+int HostDos::PutNewFileInPlace(NewFile* file) {
+  int rc = 0;
+  const DWORD attributes = Attributes(file->target);
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
-    return 5;
-  const std::wstring wide_source = Wide(source);
-  const std::wstring wide_target = Wide(target);
-  const auto give_up = std::chrono::steady_clock::now() + kReplaceWait;
-  for (;;) {
-    if (MoveFileExW(wide_source.c_str(), wide_target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return 0;
-    const DWORD error = GetLastError();
-    const bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
-                      error == ERROR_LOCK_VIOLATION;
-    if (!held || std::chrono::steady_clock::now() >= give_up)
-      return DosErrorFromSystemError(error);
-    std::this_thread::sleep_for(kReplaceRetry);
+    rc = 5;
+  if (file->handle >= 0 && Close(file->handle) != 0 && rc == 0) rc = 101;
+  file->handle = -1;
+  if (rc == 0) {
+    const std::wstring source = Wide(file->name);
+    const std::wstring target = Wide(file->target);
+    const auto give_up = std::chrono::steady_clock::now() + kReplaceWait;
+    for (;;) {
+      if (MoveFileExW(source.c_str(), target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        file->name.clear();
+        break;
+      }
+      const DWORD error = GetLastError();
+      // A reader holding the old list without delete sharing (a node sending
+      // it to a caller) lets go soon; anything else is the answer.
+      const bool held = error == ERROR_ACCESS_DENIED ||
+                        error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+      if (!held || std::chrono::steady_clock::now() >= give_up) {
+        rc = DosErrorFromSystemError(error);
+        break;
+      }
+      std::this_thread::sleep_for(kReplaceRetry);
+    }
   }
+  if (!file->name.empty()) DeleteFileW(Wide(file->name).c_str());
+  file->name.clear();
+  RemoveOnTermination("");
+  return rc;
+}
+
+void HostDos::DiscardNewFile(NewFile* file) {
+  if (file->handle >= 0) Close(file->handle);
+  file->handle = -1;
+  if (!file->name.empty()) DeleteFileW(Wide(file->name).c_str());
+  file->name.clear();
+  RemoveOnTermination("");
 }
 
 int HostDos::Delete(const std::string& path) {
