@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "platform/exit.h"
 #include "platform/host_dos.h"
+#include "platform/list_device.h"
 #include "platform/text_file.h"
 #include "support/dates.h"
 #include "support/text.h"
@@ -97,7 +98,7 @@ void CloseAndPutInPlace() {
     g_list.handle = -1;
     // --strict: a run with a warning leaves the old list; the end-of-run step
     // removes the new file.
-    StopIfStrictAndWarned();
+    StopIfStrictAndWarned(true);
     const int rc = platform::TheHostDos().PutNewFileInPlace(&g_list.on_host);
     if (rc != 0) platform::FatalError(rc, g_list.name);
     return;
@@ -107,10 +108,14 @@ void CloseAndPutInPlace() {
   g_list.open = false;
   g_list.handle = -1;
   if (rc != 0) platform::FatalError(rc, g_list.name);
-  if (g_list.temporary.empty()) return;  // written in place
+  if (g_list.temporary.empty()) {
+    // Written in place (a device): too late to hold it back.
+    StopIfStrictAndWarned(false);
+    return;
+  }
   // --strict: a run with a warning leaves the old list; the end-of-run step
   // removes the temporary.
-  StopIfStrictAndWarned();
+  StopIfStrictAndWarned(true);
   rc = ReplaceList(g_list.temporary, g_list.target);
   if (rc != 0) platform::FatalError(rc, g_list.name);
   g_list.temporary.clear();
@@ -161,6 +166,16 @@ void CreateListFile(const std::string& list_file) {
   const bool host = &dos == &platform::TheHostDos();
   if (host) {
     platform::HostDos& host_dos = platform::TheHostDos();
+    // A device or FIFO is written in place, as DOS writes to a device.
+    platform::Handle device = -1;
+    if (std::optional<int> rc = platform::OpenListDevice(list_file, &device)) {
+      if (*rc != 0) platform::FatalError(*rc, list_file);
+      g_list.handle = device;
+      g_list.open = true;
+      const unsigned generation = g_list.generation;
+      platform::InstallExitStep([generation] { DiscardTemporary(generation); });
+      return;
+    }
     // A list the operator made read-only stays as it is, as creating it over
     // would be refused.
     const int rc = host_dos.CheckReplaceable(list_file);

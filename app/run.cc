@@ -181,11 +181,13 @@ int ProgramMain(const std::vector<std::string>& arguments) {
   const bool late_warning =
       TheOptions().strict && code == 0 && !platform::Warnings().empty();
   platform::FlushWarnings();
-  if (late_warning || (code == kStrictExit && ListWithheld())) {
-    const std::string text =
+  if (late_warning || code == kStrictExit) {
+    const char* text =
         late_warning ? "wickfold: --strict: a warning came after the list was written\n"
-                     : "wickfold: --strict: the new list was not put in place\n";
-    std::fputs(text.c_str(), stderr);
+        : ListWithheld()
+            ? "wickfold: --strict: the new list was not put in place\n"
+            : "wickfold: --strict: the list went to a device as it was made\n";
+    std::fputs(text, stderr);
     std::fflush(stderr);
     code = kStrictExit;
   }

@@ -12,9 +12,9 @@ bool g_list_withheld = false;
 
 }  // namespace
 
-void StopIfStrictAndWarned() {
+void StopIfStrictAndWarned(bool withheld) {
   if (!TheOptions().strict || platform::Warnings().empty()) return;
-  g_list_withheld = true;
+  g_list_withheld = withheld;
   platform::Halt(kStrictExit);
 }
 

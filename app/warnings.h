@@ -28,9 +28,10 @@ std::string NoAreaListedWarning(const std::string& name);
 void WarnNoAreaListed(const std::string& name);
 
 // With --strict, a run that has collected a warning stops here with
-// kStrictExit (called just before the new list would be put in place).
-void StopIfStrictAndWarned();
-// Whether StopIfStrictAndWarned stopped the run (the new list was withheld).
+// kStrictExit: called just before the new list would be put in place
+// (`withheld`), or after a list written in place (a device) is closed.
+void StopIfStrictAndWarned(bool withheld);
+// What StopIfStrictAndWarned stopped: true when the new list was withheld.
 bool ListWithheld();
 
 // An argument after the settings file, which the run ignores.

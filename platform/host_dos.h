@@ -50,8 +50,9 @@ class HostDos : public Dos {
   int RunChild(const std::string& program, const std::vector<std::string>& arguments,
                int* exit_status) override;
 
-  // The DOS error creating an existing file at path over would give: 5 for a
-  // folder, a file without write permission for anyone or one this user may
+  // The DOS error creating an existing file at path over would give: 5 for
+  // anything but a regular file (a folder, a link to a device), a file
+  // without write permission for anyone or one this user may
   // not write, 150 on a read-only file system; otherwise 0.
   int CheckReplaceable(const std::string& path);
   // When path is a symbolic link to an existing file, that file's own host

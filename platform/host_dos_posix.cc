@@ -230,7 +230,10 @@ namespace {
 // anyone (read-only, as the DOS attribute is, whoever runs the program) or
 // one this user may not write, 150 on a read-only file system.
 int WriteRefusal(const std::string& host_path, const struct stat& info) {
-  if (S_ISDIR(info.st_mode) || (info.st_mode & 0222) == 0) return 5;
+  // Only a regular file is replaced: a folder, a block device or a link to a
+  // device is refused as DOS refuses a folder (a device itself is written in
+  // place before this is asked).
+  if (!S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0) return 5;
   if (access(host_path.c_str(), W_OK) != 0) return DosErrorFromErrno(errno);
   return 0;
 }

@@ -1,0 +1,50 @@
+#include "platform/list_device.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos_errors.h"
+#include "platform/dos_path.h"
+
+namespace platform {
+namespace {
+
+bool IsDevice(const struct stat& info) {
+  return S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode);
+}
+
+}  // namespace
+
+std::optional<int> OpenListDevice(const std::string& dos_path, Handle* handle) {
+  *handle = -1;
+  int error = 0;
+  const std::optional<std::string> host = HostPath(dos_path, &error);
+  struct stat info;
+  if (!host || lstat(host->c_str(), &info) != 0 || !IsDevice(info)) return std::nullopt;
+  // Without O_NONBLOCK the open of a FIFO would wait for a reader, for ever.
+  const int fd =
+      open(host->c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno, *host);
+  // What opened must be the device looked at, not something put there since
+  // (opened without O_TRUNC, a file put there is left as it is).
+  struct stat opened;
+  if (fstat(fd, &opened) != 0 || !IsDevice(opened) || opened.st_rdev != info.st_rdev ||
+      opened.st_ino != info.st_ino) {
+    close(fd);
+    return 5;
+  }
+  // Writes wait for the reader, as writes to any pipe do.
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int code = DosErrorFromErrno(errno);
+    close(fd);
+    return code;
+  }
+  *handle = fd;
+  return 0;
+}
+
+}  // namespace platform
