@@ -21,8 +21,13 @@
 namespace app {
 namespace {
 
-// The search box. Its SHA-256 (base64) stands in the page's policy below:
-// change one with the other.
+// The search box. The SHA-256 (base64) of the script element's text (a line
+// feed, then this) stands in the page's policy below: change one with the
+// other. The browser test fails when they differ (the box never appears); the
+// hash of a page's script is
+//   python3 -c 'import re,sys,hashlib,base64; print(base64.b64encode(hashlib.
+//   sha256(re.search(r"<script>(.*?)</script>", open(sys.argv[1]).read(),
+//   re.S).group(1).encode()).digest()).decode())' PAGE
 constexpr std::string_view kScript =
     "(function () {\n"
     "  var nav = document.querySelector('nav');\n"
@@ -54,7 +59,7 @@ constexpr std::string_view kScript =
     "})();\n";
 
 constexpr std::string_view kScriptHash =
-    "sha256-+mjSqu0L+0si8jSlMMx7hZ3tw+rViyQwTXYdhbxCNaU=";
+    "sha256-tU/i0gyVX+NCEOo8TgQYSA2ARCdT76cZl7gy1OLqhVM=";
 
 constexpr std::string_view kStyle =
     "body{font-family:system-ui,-apple-system,'Segoe UI',sans-serif;margin:0 auto;"
@@ -66,6 +71,7 @@ constexpr std::string_view kStyle =
     "th,td{padding:.2em .5em;text-align:left;vertical-align:top;"
     "border-bottom:1px solid #ddd}\n"
     "th{background:#eee}\n"
+    "[hidden]{display:none!important}\n"
     ".f{font-family:'DejaVu Sans Mono',Consolas,monospace;white-space:nowrap}\n"
     ".n{text-align:right;white-space:nowrap}\n"
     "input[type=search]{box-sizing:border-box;width:100%;max-width:30em;font-size:1em;"
@@ -192,8 +198,9 @@ class HtmlEdition : public EditionWriter {
       if (!any) {
         out +=
             "<table>\n<thead><tr><th scope=\"col\">Filename</th>"
-            "<th scope=\"col\">St</th><th scope=\"col\">Size</th>"
-            "<th scope=\"col\">Date</th><th scope=\"col\">D/L</th>"
+            "<th scope=\"col\">St</th><th scope=\"col\" class=\"n\">Size</th>"
+            "<th scope=\"col\" class=\"n\">Date</th><th scope=\"col\" "
+            "class=\"n\">D/L</th>"
             "<th scope=\"col\">Description</th></tr></thead>\n<tbody>\n";
         any = true;
       }
@@ -262,11 +269,14 @@ class HtmlEdition : public EditionWriter {
                          : "</td><td></td><td class=\"n\">";
     out += support::NumberWithCommas(e.sizeBytes);
     out += "</td><td class=\"n\">";
-    const std::string date = DateText(e.year, e.month, e.day);
-    if (std::optional<int32_t> day = EntryDay(e.year, e.month, e.day))
-      out += "<time datetime=\"" + IsoDate(*day) + "\">" + date + "</time>";
-    else
-      out += date;
+    // A calendar day as YYYY-MM-DD, which reads the same everywhere; any
+    // other stored date as the list shows it.
+    if (std::optional<int32_t> day = EntryDay(e.year, e.month, e.day)) {
+      const std::string iso = IsoDate(*day);
+      out += "<time datetime=\"" + iso + "\">" + iso + "</time>";
+    } else {
+      out += DateText(e.year, e.month, e.day);
+    }
     out += "</td><td class=\"n\">";
     out += support::NumberWithCommas(e.downloads);
     out += "</td><td class=\"d\">";

@@ -206,10 +206,11 @@ TEST_F(EditionTest, WebPageEscapesEveryTextAndIndexesTheAreas) {
   const std::size_t empty = page.find("<section id=\"area-2\"");
   EXPECT_EQ(page.substr(empty, page.find("</section>", empty) - empty).find("<table"),
             std::string::npos);
-  EXPECT_NE(page.find("<tr><td class=\"f\">OK.ZIP</td><td>+</td><td class=\"n\">256</td>"
-                      "<td class=\"n\"><time datetime=\"1991-07-04\">07-04-91</time></td>"
-                      "<td class=\"n\">1,200</td><td class=\"d\">Plain</td></tr>"),
-            std::string::npos);
+  EXPECT_NE(
+      page.find("<tr><td class=\"f\">OK.ZIP</td><td>+</td><td class=\"n\">256</td>"
+                "<td class=\"n\"><time datetime=\"1991-07-04\">1991-07-04</time></td>"
+                "<td class=\"n\">1,200</td><td class=\"d\">Plain</td></tr>"),
+      std::string::npos);
   EXPECT_NE(
       page.find("<p class=\"totals\">&gt; 2 files using 256 bytes in this area.</p>"),
       std::string::npos);

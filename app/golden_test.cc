@@ -254,6 +254,15 @@ TEST_F(GoldenTest, EverySortKeyAndDirection) {
   }
 }
 
+// The text edition asked for by name, written elsewhere, is the list itself.
+TEST_F(GoldenTest, TextEditionOptionsWriteTheSameList) {
+  Run(StandardBbs(), {{"WICKFOLD.CFG", SettingsText("N", "N")}}, {},
+      {"-c", "exec \"$0\" --format=text --no-archive --output=OTHER.TXT"},
+      PatchLiveMarkers);
+  EXPECT_EQ(ListBytes(), "");
+  ExpectGolden(ReadFile(fs::path(folder_.Path()) / "OTHER.TXT"), "sort_name");
+}
+
 TEST_F(GoldenTest, HeaderAndFooterAreCopiedLineByLine) {
   FixtureBbs bbs;
   bbs.config = Config();
