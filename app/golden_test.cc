@@ -256,7 +256,8 @@ TEST_F(GoldenTest, EverySortKeyAndDirection) {
 
 // The text edition asked for by name, written elsewhere, is the list itself.
 TEST_F(GoldenTest, TextEditionOptionsWriteTheSameList) {
-  Run(StandardBbs(), {{"WICKFOLD.CFG", SettingsText("N", "N")}}, {},
+  Run(StandardBbs(), {{"WICKFOLD.CFG", SettingsText("N", "N")}},
+      {0, "", MissingAreaWarning()},
       {"-c", "exec \"$0\" --format=text --no-archive --output=OTHER.TXT"},
       PatchLiveMarkers);
   EXPECT_EQ(ListBytes(), "");
