@@ -118,10 +118,12 @@ std::string BuildHelp() {
   text += HelpEntry("--version", "show the version (as the only argument)");
   text +=
       "\n"
-      "Options come before the settings file. The settings file has eight lines,\n"
-      "with DOS line ends (CR LF): area list file, list file, header file, footer\n"
-      "file, sort order (N, D or T), reverse (Y), archiver command, archive name.\n"
-      "Exit code 0: the list was written. Warnings go to standard error.\n"
+      "Options come before the settings file (\"--\" ends them). The settings file\n"
+      "has eight lines, with DOS line ends (CR LF): area list file, list file,\n"
+      "header file, footer file, sort order (N, D or T), reverse (Y), archiver\n"
+      "command, archive name. Warnings go to standard error, one line each.\n"
+      "Exit code 0: the list was written; 1: no list was made (configuration or\n"
+      "settings); 64: a faulty command line; 65: --strict and a warning.\n"
       "\n"
       "Environment:\n"
       "  ZORIV                    the BBS's home directory, searched for CONFIG.SL2\n"
