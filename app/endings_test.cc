@@ -160,36 +160,42 @@ TEST(ProgramEndingsPosix, StandardOutputOfEveryEndingIsByteForByteAsItWas) {
        101,
        "Fatal error 101: disk write error on ALL.TXT\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    Folder folder;
-    c.setup(folder);
-    std::string program = Program();
-    std::vector<std::string> arguments = c.arguments;
-    if (c.ending == Ending::kFileSizeLimit) {
-      arguments.insert(arguments.begin(),
-                       {"-c", "ulimit -f 1; exec \"$0\" \"$@\"", program});
-      program = "/bin/sh";
+  // --strict changes none of it: these runs warn of nothing, or end for
+  // their own reason first.
+  for (const bool strict : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.label);
+      SCOPED_TRACE(strict ? "--strict" : "no option");
+      Folder folder;
+      c.setup(folder);
+      std::string program = Program();
+      std::vector<std::string> arguments = c.arguments;
+      if (strict) arguments.insert(arguments.begin(), "--strict");
+      if (c.ending == Ending::kFileSizeLimit) {
+        arguments.insert(arguments.begin(),
+                         {"-c", "ulimit -f 1; exec \"$0\" \"$@\"", program});
+        program = "/bin/sh";
+      }
+      // A held header lock keeps a two-node run waiting until the signal.
+      const bool signalled =
+          c.ending == Ending::kInterrupt || c.ending == Ending::kTerminate;
+      const int held =
+          signalled ? testing::HoldHeaderLock(folder.Path() + "/SL/FILES/UPLOADS.SL2")
+                    : -1;
+      const testing::ProgramResult result = testing::RunProgram(
+          program, arguments, folder.Path(),
+          {{"WICKFOLD_DRIVE_C", folder.Path()},
+           {"ZORIV", std::nullopt},
+           {"COMSPEC", std::nullopt}},
+          signalled ? 500 : -1, c.ending == Ending::kTerminate ? SIGTERM : SIGINT);
+      if (held >= 0) close(held);
+      if (c.ending == Ending::kTerminate) {
+        EXPECT_EQ(result.signal, c.code);
+      } else {
+        EXPECT_EQ(result.exitCode, c.code);
+      }
+      EXPECT_EQ(result.out, c.out);
     }
-    // A held header lock keeps a two-node run waiting until the signal.
-    const bool signalled =
-        c.ending == Ending::kInterrupt || c.ending == Ending::kTerminate;
-    const int held =
-        signalled ? testing::HoldHeaderLock(folder.Path() + "/SL/FILES/UPLOADS.SL2") : -1;
-    const testing::ProgramResult result = testing::RunProgram(
-        program, arguments, folder.Path(),
-        {{"WICKFOLD_DRIVE_C", folder.Path()},
-         {"ZORIV", std::nullopt},
-         {"COMSPEC", std::nullopt}},
-        signalled ? 500 : -1, c.ending == Ending::kTerminate ? SIGTERM : SIGINT);
-    if (held >= 0) close(held);
-    if (c.ending == Ending::kTerminate) {
-      EXPECT_EQ(result.signal, c.code);
-    } else {
-      EXPECT_EQ(result.exitCode, c.code);
-    }
-    EXPECT_EQ(result.out, c.out);
-  }
 }
 
 }  // namespace

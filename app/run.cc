@@ -179,7 +179,7 @@ int ProgramMain(const std::vector<std::string>& arguments) {
   // With --strict a warning that came after the list was put in place (the
   // archiver's) still fails the run; other failures keep their own code.
   const bool late_warning =
-      TheOptions().strict && code == 0 && !platform::Warnings().empty();
+      TheOptions().strict && code == 0 && platform::WarningCount() != 0;
   platform::FlushWarnings();
   if (late_warning || code == kStrictExit) {
     const char* text =

@@ -13,7 +13,7 @@ bool g_list_withheld = false;
 }  // namespace
 
 void StopIfStrictAndWarned(bool withheld) {
-  if (!TheOptions().strict || platform::Warnings().empty()) return;
+  if (!TheOptions().strict || platform::WarningCount() == 0) return;
   g_list_withheld = withheld;
   platform::Halt(kStrictExit);
 }

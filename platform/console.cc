@@ -18,6 +18,7 @@ class StdoutConsole : public Console {
 
 Console* g_console = nullptr;
 std::vector<std::string> g_warnings;
+std::size_t g_warning_count = 0;  // added since start, written or not
 
 }  // namespace
 
@@ -51,12 +52,17 @@ void ConsoleWriteLine(std::string_view text) {
   NoticeBreak();
 }
 
-void AddWarning(const std::string& text) { g_warnings.push_back(text); }
+void AddWarning(const std::string& text) {
+  g_warnings.push_back(text);
+  ++g_warning_count;
+}
 
 void AddWarningOnce(const std::string& text) {
   if (std::find(g_warnings.begin(), g_warnings.end(), text) == g_warnings.end())
-    g_warnings.push_back(text);
+    AddWarning(text);
 }
+
+std::size_t WarningCount() { return g_warning_count; }
 
 const std::vector<std::string>& Warnings() { return g_warnings; }
 
@@ -66,7 +72,10 @@ void FlushWarnings() {
   g_warnings.clear();
 }
 
-void ClearWarnings() { g_warnings.clear(); }
+void ClearWarnings() {
+  g_warnings.clear();
+  g_warning_count = 0;
+}
 
 std::string OneLine(const std::string& text) {
   std::string shown;

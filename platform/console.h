@@ -3,6 +3,7 @@
 #ifndef WICKFOLD_PLATFORM_CONSOLE_H_
 #define WICKFOLD_PLATFORM_CONSOLE_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,9 @@ void AddWarning(const std::string& text);
 void AddWarningOnce(const std::string& text);  // ignored when already added
 const std::vector<std::string>& Warnings();
 void FlushWarnings();  // writes each on standard error, one line each, then clears
-void ClearWarnings();
+void ClearWarnings();  // also sets WarningCount back to 0
+// How many warnings the run has added, already written ones included.
+std::size_t WarningCount();
 
 // A name from a file, for a one-line message: each control character (bytes
 // 0 to 31 and 127) is written as a caret and a letter ("^J" for a line feed).
