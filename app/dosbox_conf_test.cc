@@ -14,6 +14,27 @@
 namespace app {
 namespace {
 
+// The folders here are written as on a POSIX host. Where "/srv" is not
+// absolute, every folder that starts a word gets a drive ("C:/srv").
+std::string OnHost(const std::string& text) {
+  if (std::filesystem::path("/srv").is_absolute()) return text;
+  auto starts_word = [&](std::size_t at) {
+    return at == 0 || text[at - 1] == ' ' || text[at - 1] == '\n';
+  };
+  std::string host;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '/' && (starts_word(i) || (text[i - 1] == '"' && starts_word(i - 1))))
+      host += "C:";
+    host += text[i];
+  }
+  return host;
+}
+
+std::map<char, std::string> OnHost(std::map<char, std::string> mounts) {
+  for (auto& [letter, folder] : mounts) folder = OnHost(folder);
+  return mounts;
+}
+
 std::map<char, std::string> Mounts(const DosboxDrives& drives) {
   std::map<char, std::string> mounts;
   for (const DosboxMount& mount : drives.mounts) mounts[mount.letter] = mount.folder;
@@ -65,15 +86,15 @@ TEST(ReadDosboxConf, MountCommandsOfTheAutoexecSection) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.autoexec);
-    const DosboxDrives drives =
-        ReadDosboxConf(std::string("[sdl]\nfullscreen=false\n[autoexec]\n") + c.autoexec,
-                       "dosbox.conf", "/home/sysop");
-    EXPECT_EQ(Mounts(drives), c.mounts);
+    const DosboxDrives drives = ReadDosboxConf(
+        OnHost(std::string("[sdl]\nfullscreen=false\n[autoexec]\n") + c.autoexec),
+        "dosbox.conf", OnHost("/home/sysop"));
+    EXPECT_EQ(Mounts(drives), OnHost(c.mounts));
     if (*c.warning == '\0') {
       EXPECT_TRUE(drives.warnings.empty()) << drives.warnings.front();
     } else {
       ASSERT_EQ(drives.warnings.size(), 1u);
-      EXPECT_NE(drives.warnings[0].find(c.warning), std::string::npos)
+      EXPECT_NE(drives.warnings[0].find(OnHost(c.warning)), std::string::npos)
           << drives.warnings[0];
     }
   }
@@ -83,12 +104,12 @@ TEST(ReadDosboxConf, OnlyTheAutoexecSectionsCountAndAWarningNamesItsLine) {
   // Mounts before and after [autoexec] are no commands; a second [autoexec]
   // goes on where the first stopped.
   DosboxDrives drives = ReadDosboxConf(
-      "[dosbox]\r\nmount c /not/this\r\n[AutoExec]\r\nmount c /srv/bbs\r\n"
-      "[serial]\r\nmount d /not/this\r\n[ autoexec ]\r\nmount e relative\r\n"
-      "mount f /srv/f\r\n",
+      OnHost("[dosbox]\r\nmount c /not/this\r\n[AutoExec]\r\nmount c /srv/bbs\r\n"
+             "[serial]\r\nmount d /not/this\r\n[ autoexec ]\r\nmount e relative\r\n"
+             "mount f /srv/f\r\n"),
       "/etc/dosbox.conf", "");
   EXPECT_EQ(Mounts(drives),
-            (std::map<char, std::string>{{'C', "/srv/bbs"}, {'F', "/srv/f"}}));
+            OnHost(std::map<char, std::string>{{'C', "/srv/bbs"}, {'F', "/srv/f"}}));
   ASSERT_EQ(drives.warnings.size(), 1u);
   EXPECT_EQ(
       drives.warnings[0],
@@ -135,7 +156,7 @@ TEST(DosboxDrives, TheRunFindsItsBbsOnADriveMountedByDosbox) {
   folder.Write("WICKFOLD.CFG", "\r\nC:\\SL\\ALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
   folder.Write("dosbox.conf", "[autoexec]\r\nmount c \"" + folder.Path() +
                                   "\" -t dir\r\nmount d relative\r\nc:\r\n");
-  folder.Write("wrong.conf", "[autoexec]\nmount c /no/such/folder\n");
+  folder.Write("wrong.conf", OnHost("[autoexec]\nmount c /no/such/folder\n"));
   const std::string list = folder.Path() + "/SL/ALL.TXT";
   const std::string bad_line =
       "Warning: cannot read line 3 of the DOSBox configuration dosbox.conf";
@@ -178,9 +199,8 @@ TEST(DosboxDrives, TheRunFindsItsBbsOnADriveMountedByDosbox) {
        std::nullopt,
        3,
        false,
-       "Warning: the DOSBox configuration mounts drive C: on /no/such/folder, which is "
-       "not "
-       "a folder"},
+       OnHost("Warning: the DOSBox configuration mounts drive C: on /no/such/folder, "
+              "which is not a folder")},
       {"no such file",
        {"--dosbox-conf=missing.conf"},
        std::nullopt,
