@@ -27,13 +27,17 @@ void SetConfiguredDrive(char letter, const std::string& folder) {
 
 void ClearConfiguredDrives() { ConfiguredDrives().clear(); }
 
-std::optional<std::string> DriveFolder(char letter) {
-  const char* variable = std::getenv(DriveVariable(letter).c_str());
-  if (variable != nullptr && *variable != '\0') return std::string(variable);
+std::optional<std::string> ConfiguredDrive(char letter) {
   const auto configured = ConfiguredDrives().find(AsciiUpper(letter));
   if (configured != ConfiguredDrives().end() && !configured->second.empty())
     return configured->second;
   return std::nullopt;
+}
+
+std::optional<std::string> DriveFolder(char letter) {
+  const char* variable = std::getenv(DriveVariable(letter).c_str());
+  if (variable != nullptr && *variable != '\0') return std::string(variable);
+  return ConfiguredDrive(letter);
 }
 
 std::string UnmappedDriveWarning(char letter) {

@@ -34,6 +34,9 @@ std::string DriveVariable(char letter);
 void SetConfiguredDrive(char letter, const std::string& folder);
 void ClearConfiguredDrives();
 
+// The configured folder of a drive, nullopt when none is.
+std::optional<std::string> ConfiguredDrive(char letter);
+
 // The folder that stands for a drive: its variable, else a configured folder;
 // nullopt when neither maps it.
 std::optional<std::string> DriveFolder(char letter);

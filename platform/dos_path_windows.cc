@@ -65,6 +65,7 @@ std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
   }
 
   std::optional<std::string> mapped = EnvironmentVariable(DriveVariable(dos_path[0]));
+  if (!mapped || mapped->empty()) mapped = ConfiguredDrive(dos_path[0]);
   std::vector<std::string> parts = Components(dos_path, 2);
   const bool rooted = dos_path.size() > 2 && IsSeparator(dos_path[2]);
   if ((mapped && !mapped->empty()) || rooted) {
