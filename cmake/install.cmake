@@ -1,7 +1,8 @@
 # Installation: the program, its manual page, and under share/doc/wickfold
-# the README and the examples (a settings file and an area list with DOS line
-# ends, a crontab line). `cmake --install build --prefix P` installs them;
-# the Debian package (cmake/package.cmake) is made from the same rules.
+# the README, the examples (a settings file and an area list with DOS line
+# ends, a crontab line) and the JSON Schema of the json edition.
+# `cmake --install build --prefix P` installs them; the Debian package
+# (cmake/package.cmake) is made from the same rules.
 include(GNUInstallDirs)
 
 install(TARGETS wickfold RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -11,7 +12,8 @@ set(WICKFOLD_DOC_FILES
     ${CMAKE_SOURCE_DIR}/README.md
     ${CMAKE_SOURCE_DIR}/doc/WICKFOLD.CFG
     ${CMAKE_SOURCE_DIR}/doc/AREAS.LST
-    ${CMAKE_SOURCE_DIR}/doc/crontab)
+    ${CMAKE_SOURCE_DIR}/doc/crontab
+    ${CMAKE_SOURCE_DIR}/doc/wickfold-list.schema.json)
 install(FILES ${WICKFOLD_DOC_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/wickfold)
 
 # The tests run the installed program, so only on the build host.

@@ -25,7 +25,8 @@ set(expected
     ${doc}/AREAS.LST
     ${doc}/README.md
     ${doc}/WICKFOLD.CFG
-    ${doc}/crontab)
+    ${doc}/crontab
+    ${doc}/wickfold-list.schema.json)
 file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
 list(SORT installed)
 list(SORT expected)
@@ -34,7 +35,8 @@ if(NOT installed STREQUAL expected)
 endif()
 foreach(pair "share/man/man1/wickfold.1=doc/wickfold.1" "${doc}/AREAS.LST=doc/AREAS.LST"
         "${doc}/README.md=README.md" "${doc}/WICKFOLD.CFG=doc/WICKFOLD.CFG"
-        "${doc}/crontab=doc/crontab")
+        "${doc}/crontab=doc/crontab"
+        "${doc}/wickfold-list.schema.json=doc/wickfold-list.schema.json")
   string(REPLACE "=" ";" pair "${pair}")
   list(GET pair 0 to)
   list(GET pair 1 from)
