@@ -1,7 +1,5 @@
 #include "app/run.h"
 
-#include <cstdio>
-
 #include "app/archive.h"
 #include "app/dosbox_conf.h"
 #include "app/edition.h"
@@ -18,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/exit.h"
+#include "platform/host_output.h"
 #include "platform/screen.h"
 #include "share/shared_file.h"
 #include "share/wait.h"
@@ -151,8 +150,7 @@ int ProgramMain(const std::vector<std::string>& arguments) {
     case CommandLineParts::Action::kUsageError: {
       const std::string text = "wickfold: " + parts.error + "\n" + kUsageLine +
                                "Try 'wickfold --help' for the options.\n";
-      std::fputs(text.c_str(), stderr);
-      std::fflush(stderr);
+      platform::WriteStandardStream(platform::StandardStream::kError, text);
       return kUsageExit;
     }
     case CommandLineParts::Action::kRun:
@@ -187,8 +185,7 @@ int ProgramMain(const std::vector<std::string>& arguments) {
         : ListWithheld()
             ? "wickfold: --strict: the new list was not put in place\n"
             : "wickfold: --strict: the list went to a device as it was made\n";
-    std::fputs(text, stderr);
-    std::fflush(stderr);
+    platform::WriteStandardStream(platform::StandardStream::kError, text);
     code = kStrictExit;
   }
   return code;
