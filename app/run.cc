@@ -18,6 +18,7 @@
 #include "platform/exit.h"
 #include "platform/host_output.h"
 #include "platform/screen.h"
+#include "platform/terminal_display.h"
 #include "share/shared_file.h"
 #include "share/wait.h"
 #include "support/dates.h"
@@ -26,6 +27,8 @@ namespace app {
 namespace {
 
 RunTotals g_totals;
+int32_t g_areas_listed = 0;
+bool g_list_written = false;
 
 // A run that could not open the host configuration made no list.
 constexpr int kHostConfigErrorExit = 1;
@@ -66,6 +69,8 @@ void StartUp() {
   support::CreateDateNames();
   platform::ClearConfiguredDrives();
   g_totals = RunTotals{};
+  g_areas_listed = 0;
+  g_list_written = false;
 }
 
 void RunList() {
@@ -118,6 +123,7 @@ void RunList() {
     ShowAreaCollected(g_totals.AreaFiles);
     // A list of new files leaves out the areas that have none.
     if (!head.newSince || g_totals.AreaFiles != 0) {
+      ++g_areas_listed;
       EntryList().Sort(1, true);
       edition->Area(area->name, area->description, EntryList(), g_totals.AreaFiles,
                     g_totals.AreaBytes);
@@ -127,7 +133,9 @@ void RunList() {
   ShowAreaCollected(-1);  // the footer may be slow to open
   CheckOperatorFile(OperatorFile::kFooter, settings.FooterFile);
   edition->Tail(settings.FooterFile, g_totals.GrandFiles, g_totals.GrandBytes);
+  g_list_written = true;
   ClearScreen();
+  platform::LeaveScreen();
   // Warnings come after the last screen step, before the archiver's output.
   platform::FlushWarnings();
   if (!options.noArchive) RunArchiver();
@@ -168,12 +176,13 @@ int ProgramMain(const std::vector<std::string>& arguments) {
   platform::InstallBreakHandler();
   platform::IgnoreFileSizeSignal();
   platform::InstallTerminationHandler();
+  const int64_t started = platform::MonotonicMilliseconds();
   int code = platform::RunWithExitSteps([] {
     StartUp();
     RunList();
   });
   // Warnings wait until the screen is finished with, so none lands inside it.
-  platform::FlushScreen();
+  platform::LeaveScreen();
   // With --strict a warning that came after the list was put in place (the
   // archiver's) still fails the run; other failures keep their own code.
   const bool late_warning =
@@ -188,6 +197,11 @@ int ProgramMain(const std::vector<std::string>& arguments) {
     platform::WriteStandardStream(platform::StandardStream::kError, text);
     code = kStrictExit;
   }
+  if (code == 0 && g_list_written)
+    ShowClosingLine({TheOptions().output.empty() ? TheSettings().ListFile
+                                                 : TheOptions().output,
+                     g_totals.GrandFiles, g_totals.GrandBytes, g_areas_listed,
+                     platform::MonotonicMilliseconds() - started});
   return code;
 }
 

@@ -1,9 +1,12 @@
 #include "app/status_screen.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "app/list_layout.h"
 #include "platform/screen.h"
+#include "platform/terminal_display.h"
+#include "share/shared_file.h"
 #include "support/text.h"
 
 namespace app {
@@ -20,6 +23,7 @@ constexpr uint8_t kSeparator = 29;     // light magenta on blue
 constexpr uint8_t kCredit = 26;        // light green on blue
 
 constexpr char kLightShade = static_cast<char>(176);
+constexpr int kCounterWidth = 13;
 constexpr char kLine = static_cast<char>(196);
 
 // A framed panel: the blue block from column 4 to 77 with its frame one
@@ -57,22 +61,49 @@ struct Counters {
 // Counters held back while the display is between updates.
 std::optional<Counters> g_pending;
 
+enum class Unit { kFiles, kBytes };
+
+// The figure a counter field shows: with commas, or, when that is longer than
+// the field, scaled with its unit ("131.8 GB"), padded to the whole field so
+// no longer figure's end stays behind (the grand fields are not padded).
+std::string Figure(int64_t value, Unit unit) {
+  std::string text = support::NumberWithCommas(value);
+  if (static_cast<int>(text.size()) <= kCounterWidth) return text;
+  static constexpr const char* kByteUnits[] = {"bytes", "KB", "MB", "GB",
+                                               "TB",    "PB", "EB"};
+  static constexpr const char* kCountUnits[] = {"", "thousand", "million", "billion",
+                                                "trillion"};
+  const double base = unit == Unit::kBytes ? 1024.0 : 1000.0;
+  const int units = unit == Unit::kBytes ? 7 : 5;
+  double scaled = static_cast<double>(value);
+  int index = 0;
+  while ((scaled >= base || scaled <= -base) && index + 1 < units) {
+    scaled /= base;
+    ++index;
+  }
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f %s", scaled,
+                unit == Unit::kBytes ? kByteUnits[index] : kCountUnits[index]);
+  return support::PadRight(buffer, kCounterWidth, ' ');
+}
+
 // The four fields reach the display together.
 void WriteCounters(const Counters& c) {
   platform::Screen& screen = platform::TheScreen();
   platform::ScreenGroup group(screen);
-  screen.PutText(20, 6, kValue, support::NumberWithCommas(c.grand_files));
-  // Byte totals are 64-bit: a total of 100 GB or more runs over the frame
-  // rather than show a shortened, wrong number.
-  screen.PutText(62, 6, kValue, support::NumberWithCommas(c.grand_bytes));
-  screen.PutText(22, 16, kValue,
-                 support::PadRight(support::NumberWithCommas(c.area_files), 13, ' '));
-  screen.PutText(62, 16, kValue,
-                 support::PadRight(support::NumberWithCommas(c.area_bytes), 13, ' '));
+  screen.PutText(20, 6, kValue, Figure(c.grand_files, Unit::kFiles));
+  screen.PutText(62, 6, kValue, Figure(c.grand_bytes, Unit::kBytes));
+  screen.PutText(
+      22, 16, kValue,
+      support::PadRight(Figure(c.area_files, Unit::kFiles), kCounterWidth, ' '));
+  screen.PutText(
+      62, 16, kValue,
+      support::PadRight(Figure(c.area_bytes, Unit::kBytes), kCounterWidth, ' '));
 }
 
-// The length of NumberWithCommas(value), without making the text.
-std::size_t CommaTextLength(int64_t value) {
+// The length of Figure(value), without making the text: a scaled figure
+// fills the field.
+std::size_t FigureLength(int64_t value) {
   std::size_t digits = 1;
   uint64_t magnitude =
       value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
@@ -80,7 +111,8 @@ std::size_t CommaTextLength(int64_t value) {
     magnitude /= 10;
     ++digits;
   }
-  return digits + (digits - 1) / 3 + (value < 0 ? 1 : 0);
+  const std::size_t length = digits + (digits - 1) / 3 + (value < 0 ? 1 : 0);
+  return std::min<std::size_t>(length, kCounterWidth);
 }
 
 // Held-back values can replace each other only where the grid would end the
@@ -92,8 +124,8 @@ bool Covers(const Counters& next, const Counters& held) {
   if (held.grand_files >= 0 && held.grand_bytes >= 0 &&
       next.grand_files >= held.grand_files && next.grand_bytes >= held.grand_bytes)
     return true;
-  return CommaTextLength(next.grand_files) >= CommaTextLength(held.grand_files) &&
-         CommaTextLength(next.grand_bytes) >= CommaTextLength(held.grand_bytes);
+  return FigureLength(next.grand_files) >= FigureLength(held.grand_files) &&
+         FigureLength(next.grand_bytes) >= FigureLength(held.grand_bytes);
 }
 
 void WritePendingCounters() {
@@ -103,11 +135,54 @@ void WritePendingCounters() {
   WriteCounters(c);
 }
 
+// Row 25 left of its marker: 69 columns, blank but for a wait's notice.
+constexpr int kNoticeColumns = 69;
+
+void WriteBottomLine(platform::Screen& screen) {
+  screen.PutMarkedText(1, 25, kBottomMarked, kBottomPlain,
+                       support::PadLeft("~\xB3~ Wickfold ", 82, ' '));
+}
+
+// The notice of a long wait on a file another node holds, in the bottom
+// line's free columns; the path keeps its end (the file's name) when cut.
+std::string BusyNotice(const std::string& path) {
+  const std::string lead = " Waiting: another node holds ";
+  const std::size_t room = kNoticeColumns - 1 - lead.size();
+  std::string shown = path;
+  if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room - 3));
+  return support::PadRight(lead + shown, kNoticeColumns, ' ');
+}
+
+void ShowBusyFile(const std::string* path) {
+  platform::Screen& screen = platform::TheScreen();
+  if (!screen.Shown()) return;
+  {
+    platform::ScreenGroup group(screen);
+    if (path)
+      screen.PutText(1, 25, kBottomPlain, BusyNotice(*path));
+    else
+      WriteBottomLine(screen);
+  }
+  platform::FlushScreen();
+}
+
+// The summary that stands in for the screen on a small terminal: the area,
+// the totals and a wait's notice.
+std::vector<platform::CompactField> CompactFields() {
+  return {{"", 46, 15, 8},
+          {"Files: ", 20, 6, kCounterWidth},
+          {"Bytes: ", 62, 6, kCounterWidth},
+          {"", 2, 25, kNoticeColumns - 1}};
+}
+
 }  // namespace
 
 void ClearScreen() {
   g_pending.reset();
-  platform::TheScreen().FillScreen(kCleared, ' ');
+  share::SetBusyFileObserver(nullptr);
+  platform::Screen& screen = platform::TheScreen();
+  screen.FillScreen(kCleared, ' ');
+  screen.SetCompactFields({});
   platform::FlushScreen();
 }
 
@@ -117,8 +192,7 @@ void DrawStatusScreen(const std::string& system_name, const Settings& settings) 
   platform::Screen& screen = platform::TheScreen();
   screen.FillScreen(kBackground, kLightShade);
   screen.PutText(1, 1, kTitle, support::PadCentre(kCreditLine1, 80, ' '));
-  screen.PutMarkedText(1, 25, kBottomMarked, kBottomPlain,
-                       support::PadLeft("~\xB3~ Wickfold ", 82, ' '));
+  WriteBottomLine(screen);
 
   Panel(4, 7);
   screen.PutText(6, 5, kHeading, support::PadCentre(system_name, 69, ' '));
@@ -141,6 +215,8 @@ void DrawStatusScreen(const std::string& system_name, const Settings& settings) 
   Panel(20, 23);
   screen.PutText(6, 21, kHeading, support::PadCentre("Wickfold - Version 1.00", 69, ' '));
   screen.PutText(12, 22, kCredit, kCreditLine2);
+  screen.SetCompactFields(CompactFields());
+  share::SetBusyFileObserver(ShowBusyFile);
   platform::FlushScreen();
 }
 
@@ -176,6 +252,29 @@ void ShowAreaCollected(int32_t area_files) {
   // Whatever the display has not shown yet: held counters, or the name of an
   // area that had no live file.
   if (area_files == -1 || area_files >= kLargeArea) platform::FlushScreen();
+}
+
+namespace {
+
+std::string Counted(int64_t count, const char* noun) {
+  return support::NumberWithCommas(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::string ClosingLine(const RunSummary& summary) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f",
+                static_cast<double>(summary.milliseconds) / 1000.0);
+  return summary.listName + ": " + Counted(summary.files, "file") + ", " +
+         Counted(summary.bytes, "byte") + " in " + Counted(summary.areas, "area") + ", " +
+         seconds + " seconds";
+}
+
+void ShowClosingLine(const RunSummary& summary) {
+  if (!platform::StandardErrorIsTerminal()) return;
+  std::fprintf(stderr, "%s\n", platform::TerminalText(ClosingLine(summary)).c_str());
+  std::fflush(stderr);
 }
 
 }  // namespace app

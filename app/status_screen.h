@@ -20,6 +20,20 @@ void ShowCounters(int32_t grand_files, int64_t grand_bytes, int32_t area_files,
 // step that may block (area_files of -1).
 void ShowAreaCollected(int32_t area_files);
 
+// What a finished run made, for its closing line.
+struct RunSummary {
+  std::string listName;
+  int32_t files = 0;
+  int64_t bytes = 0;
+  int32_t areas = 0;
+  int64_t milliseconds = 0;
+};
+// "ALLFILES.TXT: 1,234 files, 56,789,012 bytes in 12 areas, 0.8 seconds"
+std::string ClosingLine(const RunSummary& summary);
+// Writes the closing line on standard error when it is a terminal; nothing
+// otherwise (a nightly job stays silent when all went well).
+void ShowClosingLine(const RunSummary& summary);
+
 }  // namespace app
 
 #endif  // WICKFOLD_APP_STATUS_SCREEN_H_

@@ -7,6 +7,8 @@
 
 #include "app/list_layout.h"
 #include "platform/screen.h"
+#include "share/shared_file.h"
+#include "support/text.h"
 
 namespace app {
 namespace {
@@ -22,6 +24,7 @@ class StatusScreenTest : public ::testing::Test {
   void TearDown() override {
     platform::SetScreen(nullptr);
     platform::SetBeforeFlush(nullptr);
+    share::SetBusyFileObserver(nullptr);
   }
 
   void Draw(const std::string& system_name = "The Lighthouse") {
@@ -188,25 +191,97 @@ TEST_F(StatusScreenTest, CountersAreWrittenInTheirFieldsAndForms) {
   ExpectField(62, 16, "9,876,543,210", 27);
 
   // The area fields are 13 wide: a smaller count after a larger one leaves no
-  // digits behind, and a longer text shows its first 13 characters.
-  ShowCounters(1234, 56789012, 5, -2147483648LL);
+  // digits behind.
+  ShowCounters(1234, 56789012, 5, 0);
   ExpectField(22, 16, "5            ", 27);
-  ExpectField(62, 16, "-2,147,483,64", 27);
-  ShowCounters(1234, 56789012, 5, 12345678901234567LL);
-  ExpectField(62, 16, "12,345,678,90", 27);
-  EXPECT_EQ(grid_.At(75, 16), (Cell{' ', 31}));
 
   // The grand fields are not padded: a shorter text leaves the old tail.
   ShowCounters(7, 56789012, 5, 0);
   ExpectField(20, 6, "7,234", 27);
 }
 
-TEST_F(StatusScreenTest, GrandBytesAreShownWholeUpToTheScreenEdge) {
+// A figure longer than its 13-character field is shown scaled with its unit,
+// padded to the field so the frame and the panel around it stay whole and no
+// digits of a longer figure stay behind.
+TEST_F(StatusScreenTest, FiguresTooLongForTheirFieldAreScaledWithTheirUnit) {
+  struct Case {
+    int32_t files;
+    int64_t bytes;
+    std::string files_shown, bytes_shown;
+  };
+  const Case cases[] = {
+      {2147483647, 9999999999LL, "2,147,483,647", "9,999,999,999"},  // still fit
+      {1, 10000000000LL, "1", "9.3 GB       "},
+      {1, 141518998732LL, "1", "131.8 GB     "},
+      {1, 1099511627776LL, "1", "1.0 TB       "},
+      {1, 123456789012345LL, "1", "112.3 TB     "},
+      {1, INT64_MAX, "1", "8.0 EB       "},
+      {-2147483647 - 1, -2147483648LL * 8, "-2.1 billion ", "-16.0 GB     "},
+  };
+  for (const Case& c : cases) {
+    Draw();
+    ShowCounters(c.files, c.bytes, c.files, c.bytes);
+    ExpectField(20, 6, c.files_shown, 27);
+    ExpectField(62, 6, c.bytes_shown, 27);
+    ExpectField(22, 16, support::PadRight(c.files_shown, 13, ' '), 27);
+    ExpectField(62, 16, support::PadRight(c.bytes_shown, 13, ' '), 27);
+    for (int row : {6, 16}) {
+      EXPECT_EQ(grid_.At(75, row), (Cell{' ', 31})) << c.bytes;
+      EXPECT_EQ(grid_.At(76, row), (Cell{179, 31})) << c.bytes;
+    }
+  }
+  // From a long figure to a scaled one, in the unpadded grand field.
   Draw();
-  ShowCounters(1, 123456789012345LL, 1, 1);
-  ExpectField(62, 6, "123,456,789,012,345", 27);
-  ShowCounters(1, 1234567890123456789LL, 1, 1);
-  ExpectField(62, 6, "1,234,567,890,123,4", 27);  // clipped at column 80
+  ShowCounters(1, 9999999999LL, 1, 1);
+  ShowCounters(1, 10000000000LL, 1, 1);
+  ExpectField(62, 6, "9.3 GB       ", 27);
+}
+
+// A wait on a file another node holds is told on the bottom line's free
+// columns, the path keeping its end when it is long; the line is whole again
+// when the wait ends.
+TEST_F(StatusScreenTest, ABusyFileIsToldOnTheBottomLineWhileTheWaitLasts) {
+  Draw();
+  const std::vector<Cell> bottom(&grid_.At(1, 25), &grid_.At(80, 25) + 1);
+  const std::string path = "C:\\SL\\FILES\\TWO.SL2";
+  // The status screen is the observer while it is up.
+  share::BusyFileObserver observer = share::CurrentBusyFileObserver();
+  ASSERT_NE(observer, nullptr);
+  observer(&path);
+  ExpectField(1, 25, support::PadRight(" Waiting: another node holds " + path, 69, ' '),
+              63);
+  ExpectField(70, 25, "\xB3", 48);
+
+  const std::string long_path = "C:\\" + std::string(60, 'D') + "\\LONGAREA.SL2";
+  observer(&long_path);
+  const std::string shown = grid_.Text(1, 25, 69);
+  EXPECT_EQ(shown, " Waiting: another node holds ..." + std::string(23, 'D') +
+                      "\\LONGAREA.SL2 ");
+
+  observer(nullptr);
+  EXPECT_EQ(std::vector<Cell>(&grid_.At(1, 25), &grid_.At(80, 25) + 1), bottom);
+
+  ClearScreen();
+  observer = share::CurrentBusyFileObserver();
+  EXPECT_EQ(observer, nullptr);
+}
+
+// The summary a small terminal shows instead: area, totals and a wait.
+TEST_F(StatusScreenTest, TheCompactLineSumsUpTheScreen) {
+  Draw();
+  EXPECT_EQ(grid_.CompactLine(), "");
+  ShowAreaName("UPLOADS");
+  ShowCounters(1234, 56789012, 5, 640);
+  EXPECT_EQ(grid_.CompactLine(), "UPLOADS  Files: 1,234  Bytes: 56,789,012");
+  const std::string path = "C:\\SL\\TWO.SL2";
+  const share::BusyFileObserver observer = share::CurrentBusyFileObserver();
+  ASSERT_NE(observer, nullptr);
+  observer(&path);
+  EXPECT_EQ(
+      grid_.CompactLine(),
+      "UPLOADS  Files: 1,234  Bytes: 56,789,012  Waiting: another node holds " + path);
+  ClearScreen();
+  EXPECT_EQ(grid_.CompactLine(), "");
 }
 
 TEST_F(StatusScreenTest, AreaNameIsPaddedOrCutToEight) {

@@ -5,6 +5,8 @@
 
 #include "platform/exit.h"
 #include "platform/host_output.h"
+#include "platform/screen.h"
+#include "platform/terminal_display.h"
 
 namespace platform {
 namespace {
@@ -12,6 +14,8 @@ namespace {
 class StdoutConsole : public Console {
  public:
   void Write(std::string_view text) override {
+    // On a terminal the screen shows it (as glyphs, kept while it is up).
+    if (TheScreen().WriteConsoleText(text)) return;
     WriteStandardStream(StandardStream::kOutput, text);
   }
 };
@@ -67,8 +71,9 @@ std::size_t WarningCount() { return g_warning_count; }
 const std::vector<std::string>& Warnings() { return g_warnings; }
 
 void FlushWarnings() {
+  const bool terminal = StandardErrorIsTerminal();
   for (const std::string& w : g_warnings)
-    WriteStandardStream(StandardStream::kError, w + "\n");
+    WriteStandardStream(StandardStream::kError, (terminal ? TerminalText(w) : w) + "\n");
   g_warnings.clear();
 }
 

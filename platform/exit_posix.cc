@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/terminal_display.h"
 
 namespace platform {
 namespace {
@@ -22,6 +23,12 @@ constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 
 extern "C" void OnTermination(int signal_number) {
   if (g_remove_set) unlink(g_remove_path);
+  // The terminal as it was found, before the shell writes its prompt.
+  for (std::string_view restore = TerminationOutput(); !restore.empty();) {
+    const ssize_t n = write(STDOUT_FILENO, restore.data(), restore.size());
+    if (n <= 0) break;
+    restore.remove_prefix(static_cast<std::size_t>(n));
+  }
   // The default action, once this handler returns: the end the signal meant.
   signal(signal_number, SIG_DFL);
   raise(signal_number);

@@ -38,6 +38,11 @@ void FlushScreen() {
 
 void SetBeforeFlush(void (*step)()) { g_before_flush = step; }
 
+void LeaveScreen() {
+  FlushScreen();
+  TheScreen().Leave();
+}
+
 CellGrid::CellGrid(int columns, int rows)
     : columns_(std::max(columns, 1)),
       rows_(std::max(rows, 1)),
@@ -76,6 +81,7 @@ void CellGrid::SetAttribute(int column, int row, uint8_t attribute) {
 }
 
 void CellGrid::FillScreen(uint8_t attribute, char c) {
+  backdrop_ = Cell{static_cast<uint8_t>(c), attribute};
   for (int row = 1; row <= rows_; ++row)
     for (int column = 1; column <= columns_; ++column)
       Set(column, row, static_cast<uint8_t>(c), attribute);
@@ -136,6 +142,26 @@ void CellGrid::FrameBox(int left, int top, int right, int bottom, uint8_t attrib
   Set(left, bottom, kBottomLeft, attribute);
   Set(right, bottom, kBottomRight, attribute);
   OperationDone();
+}
+
+void CellGrid::SetCompactFields(std::vector<CompactField> fields) {
+  compact_fields_ = std::move(fields);
+  MarkRow(1);
+  OperationDone();
+}
+
+std::string CellGrid::CompactLine() const {
+  std::string line;
+  for (const CompactField& field : compact_fields_) {
+    const std::string text = Text(field.column, field.row, field.length);
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    const std::size_t last = text.find_last_not_of(' ');
+    if (!line.empty()) line += "  ";
+    line += field.label;
+    line += text.substr(first, last - first + 1);
+  }
+  return line;
 }
 
 std::string CellGrid::Text(int column, int row, int length) const {

@@ -6,9 +6,19 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
+
+// A piece of the one-line summary that stands in for the screen where the
+// display is too small for it: the label, then the text of `length` cells
+// from a cell on, without the spaces around it; a piece whose cells hold only
+// spaces is left out.
+struct CompactField {
+  std::string label;
+  int column, row, length;
+};
 
 class Screen {
  public:
@@ -35,6 +45,19 @@ class Screen {
   // when the group ends, so fields written as one step never show half new.
   virtual void BeginGroup() {}
   virtual void EndGroup() {}
+  // The pieces of the one-line summary (none: no summary).
+  virtual void SetCompactFields(std::vector<CompactField> fields) { (void)fields; }
+  // Console text on the display's terminal: written the way the terminal
+  // shows the screen's own characters, and kept to be written again once the
+  // screen is left. False when there is no terminal: the console writes the
+  // bytes itself.
+  virtual bool WriteConsoleText(std::string_view text) {
+    (void)text;
+    return false;
+  }
+  // Gives the terminal back as it was found (colours, cursor, what it showed
+  // before) and writes again the console text kept while the screen was up.
+  virtual void Leave() {}
 };
 
 // Holds a screen's operations together for the life of the object.
@@ -57,6 +80,9 @@ void SetScreen(Screen* screen);  // nullptr restores the host one
 // The before-flush step, when one is set, runs first.
 void FlushScreen();
 void SetBeforeFlush(void (*step)());
+// Done with the screen (end of the list, end of the run): flushes, then
+// leaves it. Later console text lands on the terminal as it was found.
+void LeaveScreen();
 
 struct Cell {
   uint8_t character = ' ';
@@ -82,6 +108,7 @@ class CellGrid : public Screen {
   void FrameBox(int left, int top, int right, int bottom, uint8_t attribute) override;
   void BeginGroup() override { ++group_depth_; }
   void EndGroup() override;
+  void SetCompactFields(std::vector<CompactField> fields) override;
 
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
@@ -95,6 +122,13 @@ class CellGrid : public Screen {
   // The characters / attributes of `length` cells of a row from a column on.
   std::string Text(int column, int row, int length) const;
   std::vector<uint8_t> Attributes(int column, int row, int length) const;
+
+  // What the last FillScreen put in every cell: the backdrop a larger
+  // display shows around the grid.
+  const Cell& Backdrop() const { return backdrop_; }
+  // The one-line summary, made from the compact fields' cells; empty when
+  // there are none.
+  std::string CompactLine() const;
 
   bool RowChanged(int row) const { return changed_[static_cast<std::size_t>(row - 1)]; }
   bool AnyChanged() const { return any_changed_; }
@@ -118,6 +152,8 @@ class CellGrid : public Screen {
   std::vector<bool> changed_;
   bool any_changed_ = false;
   int group_depth_ = 0;
+  Cell backdrop_;
+  std::vector<CompactField> compact_fields_;
 };
 
 }  // namespace platform

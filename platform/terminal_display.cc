@@ -1,7 +1,9 @@
 #include "platform/terminal_display.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 
 #include "support/cp437.h"
 
@@ -18,6 +20,10 @@ void AppendNumber(std::string& out, int n) {
 }
 
 void AppendSgr(std::string& out, uint8_t attribute) {
+  if (attribute == kDefaultColours) {
+    out += "\x1b[39;49m";
+    return;
+  }
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x0F;
   out += "\x1b[";
@@ -27,9 +33,32 @@ void AppendSgr(std::string& out, uint8_t attribute) {
   out += 'm';
 }
 
+constexpr const char* kResetAttributes = "\x1b[0m";
+// Without an alternate screen, leaving a status screen clears it and starts
+// again at the top left, as the cleared screen after a finished list does.
+constexpr const char* kClearFromHome = "\x1b[H\x1b[2J";
+constexpr const char* kCursorHome = "\x1b[H";
+
+// The termination output, in a fixed buffer a signal handler can read: the
+// length is set to 0 while the bytes change.
+char g_termination_bytes[16384];
+std::atomic<std::size_t> g_termination_length{0};
+
 }  // namespace
 
 std::string_view Cp437Glyph(uint8_t c) { return support::Cp437Glyph(c); }
+
+std::string TerminalText(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (char c : text) {
+    if (c == '\n')
+      shown += '\n';
+    else
+      shown += Cp437Glyph(static_cast<uint8_t>(c));
+  }
+  return shown;
+}
 
 std::string AttributeSgr(uint8_t attribute) {
   std::string out;
@@ -38,22 +67,45 @@ std::string AttributeSgr(uint8_t attribute) {
 }
 
 std::string Ecma48Renderer::Render(CellGrid& grid, TerminalSize terminal) {
-  const std::size_t cell_count =
-      static_cast<std::size_t>(grid.Columns()) * static_cast<std::size_t>(grid.Rows());
-  if (!(terminal == sent_size_) || sent_.size() != cell_count) valid_ = false;
+  const std::size_t cell_count = static_cast<std::size_t>(std::max(terminal.columns, 0)) *
+                                 static_cast<std::size_t>(std::max(terminal.rows, 0));
+  const Cell backdrop = grid.Backdrop();
+  if (!(terminal == sent_size_) || sent_.size() != cell_count ||
+      !(backdrop == sent_backdrop_))
+    valid_ = false;
   if (!valid_) sent_.assign(cell_count, Cell{});
 
-  const int columns = std::min(grid.Columns(), terminal.columns);
-  const int rows = std::min(grid.Rows(), terminal.rows);
+  // Too small for the grid: only the summary line, on the top row.
+  const bool compact = terminal.columns < grid.Columns() || terminal.rows < grid.Rows();
+  const std::string line = compact ? grid.CompactLine() : std::string();
+  const int left = compact ? 0 : (terminal.columns - grid.Columns()) / 2;
+  const int top = compact ? 0 : (terminal.rows - grid.Rows()) / 2;
+  const auto shown = [&](int column, int row) -> Cell {
+    if (compact) {
+      const auto at = static_cast<std::size_t>(column - 1);
+      if (row == 1 && at < line.size())
+        return Cell{static_cast<uint8_t>(line[at]), kDefaultColours};
+      return Cell{' ', kDefaultColours};
+    }
+    if (grid.Contains(column - left, row - top)) return grid.At(column - left, row - top);
+    return backdrop;
+  };
+
   std::string out;
   int attribute = -1;  // what the terminal uses now; unknown at the start
   int next_column = 0, next_row = 0;
-  for (int row = 1; row <= rows; ++row) {
-    if (valid_ && !grid.RowChanged(row)) continue;
-    for (int column = 1; column <= columns; ++column) {
-      const Cell& cell = grid.At(column, row);
+  for (int row = 1; row <= terminal.rows; ++row) {
+    if (valid_) {
+      // Rows outside the grid show the backdrop, which did not change.
+      if (compact
+              ? row != 1
+              : row - top < 1 || row - top > grid.Rows() || !grid.RowChanged(row - top))
+        continue;
+    }
+    for (int column = 1; column <= terminal.columns; ++column) {
+      const Cell cell = shown(column, row);
       Cell& sent =
-          sent_[static_cast<std::size_t>((row - 1) * grid.Columns() + (column - 1))];
+          sent_[static_cast<std::size_t>((row - 1) * terminal.columns + (column - 1))];
       if (valid_ && sent == cell) continue;
       if (out.empty())
         out =
@@ -82,16 +134,19 @@ std::string Ecma48Renderer::Render(CellGrid& grid, TerminalSize terminal) {
         "8";
   valid_ = true;
   sent_size_ = terminal;
+  sent_backdrop_ = backdrop;
   grid.ClearChanges();
   return out;
 }
 
-TerminalDisplay::TerminalDisplay(Sink sink, SizeQuery size, Clock clock)
-    : CellGrid(std::max(size().columns, kLayoutColumns),
-               std::max(size().rows, kLayoutRows)),
+TerminalDisplay::TerminalDisplay(Sink sink, SizeQuery size, Clock clock,
+                                 TerminalCaps caps, Sink leaving)
+    : CellGrid(kLayoutColumns, kLayoutRows),
       sink_(std::move(sink)),
       size_(std::move(size)),
-      clock_(std::move(clock)) {}
+      clock_(std::move(clock)),
+      caps_(std::move(caps)),
+      leaving_(std::move(leaving)) {}
 
 // A change is sent at once when the last update is older than the interval;
 // otherwise it waits for a later change or for Flush.
@@ -107,12 +162,71 @@ bool TerminalDisplay::UpdateDue() {
 
 void TerminalDisplay::Flush() {
   if (!AnyChanged()) return;
-  const std::string update = renderer_.Render(*this, size_());
+  std::string update = renderer_.Render(*this, size_());
   last_update_ = clock_();
   updated_once_ = true;
   if (update.empty()) return;
+  if (!up_) {
+    // On an alternate screen console text starts at the top, where it
+    // cannot scroll the screen away.
+    std::string enter = caps_.enterAlternateScreen;
+    if (caps_.HasAlternateScreen()) enter += kCursorHome;
+    enter += caps_.hideCursor;
+    update.insert(0, enter);
+    up_ = true;
+    kept_text_.clear();
+  }
   sink_(update);
   ++updates_;
+  if (!(Backdrop() == shown_backdrop_) || updates_ == 1) Published();
+}
+
+std::string TerminalDisplay::LeavingBytes() const {
+  std::string bytes = caps_.resetAttributes.empty() ? std::string(kResetAttributes)
+                                                    : caps_.resetAttributes;
+  if (!caps_.hideCursor.empty()) bytes += caps_.showCursor;
+  if (caps_.HasAlternateScreen())
+    bytes += caps_.leaveAlternateScreen;
+  else if (!(Backdrop() == Cell{' ', kDefaultColours}))
+    bytes += kClearFromHome;
+  bytes += kept_text_;
+  return bytes;
+}
+
+void TerminalDisplay::Published() {
+  shown_backdrop_ = Backdrop();
+  if (leaving_) leaving_(up_ ? LeavingBytes() : std::string());
+}
+
+bool TerminalDisplay::WriteConsoleText(std::string_view text) {
+  const std::string shown = TerminalText(text);
+  sink_(shown);
+  if (up_) {
+    kept_text_ += shown;
+    Published();
+  }
+  return true;
+}
+
+void TerminalDisplay::Leave() {
+  if (!up_) return;
+  const std::string bytes = LeavingBytes();
+  up_ = false;
+  kept_text_.clear();
+  renderer_.Invalidate();
+  Published();
+  sink_(bytes);
+}
+
+void SetTerminationOutput(std::string_view bytes) {
+  g_termination_length.store(0);
+  const std::size_t length = std::min(bytes.size(), sizeof g_termination_bytes);
+  std::memcpy(g_termination_bytes, bytes.data(), length);
+  g_termination_length.store(length);
+}
+
+std::string_view TerminationOutput() {
+  return std::string_view(g_termination_bytes, g_termination_length.load());
 }
 
 }  // namespace platform

@@ -4,9 +4,16 @@
 // every visible cell the first time, afterwards only cells that differ from
 // what was last sent. Characters go out as UTF-8 glyphs of code page 437
 // (control bytes included, so no raw control byte reaches the terminal); the
-// cursor is saved before and restored after every update. The display wraps
-// the renderer with a sink and a clock and sends at most one update per
-// interval, so per-record changes cost a grid write and a clock check.
+// cursor is saved before and restored after every update. A terminal larger
+// than the grid shows it in the middle, with the backdrop (what the last
+// FillScreen put everywhere) around it; on one smaller than the grid the grid
+// is not drawn and its one-line summary stands on the top row instead.
+//
+// The display wraps the renderer with a sink and a clock and sends at most
+// one update per interval, so per-record changes cost a grid write and a
+// clock check. Its first update switches to the terminal's alternate screen
+// where the terminal has one; leaving gives the terminal back as it was and
+// writes again the console text written while the screen was up.
 #ifndef WICKFOLD_PLATFORM_TERMINAL_DISPLAY_H_
 #define WICKFOLD_PLATFORM_TERMINAL_DISPLAY_H_
 
@@ -18,14 +25,24 @@
 #include <vector>
 
 #include "platform/screen.h"
+#include "platform/terminal_caps.h"
 
 namespace platform {
 
 // The UTF-8 glyph of a code-page-437 character (0 shows as a space).
 std::string_view Cp437Glyph(uint8_t c);
 
+// Text as a terminal shows it: each byte as its code-page-437 glyph, except
+// the line break, which stays a line break.
+std::string TerminalText(std::string_view text);
+
+// The cleared screen's attribute (white on black) stands for the terminal's
+// own default colours.
+constexpr uint8_t kDefaultColours = 15;
+
 // The SGR sequence selecting an attribute's colours: foreground 0-7 as 30-37,
-// 8-15 as 90-97; background 0-7 as 40-47, 8-15 as 100-107.
+// 8-15 as 90-97; background 0-7 as 40-47, 8-15 as 100-107; kDefaultColours
+// as the terminal's defaults (39, 49).
 std::string AttributeSgr(uint8_t attribute);
 
 struct TerminalSize {
@@ -36,16 +53,16 @@ struct TerminalSize {
 
 class Ecma48Renderer {
  public:
-  // The bytes that update a terminal of the given size (cells past its edge
-  // are clipped) to the grid's cells; empty when nothing visible changed.
-  // Clears the grid's change marks.
+  // The bytes that update a terminal of the given size to the grid's cells;
+  // empty when nothing visible changed. Clears the grid's change marks.
   std::string Render(CellGrid& grid, TerminalSize terminal);
-  // The next render sends every visible cell.
+  // The next render sends every cell.
   void Invalidate() { valid_ = false; }
 
  private:
-  std::vector<Cell> sent_;
+  std::vector<Cell> sent_;  // what the terminal shows, one per terminal cell
   TerminalSize sent_size_;
+  Cell sent_backdrop_;
   bool valid_ = false;
 };
 
@@ -57,25 +74,47 @@ class TerminalDisplay : public CellGrid {
 
   static constexpr int64_t kUpdateIntervalMs = 40;
 
-  // The grid covers the terminal's size at creation, at least 80 x 25.
-  TerminalDisplay(Sink sink, SizeQuery size, Clock clock);
+  // `leaving`, when given, is told every time the bytes that would give the
+  // terminal back change (for a signal handler to write).
+  TerminalDisplay(Sink sink, SizeQuery size, Clock clock, TerminalCaps caps = {},
+                  Sink leaving = nullptr);
 
   void Flush() override;
   bool UpdateDue() override;
+  bool WriteConsoleText(std::string_view text) override;
+  void Leave() override;
   int Updates() const { return updates_; }
+  // Between the first update and Leave.
+  bool Up() const { return up_; }
 
  protected:
   void Changed() override;
 
  private:
+  std::string LeavingBytes() const;
+  void Published();
+
   Sink sink_;
   SizeQuery size_;
   Clock clock_;
+  TerminalCaps caps_;
+  Sink leaving_;
   Ecma48Renderer renderer_;
   int64_t last_update_ = 0;
   bool updated_once_ = false;
   int updates_ = 0;
+  bool up_ = false;
+  Cell shown_backdrop_;    // the backdrop the leaving bytes were made for
+  std::string kept_text_;  // console text written while up
 };
+
+// What a termination signal's handler writes before the process ends: the
+// bytes that give the terminal back. Set outside the handler only; reading
+// it is async-signal-safe.
+void SetTerminationOutput(std::string_view bytes);
+std::string_view TerminationOutput();
+
+// Host services (one file per host).
 
 // A cheap millisecond clock (the coarse monotonic one): the display reads it
 // on every change, so it must cost next to nothing.
@@ -83,8 +122,12 @@ int64_t MonotonicMilliseconds();
 
 // The screen for this process: a terminal display on standard output when it
 // is a terminal and TERM is not "dumb" (unset counts as not dumb), otherwise
-// a grid that shows nothing.
+// a grid that shows nothing (console text on a terminal is still shown as
+// glyphs).
 std::unique_ptr<Screen> MakeHostScreen();
+
+// Standard error is a terminal (its text is then shown as glyphs).
+bool StandardErrorIsTerminal();
 
 }  // namespace platform
 

@@ -1,5 +1,6 @@
 #include "platform/terminal_display.h"
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -9,8 +10,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/terminal_caps.h"
+
 namespace platform {
 namespace {
+
 TerminalSize StandardOutputSize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 ||
@@ -19,13 +23,32 @@ TerminalSize StandardOutputSize() {
   return {size.ws_col, size.ws_row};
 }
 
-// Writes an update whole to standard output, after anything the console has
-// buffered. A terminal that stops taking output gets no further updates.
+// Holds the termination signals off while an update is written, so their
+// handler never cuts a control sequence in two.
+class TerminationSignalsHeld {
+ public:
+  TerminationSignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &saved_);
+  }
+  ~TerminationSignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
+  TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+// Writes bytes whole to standard output, after anything the C library has
+// buffered. A terminal that stops taking output gets nothing more.
 class StandardOutputSink {
  public:
   void operator()(std::string_view bytes) {
     if (broken_) return;
     std::fflush(stdout);
+    TerminationSignalsHeld held;
     while (!bytes.empty()) {
       const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
       if (n < 0) {
@@ -41,11 +64,28 @@ class StandardOutputSink {
   bool broken_ = false;
 };
 
-bool StandardOutputIsTerminal() {
-  if (isatty(STDOUT_FILENO) != 1) return false;
+const char* Term() {
   const char* term = std::getenv("TERM");
-  return term == nullptr || std::strcmp(term, "dumb") != 0;
+  return term != nullptr ? term : "";
 }
+
+// The grid kept when nothing is drawn: standard output is not a terminal, or
+// one that takes no control sequences. Console text on such a terminal is
+// still shown as glyphs.
+class HiddenGrid : public CellGrid {
+ public:
+  explicit HiddenGrid(bool on_terminal) : on_terminal_(on_terminal) {}
+  bool Shown() const override { return false; }
+  bool WriteConsoleText(std::string_view text) override {
+    if (!on_terminal_) return false;
+    sink_(TerminalText(text));
+    return true;
+  }
+
+ private:
+  bool on_terminal_;
+  StandardOutputSink sink_;
+};
 
 }  // namespace
 
@@ -59,20 +99,15 @@ int64_t MonotonicMilliseconds() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-namespace {
-
-// The grid kept when standard output is not a terminal: nothing is sent.
-class HiddenGrid : public CellGrid {
- public:
-  bool Shown() const override { return false; }
-};
-
-}  // namespace
-
 std::unique_ptr<Screen> MakeHostScreen() {
-  if (!StandardOutputIsTerminal()) return std::make_unique<HiddenGrid>();
-  return std::make_unique<TerminalDisplay>(StandardOutputSink(), StandardOutputSize,
-                                           MonotonicMilliseconds);
+  const bool terminal = isatty(STDOUT_FILENO) == 1;
+  if (!terminal || std::strcmp(Term(), "dumb") == 0)
+    return std::make_unique<HiddenGrid>(terminal);
+  return std::make_unique<TerminalDisplay>(
+      StandardOutputSink(), StandardOutputSize, MonotonicMilliseconds,
+      LookUpTerminalCaps(Term()), SetTerminationOutput);
 }
+
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 }  // namespace platform

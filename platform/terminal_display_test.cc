@@ -1,10 +1,7 @@
 #include "platform/terminal_display.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,7 +66,8 @@ TEST(Cp437Glyph, NoGlyphCarriesAControlByteAndAllAreDistinct) {
 
 TEST(AttributeSgr, BackgroundTimesSixteenPlusForegroundAmongSixteenColours) {
   const std::pair<uint8_t, std::string> cases[] = {
-      {15, "\x1b[97;40m"},     // white on black
+      {15, "\x1b[39;49m"},     // the cleared screen: the terminal's own colours
+      {0x1F, "\x1b[97;44m"},   // white on blue
       {31, "\x1b[97;44m"},     // white on blue
       {62, "\x1b[93;46m"},     // yellow on cyan
       {48, "\x1b[30;46m"},     // black on cyan
@@ -131,49 +129,174 @@ TEST(Ecma48Renderer, LaterUpdatesSendOnlyChangedCells) {
   ExpectShows(terminal, grid, 80, 25);
 }
 
-TEST(Ecma48Renderer, ClipsToASmallerTerminalAndResendsAllWhenTheSizeChanges) {
+// A larger terminal shows the grid in its middle and the backdrop around it,
+// all again when the size or the backdrop changes.
+TEST(Ecma48Renderer, CentresTheGridOnALargerTerminalWithTheBackdropAround) {
   CellGrid grid;
+  grid.FillScreen(31, static_cast<char>(176));
   FillWithEverything(grid);
   Ecma48Renderer renderer;
-  VirtualTerminal small(40, 10);
-  small.Feed(renderer.Render(grid, {40, 10}));
-  ExpectShows(small, grid, 40, 10);
+  VirtualTerminal terminal(120, 40);
+  terminal.Feed(renderer.Render(grid, {120, 40}));
+  EXPECT_EQ(terminal.Errors(), std::vector<std::string>{});
+  for (int row = 1; row <= 40; ++row)
+    for (int column = 1; column <= 120; ++column) {
+      const bool inside = column > 20 && column <= 100 && row > 7 && row <= 32;
+      const Cell cell = inside ? grid.At(column - 20, row - 7) : Cell{176, 31};
+      ASSERT_EQ(terminal.At(column, row).glyph, Cp437Glyph(cell.character))
+          << column << "," << row;
+      ASSERT_EQ(ShownSgr(terminal.At(column, row)), AttributeSgr(cell.attribute))
+          << column << "," << row;
+    }
+
+  grid.FillScreen(15, ' ');  // the cleared screen covers the whole terminal
+  terminal.Feed(renderer.Render(grid, {120, 40}));
+  for (int row : {1, 8, 40})
+    for (int column : {1, 21, 120}) {
+      EXPECT_EQ(terminal.At(column, row).glyph, " ");
+      EXPECT_EQ(ShownSgr(terminal.At(column, row)), "\x1b[39;49m");
+    }
 
   grid.PutText(1, 1, 27, "x");
-  VirtualTerminal resized(60, 20);
-  resized.Feed(renderer.Render(grid, {60, 20}));
-  ExpectShows(resized, grid, 60, 20);
+  VirtualTerminal resized(81, 26);  // one spare column and row: the grid at the top left
+  resized.Feed(renderer.Render(grid, {81, 26}));
+  EXPECT_EQ(resized.Errors(), std::vector<std::string>{});
+  EXPECT_EQ(resized.At(1, 1).glyph, "x");
 }
 
-TEST(Ecma48Renderer, AWiderGridFillsAWiderTerminal) {
-  CellGrid grid(100, 30);
-  grid.FillScreen(31, static_cast<char>(176));
-  grid.FrameBox(5, 4, 76, 7, 31);
+// A terminal smaller than the grid gets the summary line on its top row in
+// place of the grid, rewritten in place as it changes.
+TEST(Ecma48Renderer, ASmallerTerminalShowsTheSummaryLineOnly) {
+  CellGrid grid;
+  grid.FillScreen(31, ' ');
+  grid.SetCompactFields({{"", 46, 15, 8}, {"Files: ", 20, 6, 13}});
+  grid.PutText(46, 15, 27, "UPLOADS ");
+  grid.PutText(20, 6, 27, "9\x07");
   Ecma48Renderer renderer;
-  VirtualTerminal terminal(100, 30);
-  terminal.Feed(renderer.Render(grid, {100, 30}));
-  ExpectShows(terminal, grid, 100, 30);
-  EXPECT_EQ(terminal.At(100, 30).glyph, "░");
+  VirtualTerminal terminal(60, 20);
+  terminal.Feed(renderer.Render(grid, {60, 20}));
+  EXPECT_EQ(terminal.Errors(), std::vector<std::string>{});
+  EXPECT_EQ(terminal.Line(1), "UPLOADS  Files: 9•");
+  for (int row = 2; row <= 20; ++row) EXPECT_EQ(terminal.Line(row), "") << row;
+  EXPECT_EQ(ShownSgr(terminal.At(1, 1)), "\x1b[39;49m");
+
+  const int before = terminal.Positionings();
+  grid.PutText(20, 6, 27, "10");
+  grid.PutText(1, 3, 27, "not shown");
+  terminal.Feed(renderer.Render(grid, {60, 20}));
+  EXPECT_EQ(terminal.Line(1), "UPLOADS  Files: 10");
+  EXPECT_EQ(terminal.Positionings() - before, 1);
+
+  // A long line is cut at the edge.
+  grid.SetCompactFields({{std::string(70, 'L'), 46, 15, 8}});
+  terminal.Feed(renderer.Render(grid, {60, 20}));
+  EXPECT_EQ(terminal.Errors(), std::vector<std::string>{});
+  EXPECT_EQ(terminal.Line(1), std::string(60, 'L'));
 }
 
 struct FakeDisplay {
-  explicit FakeDisplay(TerminalSize size = {80, 25})
+  explicit FakeDisplay(TerminalSize size = {80, 25}, TerminalCaps caps = {})
       : display([this](std::string_view bytes) { sent.emplace_back(bytes); },
-                [size] { return size; }, [this] { return now; }) {}
+                [size] { return size; }, [this] { return now; }, std::move(caps),
+                [this](std::string_view bytes) { leaving = bytes; }) {}
+  std::string All() const {
+    std::string all;
+    for (const std::string& s : sent) all += s;
+    return all;
+  }
   std::vector<std::string> sent;
+  std::string leaving;  // what a termination signal would write now
   int64_t now = 1000;
   TerminalDisplay display;
 };
 
-TEST(TerminalDisplay, GridCoversTheTerminalButNeverLessThanEightyByTwentyFive) {
-  const std::pair<TerminalSize, TerminalSize> cases[] = {{{80, 25}, {80, 25}},
-                                                         {{132, 50}, {132, 50}},
-                                                         {{60, 20}, {80, 25}},
-                                                         {{40, 60}, {80, 60}}};
-  for (const auto& [terminal, grid] : cases) {
-    FakeDisplay fake(terminal);
-    EXPECT_EQ(fake.display.Columns(), grid.columns);
-    EXPECT_EQ(fake.display.Rows(), grid.rows);
+// The capabilities of xterm and its kin.
+TerminalCaps XtermCaps() {
+  return {"\x1b[?1049h", "\x1b[?1049l", "\x1b[0m", "\x1b[?25l", "\x1b[?25h"};
+}
+
+// A terminal with output on it before the run.
+VirtualTerminal TerminalWithAPrompt() {
+  VirtualTerminal terminal(80, 25);
+  terminal.Feed("earlier output\n$ wickfold\n");
+  return terminal;
+}
+
+// With an alternate screen the run's screen lives there: leaving gives back
+// the terminal as it was, then the console lines written meanwhile (as
+// glyphs) follow; a termination signal would write the same bytes.
+TEST(TerminalDisplay, LeavingTheAlternateScreenGivesTheTerminalBackThenTheKeptLines) {
+  FakeDisplay fake({80, 25}, XtermCaps());
+  TerminalDisplay& display = fake.display;
+  display.FillScreen(15, ' ');
+  display.FillScreen(31, static_cast<char>(176));
+  display.Flush();
+  ASSERT_TRUE(display.Up());
+  display.WriteConsoleText("LOCK Error 33 on file C:\\\x1b[2JX.SL2\n");
+  display.PutText(20, 6, 27, "12");
+  display.Flush();
+  display.WriteConsoleText("^C\n");
+
+  VirtualTerminal terminal = TerminalWithAPrompt();
+  terminal.Feed(fake.All());
+  EXPECT_TRUE(terminal.OnAlternateScreen());
+  EXPECT_FALSE(terminal.CursorVisible());
+  EXPECT_EQ(terminal.Line(1).find("LOCK Error 33 on file C:\\←[2JX.SL2"), 0u);
+  EXPECT_EQ(terminal.Glyphs(20, 6, 2), "12");
+
+  const std::string leaving = fake.leaving;
+  const std::size_t sent_before = fake.sent.size();
+  display.Leave();
+  ASSERT_EQ(fake.sent.size(), sent_before + 1);
+  EXPECT_EQ(fake.sent.back(), leaving);
+  EXPECT_EQ(fake.leaving, "");
+  EXPECT_FALSE(display.Up());
+  terminal.Feed(fake.sent.back());
+  EXPECT_EQ(terminal.Errors(), std::vector<std::string>{});
+  EXPECT_FALSE(terminal.OnAlternateScreen());
+  EXPECT_TRUE(terminal.CursorVisible());
+  EXPECT_EQ(terminal.Foreground(), 39);
+  EXPECT_EQ(terminal.Background(), 49);
+  EXPECT_EQ(terminal.Line(1), "earlier output");
+  EXPECT_EQ(terminal.Line(2), "$ wickfold");
+  EXPECT_EQ(terminal.Line(3), "LOCK Error 33 on file C:\\←[2JX.SL2");
+  EXPECT_EQ(terminal.Line(4), "^C");
+  EXPECT_EQ(terminal.CursorRow(), 5);
+
+  display.Leave();  // once only
+  EXPECT_EQ(fake.sent.size(), sent_before + 1);
+  display.WriteConsoleText("Archiving files...");  // not kept any more
+  EXPECT_EQ(fake.sent.back(), "Archiving files...");
+  EXPECT_EQ(fake.leaving, "");
+}
+
+// Without an alternate screen nothing is switched; a status screen still up
+// is cleared on leaving and the kept lines start at the top; after the
+// cleared screen they follow where the cursor is.
+TEST(TerminalDisplay, WithoutAnAlternateScreenLeavingClearsAStatusScreenStillUp) {
+  for (bool cleared_first : {false, true}) {
+    FakeDisplay fake;
+    TerminalDisplay& display = fake.display;
+    display.FillScreen(31, static_cast<char>(176));
+    display.Flush();
+    display.WriteConsoleText("READ Error 100 on file C:\\X.SL2\n");
+    if (cleared_first) {
+      display.FillScreen(15, ' ');
+      display.Flush();
+    }
+    display.Leave();
+    VirtualTerminal terminal = TerminalWithAPrompt();
+    terminal.Feed(fake.All());
+    EXPECT_EQ(terminal.Errors(), std::vector<std::string>{});
+    EXPECT_EQ(terminal.Foreground(), 39);
+    for (int row = 1; row <= 25; ++row) {
+      // Cleared at the end of the list, the terminal keeps the cursor where the
+      // line left it; otherwise leaving clears and starts at the top.
+      const bool line = row == (cleared_first ? 4 : 1);
+      EXPECT_EQ(terminal.Line(row), line ? "READ Error 100 on file C:\\X.SL2" : "")
+          << row << " " << cleared_first;
+      EXPECT_EQ(ShownSgr(terminal.At(40, row)), "\x1b[39;49m") << row;
+    }
   }
 }
 
@@ -202,70 +325,6 @@ TEST(TerminalDisplay, ChangesWithinTheIntervalAreCoalescedUntilLaterOrFlush) {
   fake.now += TerminalDisplay::kUpdateIntervalMs;
   display.PutText(1, 1, 27, "z");
   EXPECT_EQ(fake.sent.size(), before_flush + 2);
-}
-
-// Runs the host screen with standard output on the given descriptor and
-// returns whatever reached it.
-std::string HostScreenOutput(int fd, int read_fd, const char* term) {
-  const char* old_term = std::getenv("TERM");
-  const std::string saved_term = old_term ? old_term : "";
-  if (term)
-    setenv("TERM", term, 1);
-  else
-    unsetenv("TERM");
-  const int saved_stdout = dup(STDOUT_FILENO);
-  dup2(fd, STDOUT_FILENO);
-  {
-    std::unique_ptr<Screen> screen = MakeHostScreen();
-    screen->FillScreen(31, 'x');
-    screen->PutText(1, 1, 27, "\x1b[2J");
-    screen->Flush();
-  }
-  dup2(saved_stdout, STDOUT_FILENO);
-  close(saved_stdout);
-  if (old_term)
-    setenv("TERM", saved_term.c_str(), 1);
-  else
-    unsetenv("TERM");
-
-  // An end marker written after the screen's own output tells where it ends
-  // (a pseudo-terminal passes data on asynchronously).
-  const std::string marker = "#end#";
-  EXPECT_EQ(write(fd, marker.data(), marker.size()), static_cast<ssize_t>(marker.size()));
-  std::string out;
-  char buffer[4096];
-  while (out.find(marker) == std::string::npos) {
-    const ssize_t n = read(read_fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-  out = out.substr(0, out.find(marker));
-  return out;
-}
-
-TEST(HostScreen, ShowsTheGridOnlyOnATerminalWhoseTermIsNotDumb) {
-  int pipe_fds[2];
-  ASSERT_EQ(pipe(pipe_fds), 0);
-  EXPECT_EQ(HostScreenOutput(pipe_fds[1], pipe_fds[0], "xterm"), "");
-  close(pipe_fds[0]);
-  close(pipe_fds[1]);
-
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-    GTEST_SKIP() << "no pseudo-terminal";
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
-  EXPECT_EQ(HostScreenOutput(slave, master, "dumb"), "");
-  // Any other TERM, or none at all, is taken to understand the sequences.
-  for (const char* term : {"xterm", "", static_cast<const char*>(nullptr)}) {
-    const std::string shown = HostScreenOutput(slave, master, term);
-    EXPECT_EQ(shown.substr(0, 2),
-              "\x1b"
-              "7");
-    EXPECT_NE(shown.find("←[2J"), std::string::npos);  // the ESC shows as its glyph
-  }
-  close(slave);
-  close(master);
 }
 
 }  // namespace

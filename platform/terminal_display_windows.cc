@@ -61,6 +61,13 @@ class HiddenGrid : public CellGrid {
 
 int64_t MonotonicMilliseconds() { return static_cast<int64_t>(GetTickCount64()); }
 
+bool StandardErrorIsTerminal() {
+  HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr &&
+         GetConsoleMode(handle, &mode);
+}
+
 std::unique_ptr<Screen> MakeHostScreen() {
   if (!StandardOutputIsConsole()) return std::make_unique<HiddenGrid>();
   return std::make_unique<ConsoleCellDisplay>(WriteConsoleRow, ConsoleWindowSize,

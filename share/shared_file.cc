@@ -23,6 +23,43 @@ SharedFile g_closed;
 
 enum class Transfer { kRead, kWrite };
 
+BusyFileObserver g_busy_observer = nullptr;
+constexpr int kBusyNoticeTicks = 18;  // about a second
+
+// The retries of one lock or transfer: each wait goes through here, and once
+// they have waited about a second the observer hears of it, and again when
+// they end (however they end).
+class BusyWaits {
+ public:
+  explicit BusyWaits(const std::string& path) : path_(path) {}
+  ~BusyWaits() {
+    if (!told_ || g_busy_observer == nullptr) return;
+    try {
+      g_busy_observer(nullptr);
+    } catch (...) {
+    }
+  }
+  BusyWaits(const BusyWaits&) = delete;
+  BusyWaits& operator=(const BusyWaits&) = delete;
+
+  void Wait(int16_t ticks) {
+    if (!told_ && waited_ >= kBusyNoticeTicks && g_busy_observer != nullptr) {
+      told_ = true;
+      g_busy_observer(&path_);
+    }
+    WaitTicks(ticks);
+    waited_ += ticks;
+  }
+
+ private:
+  const std::string& path_;
+  int waited_ = 0;
+  bool told_ = false;
+};
+
+uint16_t LockRangeOf(uint8_t mode, platform::Handle handle, int32_t offset,
+                     int32_t length, const std::string& path);
+
 void StopWith(const char* message) {
   platform::ConsoleWriteLine("");
   platform::ConsoleWriteLine(message);
@@ -34,6 +71,7 @@ void StopWith(const char* message) {
 void TransferBlock(BinaryFile& file, Transfer kind, void* read_into,
                    const void* write_from, int32_t position, uint16_t count) {
   bool first_try = true;
+  BusyWaits busy(file.path);
   int waits = 0;
   int result = 0;
   bool retry_now = false;
@@ -62,7 +100,7 @@ void TransferBlock(BinaryFile& file, Transfer kind, void* read_into,
       retry_now = true;
     }
     if (result == 5 || result == 33) {
-      WaitTicks(kRetryTicks);
+      busy.Wait(kRetryTicks);
       ++waits;
     }
     first_try = false;
@@ -126,7 +164,8 @@ void CloseShared(SharedFile& f) {
     // Exactly one unlock reaches DOS whatever the depth. The count is left at
     // 1 on the closed object; OpenShared starts it again at 0.
     f.lockCount = 1;
-    uint16_t result = LockRange(platform::kUnlockRegion, f.file.handle, 0, kHeaderSize);
+    uint16_t result =
+        LockRangeOf(platform::kUnlockRegion, f.file.handle, 0, kHeaderSize, f.file.path);
     if (result != 0) ReportFileError(f.file, "UNLOCK", result);
   }
   platform::TheDos().Close(f.file.handle);
@@ -140,7 +179,8 @@ bool LockHeader(SharedFile& f) {
     ++f.lockCount;
     return true;
   }
-  uint16_t result = LockRange(platform::kLockRegion, f.file.handle, 0, kHeaderSize);
+  uint16_t result =
+      LockRangeOf(platform::kLockRegion, f.file.handle, 0, kHeaderSize, f.file.path);
   if (result == 0) {
     f.lockCount = 1;
     return true;
@@ -153,13 +193,24 @@ void UnlockHeader(SharedFile& f) {
   if (f.lockCount <= 0) return;
   --f.lockCount;
   if (f.lockCount == 0) {
-    uint16_t result = LockRange(platform::kUnlockRegion, f.file.handle, 0, kHeaderSize);
+    uint16_t result =
+        LockRangeOf(platform::kUnlockRegion, f.file.handle, 0, kHeaderSize, f.file.path);
     if (result != 0) ReportFileError(f.file, "UNLOCK", result);
   }
 }
 
+void SetBusyFileObserver(BusyFileObserver observer) { g_busy_observer = observer; }
+BusyFileObserver CurrentBusyFileObserver() { return g_busy_observer; }
+
 uint16_t LockRange(uint8_t mode, platform::Handle handle, int32_t offset,
                    int32_t length) {
+  return LockRangeOf(mode, handle, offset, length, "");
+}
+
+namespace {
+
+uint16_t LockRangeOf(uint8_t mode, platform::Handle handle, int32_t offset,
+                     int32_t length, const std::string& path) {
   if (!g_multinode) return 0;
   if (g_version.major < 3 || (g_version.major == 3 && g_version.minor < 30)) {
     platform::ConsoleWriteLine(
@@ -168,6 +219,7 @@ uint16_t LockRange(uint8_t mode, platform::Handle handle, int32_t offset,
   }
   int tries = 0;
   int result = 0;
+  BusyWaits busy(path);
   do {
     platform::CheckBreak();
     result = platform::TheDos().LockRegion(mode, handle, static_cast<uint32_t>(offset),
@@ -176,12 +228,14 @@ uint16_t LockRange(uint8_t mode, platform::Handle handle, int32_t offset,
       if (result == 1) StopWith("Share not detected.  Load SHARE.EXE or equivalent.");
       if (result == 6) StopWith("Invalid file handle");
       if (result == 36) StopWith("SHARE buffer overflow");
-      WaitTicks(kRetryTicks);
+      busy.Wait(kRetryTicks);
       ++tries;
     }
   } while (result != 0 && tries < kLockTries);
   return static_cast<uint16_t>(result);
 }
+
+}  // namespace
 
 void ReadBlock(BinaryFile& file, void* buffer, int32_t position, uint16_t count) {
   TransferBlock(file, Transfer::kRead, buffer, nullptr, position, count);

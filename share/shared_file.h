@@ -59,6 +59,13 @@ void ReadRecord(SharedFile& f, int32_t n, void* buffer);
 int32_t RecordPosition(const SharedFile& f, int32_t n);
 int32_t RecordCount(SharedFile& f);
 
+// Told when retries on a file another node holds have waited about a second
+// (with the file's DOS path) and again when they end (nullptr), so that a
+// display can say what the run is waiting for.
+using BusyFileObserver = void (*)(const std::string* path);
+void SetBusyFileObserver(BusyFileObserver observer);
+BusyFileObserver CurrentBusyFileObserver();
+
 void ReportFileError(const BinaryFile& file, const std::string& operation, int code);
 void RefreshFileSize(BinaryFile& file);
 

@@ -198,6 +198,47 @@ TEST_F(SharedFileTest, LockNeverGrantedStillReadsTheHeader) {
   CloseShared(file_);
 }
 
+// What a display hears of waits on a busy file: the path once the retries
+// have waited about a second (two 9-tick waits), and the end, however the
+// retries end.
+std::vector<std::string> g_busy_events;
+const platform::SimBios* g_busy_bios = nullptr;
+
+TEST_F(SharedFileTest, ALongWaitOnABusyFileIsToldAndItsEndToo) {
+  struct Case {
+    bool transfer;
+    std::vector<int> answers;
+    std::vector<std::string> events;
+  } cases[] = {
+      {false, {33, 33}, {}},
+      {false, {33, 33, 33}, {"C:\\BBS\\FILEDIR.SL2 after 2", "end"}},
+      {false, std::vector<int>(46, 33), {"C:\\BBS\\FILEDIR.SL2 after 2", "end"}},
+      {true, {5, 33}, {}},
+      {true, std::vector<int>(121, 33), {"C:\\BBS\\FILEDIR.SL2 after 2", "end"}},
+  };
+  g_busy_bios = &sim_.bios;
+  SetBusyFileObserver([](const std::string* path) {
+    const int waits = g_busy_bios->reads / 11;
+    g_busy_events.push_back(path ? *path + " after " + std::to_string(waits) : "end");
+  });
+  for (const Case& c : cases) {
+    g_busy_events.clear();
+    sim_.bios.reads = 0;
+    SetMultinode(!c.transfer);
+    sim_.dos.lock_results.assign(c.answers.begin(), c.answers.end());
+    if (c.transfer) sim_.dos.read_results.assign(c.answers.begin(), c.answers.end());
+    StopCode([&] {
+      ASSERT_TRUE(OpenShared(file_));
+      CloseShared(file_);
+    });
+    if (file_.isOpen) CloseShared(file_);
+    sim_.dos.lock_results.clear();
+    sim_.dos.read_results.clear();
+    EXPECT_EQ(g_busy_events, c.events) << c.answers.size();
+  }
+  SetBusyFileObserver(nullptr);
+}
+
 TEST_F(SharedFileTest, UnlockRefusedIsReportedAndTheRunGoesOn) {
   sim_.dos.lock_results.assign(1, 0);
   for (int i = 0; i < 46; ++i) sim_.dos.lock_results.push_back(33);

@@ -13,6 +13,47 @@ const TerminalCell& VirtualTerminal::At(int column, int row) const {
   return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
 }
 
+std::string VirtualTerminal::Glyphs(int column, int row, int length) const {
+  std::string text;
+  for (int at = column; at < column + length; ++at) text += At(at, row).glyph;
+  return text;
+}
+
+std::string VirtualTerminal::Line(int row) const {
+  std::string line = Glyphs(1, row, columns_);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+void VirtualTerminal::LineFeed() {
+  column_ = 1;
+  if (row_ < rows_) {
+    ++row_;
+    return;
+  }
+  cells_.erase(cells_.begin(), cells_.begin() + columns_);
+  cells_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
+}
+
+void VirtualTerminal::PrivateMode(int mode, bool set) {
+  if (mode == 25) {
+    cursor_visible_ = set;
+  } else if (mode == 1049) {
+    if (set == alternate_) return;
+    if (set) {
+      alternate_saved_column_ = column_, alternate_saved_row_ = row_;
+      main_cells_ = cells_;
+      cells_.assign(cells_.size(), TerminalCell{});
+    } else {
+      cells_ = main_cells_;
+      column_ = alternate_saved_column_, row_ = alternate_saved_row_;
+    }
+    alternate_ = set;
+  } else {
+    errors_.push_back("unexpected private mode " + std::to_string(mode));
+  }
+}
+
 void VirtualTerminal::Print(std::string glyph) {
   if (row_ < 1 || row_ > rows_ || column_ < 1 || column_ > columns_) {
     errors_.push_back("text outside the screen at " + std::to_string(column_) + "," +
@@ -26,6 +67,8 @@ void VirtualTerminal::Print(std::string glyph) {
 }
 
 void VirtualTerminal::ControlSequence(std::string_view parameters, char final_byte) {
+  const bool is_private = !parameters.empty() && parameters.front() == '?';
+  if (is_private) parameters.remove_prefix(1);
   std::vector<int> numbers;
   std::string current;
   for (char c : std::string(parameters) + ";") {
@@ -36,7 +79,20 @@ void VirtualTerminal::ControlSequence(std::string_view parameters, char final_by
       current += c;
     }
   }
-  if (final_byte == 'H') {
+  if (is_private) {
+    if (final_byte != 'h' && final_byte != 'l') {
+      errors_.push_back(std::string("unexpected private sequence ") + final_byte);
+      return;
+    }
+    for (int n : numbers) PrivateMode(n, final_byte == 'h');
+  } else if (final_byte == 'J' && numbers.size() == 1 && numbers[0] == 2) {
+    cells_.assign(cells_.size(), TerminalCell{});
+  } else if (final_byte == 'K' && numbers.size() == 1 && numbers[0] == 0) {
+    for (int column = column_; column <= columns_; ++column)
+      if (row_ >= 1 && row_ <= rows_)
+        cells_[static_cast<std::size_t>((row_ - 1) * columns_ + (column - 1))] =
+            TerminalCell{" ", foreground_, background_};
+  } else if (final_byte == 'H') {
     row_ = numbers.size() > 0 && numbers[0] > 0 ? numbers[0] : 1;
     column_ = numbers.size() > 1 && numbers[1] > 0 ? numbers[1] : 1;
     ++positionings_;
@@ -78,6 +134,7 @@ void VirtualTerminal::Feed(std::string_view bytes) {
         i += 2;
       } else if (next == '[') {
         std::size_t end = i + 2;
+        if (end < bytes.size() && bytes[end] == '?') ++end;
         while (end < bytes.size() &&
                (bytes[end] == ';' || (bytes[end] >= '0' && bytes[end] <= '9')))
           ++end;
@@ -91,6 +148,12 @@ void VirtualTerminal::Feed(std::string_view bytes) {
         errors_.push_back("unexpected escape " + std::string(1, next));
         i += 2;
       }
+    } else if (c == '\n') {
+      LineFeed();
+      ++i;
+    } else if (c == '\r') {
+      column_ = 1;
+      ++i;
     } else if (c < 0x20 || c == 0x7F) {
       errors_.push_back("raw control byte " + std::to_string(c));
       ++i;

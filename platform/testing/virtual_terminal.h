@@ -1,7 +1,10 @@
 // A minimal terminal for tests: it applies the ECMA-48 subset the terminal
-// display sends (save/restore cursor, cursor position, colours, UTF-8 text)
-// to a grid of glyphs and records anything else as an error, such as a raw
-// control byte or text written past the right edge.
+// display sends (save/restore cursor, cursor position, colours, erasing, the
+// alternate screen and cursor visibility of xterm and its kin, UTF-8 text,
+// line breaks) to a grid of glyphs and records anything else as an error,
+// such as a raw control byte or text written past the right edge. A line
+// break moves to the start of the next line, scrolling at the bottom, as a
+// terminal's output processing makes it do.
 #ifndef WICKFOLD_PLATFORM_TESTING_VIRTUAL_TERMINAL_H_
 #define WICKFOLD_PLATFORM_TESTING_VIRTUAL_TERMINAL_H_
 
@@ -24,6 +27,12 @@ class VirtualTerminal {
   void Feed(std::string_view bytes);
 
   const TerminalCell& At(int column, int row) const;
+  // The glyphs of `length` cells of a row from a column on.
+  std::string Glyphs(int column, int row, int length) const;
+  // A row's glyphs without the spaces at its end.
+  std::string Line(int row) const;
+  bool OnAlternateScreen() const { return alternate_; }
+  bool CursorVisible() const { return cursor_visible_; }
   int CursorColumn() const { return column_; }
   int CursorRow() const { return row_; }
   void MoveCursor(int column, int row) {
@@ -39,9 +48,15 @@ class VirtualTerminal {
  private:
   void Print(std::string glyph);
   void ControlSequence(std::string_view parameters, char final_byte);
+  void PrivateMode(int mode, bool set);
+  void LineFeed();
 
   int columns_, rows_;
   std::vector<TerminalCell> cells_;
+  std::vector<TerminalCell> main_cells_;  // the main screen, while the alternate is up
+  bool alternate_ = false;
+  bool cursor_visible_ = true;
+  int alternate_saved_column_ = 1, alternate_saved_row_ = 1;
   int column_ = 1, row_ = 1;
   int foreground_ = 39, background_ = 49;
   int saved_column_ = 1, saved_row_ = 1, saved_foreground_ = 39, saved_background_ = 49;

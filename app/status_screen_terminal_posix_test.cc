@@ -1,0 +1,342 @@
+// The real program on a fixture BBS inside tmux: the status screen as a
+// terminal shows it while the run waits on a locked area directory, on the
+// pane's alternate screen, and the terminal as it was found once the run has
+// ended, whichever way it ended.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/list_layout.h"
+#include "app/testing/program_runner.h"
+#include "host/testing/fixture_writer.h"
+#include "platform/testing/virtual_terminal.h"
+
+namespace app {
+namespace {
+
+using platform::testing::VirtualTerminal;
+
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string Colours(const VirtualTerminal& pane, int column, int row) {
+  return std::to_string(pane.At(column, row).foreground) + "/" +
+         std::to_string(pane.At(column, row).background);
+}
+
+template <class Ready>
+bool WaitFor(Ready ready, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return ready();
+}
+
+// Output on the terminal before the run, as a shell would have left it.
+constexpr const char* kEarlierOutput = "earlier output";
+constexpr const char* kPrompt = "$ wickfold";
+
+// A fixture BBS of two areas of three files each, whose second area's
+// directory another node holds locked, and the program run on it in a tmux
+// pane of a given size: after the earlier output, then "exit <code>" once it
+// has ended.
+class TerminalRun {
+ public:
+  TerminalRun(int columns, int rows) : columns_(columns), rows_(rows) {
+    char pattern[] = "/tmp/wickfold-screen-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    root_ = pattern;
+    host::testing::FixtureBbs bbs;
+    bbs.config.systemName = "Harbour Light BBS";
+    bbs.config.nodeCount = 2;  // several nodes: directory headers are read under a lock
+    host::testing::FixtureArea one;
+    one.name = "ONE";
+    one.path = "FILES\\";
+    one.description = "First area";
+    one.headerDescription = "First area";
+    for (int i = 0; i < 3; ++i) {
+      host::testing::FixtureFile file;
+      file.name = "FILE" + std::to_string(i) + ".ZIP";
+      file.description = "A file";
+      file.sizeBlocks = 10 + i;
+      one.records.push_back(file);
+    }
+    host::testing::FixtureArea two = one;
+    two.name = "TWO";
+    bbs.areas = {one, two};
+    host::testing::WriteBbs(root_, bbs);
+    std::ofstream(root_ + "/WICKFOLD.CFG", std::ios::binary)
+        << "\r\nALLFILES.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n";
+    // Another node holds the header of TWO's directory, so the run waits there.
+    held_ = testing::HoldHeaderLock(root_ + "/FILES/TWO.SL2");
+    tmux_ = "tmux -L wickfold-screen-" + std::to_string(getpid()) + "-" +
+            std::to_string(columns) + " -f /dev/null";
+  }
+  ~TerminalRun() {
+    LetGo();
+    if (!root_.empty()) {
+      std::system((tmux_ + " kill-server >/dev/null 2>&1").c_str());
+      std::filesystem::remove_all(root_);
+    }
+  }
+  TerminalRun(const TerminalRun&) = delete;
+  TerminalRun& operator=(const TerminalRun&) = delete;
+
+  bool Ready() const { return !root_.empty() && held_ >= 0; }
+
+  bool Start() {
+    // The shell catches Ctrl-C (the program gets the default handling) so
+    // that it stays to tell the exit code.
+    std::ofstream(root_ + "/run.sh")
+        << "trap : INT\n"
+        << "cd " << Quoted(root_) << "\n"
+        << "printf '%s\\n%s\\n' " << Quoted(kEarlierOutput) << " " << Quoted(kPrompt)
+        << "\n"
+        << "sh -c 'echo $$ > pid; exec \"$0\"' " << Quoted(WICKFOLD_EXE) << "\n"
+        << "code=$?\n"
+        << "echo \"exit $code\"\n"
+        << "echo $code > exit-code.tmp && mv exit-code.tmp exit-code\n"
+        << "sleep 120\n";
+    const std::string start = tmux_ + " new-session -d -x " + std::to_string(columns_) +
+                              " -y " + std::to_string(rows_) +
+                              " -s wickfold 'TERM=screen sh " + root_ + "/run.sh'";
+    return std::system(start.c_str()) == 0;
+  }
+
+  // The pane's cells, read back through capture-pane -e (colours as SGR).
+  VirtualTerminal Pane() const {
+    std::istringstream lines(CommandOutput(tmux_ + " capture-pane -p -e -N -t wickfold"));
+    VirtualTerminal pane(columns_, rows_);
+    std::string line;
+    for (int row = 1; row <= rows_ && std::getline(lines, line); ++row)
+      pane.Feed("\x1b[" + std::to_string(row) + ";1H" + line);
+    return pane;
+  }
+  // A pane variable such as alternate_on or cursor_flag.
+  std::string PaneFlag(const std::string& name) const {
+    std::string value =
+        CommandOutput(tmux_ + " display-message -p -t wickfold '#{" + name + "}'");
+    while (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+  }
+  bool PaneShows(const std::string& text, int column, int row, int seconds,
+                 VirtualTerminal* pane) const {
+    return WaitFor(
+        [&] {
+          *pane = Pane();
+          return pane->Glyphs(column, row, static_cast<int>(VisibleLength(text))) == text;
+        },
+        seconds);
+  }
+
+  void LetGo() {
+    if (held_ >= 0) close(held_);
+    held_ = -1;
+  }
+  void SendKeys(const std::string& keys) const {
+    std::system((tmux_ + " send-keys -t wickfold " + keys).c_str());
+  }
+  void Signal(int signal_number) const {
+    pid_t pid = 0;
+    std::ifstream(root_ + "/pid") >> pid;
+    if (pid > 0) kill(pid, signal_number);
+  }
+  // The exit code the shell saw ("143" for SIGTERM), once the run has ended.
+  std::string ExitCode(int seconds) const {
+    const std::string done = root_ + "/exit-code";
+    if (!WaitFor([&] { return access(done.c_str(), F_OK) == 0; }, seconds)) return "";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string code;
+    std::ifstream(done) >> code;
+    return code;
+  }
+
+  static std::size_t VisibleLength(const std::string& utf8) {
+    std::size_t n = 0;
+    for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+  }
+
+  // The terminal as it was found: the earlier output back, default colours,
+  // the main screen, the cursor shown; lines starting with `lines` follow the
+  // earlier output, in order.
+  void ExpectGivenBack(const std::vector<std::string>& lines) const {
+    const VirtualTerminal pane = Pane();
+    EXPECT_EQ(PaneFlag("alternate_on"), "0");
+    EXPECT_EQ(PaneFlag("cursor_flag"), "1");
+    EXPECT_EQ(pane.Line(1), kEarlierOutput);
+    EXPECT_EQ(pane.Line(2), kPrompt);
+    int row = 3;
+    for (const std::string& line : lines) {
+      while (row <= rows_ && pane.Line(row).rfind(line, 0) != 0) ++row;
+      EXPECT_LE(row, rows_) << "no line '" << line << "' in order";
+      ++row;
+    }
+    for (int r = 1; r <= rows_; ++r)
+      for (int column = 1; column <= columns_; ++column)
+        ASSERT_EQ(Colours(pane, column, r), "39/49") << column << "," << r;
+  }
+
+ private:
+  int columns_, rows_;
+  std::string root_;
+  std::string tmux_;
+  int held_ = -1;
+};
+
+#define SKIP_WITHOUT_TMUX()                        \
+  if (std::system("tmux -V >/dev/null 2>&1") != 0) \
+    GTEST_SKIP() << "tmux is not installed";       \
+  if (access(WICKFOLD_EXE, X_OK) != 0) GTEST_SKIP() << "the program is not built"
+
+// The whole run at 80 x 25: the status screen on the alternate screen while
+// the run waits, the wait told on the bottom line, and after the lock was
+// never had ("LOCK Error") and the run went on to the end, the terminal back
+// as it was with the error line and the closing line below the earlier
+// output.
+TEST(StatusScreenOnPosixTerminal, LivesOnTheAlternateScreenAndGivesTheTerminalBack) {
+  SKIP_WITHOUT_TMUX();
+  TerminalRun run(80, 25);
+  ASSERT_TRUE(run.Ready());
+  ASSERT_TRUE(run.Start());
+
+  VirtualTerminal pane(80, 25);
+  const bool shown = run.PaneShows("Total Files:", 7, 6, 15, &pane);
+  EXPECT_TRUE(shown) << "no status screen in the pane";
+  if (shown) {
+    EXPECT_EQ(run.PaneFlag("alternate_on"), "1");
+    EXPECT_EQ(pane.Errors(), std::vector<std::string>{});
+    const std::string credit = kCreditLine1;
+    const std::size_t left = (80 - credit.size()) / 2;
+    std::string title = std::string(left, ' ') + credit;
+    title += std::string(80 - title.size(), ' ');
+    EXPECT_EQ(pane.Glyphs(1, 1, 80), title);
+    EXPECT_EQ(Colours(pane, 1, 1), "93/46");
+    std::string line;
+    for (int i = 0; i < 70; ++i) line += "─";
+    EXPECT_EQ(pane.Glyphs(5, 4, 72), "┌" + line + "┐");
+    EXPECT_EQ(pane.Glyphs(5, 7, 72), "└" + line + "┘");
+    EXPECT_EQ(pane.Glyphs(5, 17, 1) + pane.Glyphs(76, 20, 1), "└┐");
+    EXPECT_EQ(pane.Glyphs(6, 5, 69),
+              std::string(26, ' ') + "Harbour Light BBS" + std::string(26, ' '));
+    EXPECT_EQ(Colours(pane, 32, 5), "93/44");
+    EXPECT_EQ(pane.Glyphs(44, 11, 4), "Name");
+    EXPECT_EQ(Colours(pane, 44, 11), "96/44");
+    EXPECT_EQ(Colours(pane, 43, 11), "97/44");
+    EXPECT_EQ(pane.Glyphs(70, 25, 11), "│ Wickfold ");
+    EXPECT_EQ(Colours(pane, 70, 25), "30/46");
+    EXPECT_EQ(Colours(pane, 71, 25), "97/46");
+    EXPECT_EQ(pane.Glyphs(1, 2, 1) + pane.Glyphs(6, 8, 1), "░░");
+    EXPECT_EQ(Colours(pane, 6, 8), "37/40");  // shadow
+    // The area opened before the wait and its counters are on screen.
+    EXPECT_EQ(pane.Glyphs(20, 6, 1), "3");
+    EXPECT_EQ(pane.Glyphs(46, 15, 3), "ONE");
+    EXPECT_EQ(Colours(pane, 20, 6), "96/44");
+  }
+  // After about a second the bottom line says what the run waits for.
+  const std::string notice = " Waiting: another node holds ";
+  EXPECT_TRUE(run.PaneShows(notice, 1, 25, 10, &pane)) << pane.Line(25);
+  EXPECT_NE(pane.Line(25).find("TWO.SL2"), std::string::npos) << pane.Line(25);
+  EXPECT_EQ(Colours(pane, 2, 25), "97/46");
+
+  // The lock is never had: the run reports it and goes on to the end.
+  EXPECT_EQ(run.ExitCode(60), "0");
+  run.ExpectGivenBack({"LOCK Error 33 on file ",
+                       "ALLFILES.TXT: 6 files, 8,448 bytes in 2 areas, ", "exit 0"});
+  EXPECT_NE(run.Pane().Line(3).find("TWO.SL2"), std::string::npos);
+}
+
+// Ctrl-C and SIGTERM while the run waits: the terminal is given back before
+// the shell goes on.
+TEST(StatusScreenOnPosixTerminal, AfterCtrlCOrSigtermTheTerminalIsGivenBack) {
+  SKIP_WITHOUT_TMUX();
+  struct Case {
+    const char* name;
+    std::string code;
+    std::vector<std::string> lines;
+  } cases[] = {{"Ctrl-C", "255", {"exit 255"}}, {"SIGTERM", "143", {"exit 143"}}};
+  for (const Case& c : cases) {
+    TerminalRun run(80, 25);
+    ASSERT_TRUE(run.Ready());
+    ASSERT_TRUE(run.Start());
+    VirtualTerminal pane(80, 25);
+    ASSERT_TRUE(run.PaneShows("Total Files:", 7, 6, 15, &pane)) << c.name;
+    if (c.code == "255")
+      run.SendKeys("C-c");
+    else
+      run.Signal(SIGTERM);
+    EXPECT_EQ(run.ExitCode(20), c.code) << c.name;
+    run.ExpectGivenBack(c.lines);
+  }
+}
+
+// At 120 x 40 the screen stands in the middle, the backdrop around it.
+TEST(StatusScreenOnPosixTerminal, IsCentredOnALargerTerminal) {
+  SKIP_WITHOUT_TMUX();
+  TerminalRun run(120, 40);
+  ASSERT_TRUE(run.Ready());
+  ASSERT_TRUE(run.Start());
+  VirtualTerminal pane(120, 40);
+  ASSERT_TRUE(run.PaneShows("Total Files:", 27, 13, 15, &pane));
+  EXPECT_EQ(pane.Errors(), std::vector<std::string>{});
+  EXPECT_NE(pane.Glyphs(21, 8, 80).find(kCreditLine1), std::string::npos);
+  EXPECT_EQ(Colours(pane, 21, 8), "93/46");
+  EXPECT_EQ(pane.Glyphs(90, 32, 11), "│ Wickfold ");
+  EXPECT_EQ(pane.Glyphs(25, 11, 1) + pane.Glyphs(96, 11, 1), "┌┐");
+  for (auto [column, row] : {std::pair{1, 1}, {20, 20}, {101, 20}, {120, 40}, {60, 33}}) {
+    EXPECT_EQ(pane.Glyphs(column, row, 1), "░") << column << "," << row;
+    EXPECT_EQ(Colours(pane, column, row), "97/44") << column << "," << row;
+  }
+  run.LetGo();
+  EXPECT_EQ(run.ExitCode(30), "0");
+  run.ExpectGivenBack({"ALLFILES.TXT: 6 files, 8,448 bytes in 2 areas, ", "exit 0"});
+}
+
+// At 60 x 20 the screen does not fit: one line on the top row stands in for
+// it and follows the run, the wait included.
+TEST(StatusScreenOnPosixTerminal, IsOneStatusLineOnASmallerTerminal) {
+  SKIP_WITHOUT_TMUX();
+  TerminalRun run(60, 20);
+  ASSERT_TRUE(run.Ready());
+  ASSERT_TRUE(run.Start());
+  VirtualTerminal pane(60, 20);
+  const std::string line = "ONE  Files: 3  Bytes: 4,224  Waiting: another node hol";
+  EXPECT_TRUE(run.PaneShows(line, 1, 1, 15, &pane)) << pane.Line(1);
+  EXPECT_EQ(pane.Errors(), std::vector<std::string>{});
+  for (int row = 2; row <= 20; ++row) EXPECT_EQ(pane.Line(row), "") << row;
+  EXPECT_EQ(Colours(pane, 1, 1), "39/49");
+  run.LetGo();
+  EXPECT_EQ(run.ExitCode(30), "0");
+  run.ExpectGivenBack({"ALLFILES.TXT: 6 files, 8,448 bytes in 2 areas, ", "exit 0"});
+}
+
+}  // namespace
+}  // namespace app
