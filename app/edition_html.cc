@@ -72,15 +72,19 @@ constexpr std::string_view kStyle =
     "border-bottom:1px solid #ddd}\n"
     "th{background:#eee}\n"
     "[hidden]{display:none!important}\n"
-    ".f{font-family:'DejaVu Sans Mono',Consolas,monospace;white-space:nowrap}\n"
-    ".n{text-align:right;white-space:nowrap}\n"
+    "td:first-child{font-family:'DejaVu Sans Mono',Consolas,monospace;"
+    "white-space:nowrap}\n"
+    "td:nth-child(n+3):nth-child(-n+5),th:nth-child(n+3):nth-child(-n+5){"
+    "text-align:right;white-space:nowrap}\n"
     "input[type=search]{box-sizing:border-box;width:100%;max-width:30em;font-size:1em;"
     "padding:.4em;margin:.5em 0}\n"
     "@media (max-width:40em){thead{display:none}\n"
     "table,tbody,tr,td{display:block}\n"
     "tr{padding:.4em 0;border-bottom:1px solid #ccc}\n"
     "td{border:0;padding:0 .4em 0 0;display:inline-block;text-align:left}\n"
-    "td.d{display:block}}\n";
+    "td:nth-child(3)::after{content:' bytes'}\n"
+    "td:nth-child(5)::after{content:' downloads'}\n"
+    "td:last-child{display:block}}\n";
 
 // A text from the BBS's files in UTF-8, escaped for HTML text and attributes.
 void AppendHtml(std::string& out, std::string_view cp437) {
@@ -198,9 +202,8 @@ class HtmlEdition : public EditionWriter {
       if (!any) {
         out +=
             "<table>\n<thead><tr><th scope=\"col\">Filename</th>"
-            "<th scope=\"col\">St</th><th scope=\"col\" class=\"n\">Size</th>"
-            "<th scope=\"col\" class=\"n\">Date</th><th scope=\"col\" "
-            "class=\"n\">D/L</th>"
+            "<th scope=\"col\">St</th><th scope=\"col\">Size</th>"
+            "<th scope=\"col\">Date</th><th scope=\"col\">D/L</th>"
             "<th scope=\"col\">Description</th></tr></thead>\n<tbody>\n";
         any = true;
       }
@@ -262,31 +265,30 @@ class HtmlEdition : public EditionWriter {
     return out + "</pre>\n";
   }
 
+  // One row. The cells' and the row's end tags are left out, as HTML allows:
+  // on a large board they would be a quarter of the page.
   static void AppendRow(std::string& out, const FileEntry& e) {
-    out += "<tr><td class=\"f\">";
+    out += "<tr><td>";
     AppendHtml(out, e.name);
-    out += e.status != 0 ? "</td><td>+</td><td class=\"n\">"
-                         : "</td><td></td><td class=\"n\">";
+    out += e.status != 0 ? "<td>+<td>" : "<td><td>";
     out += support::NumberWithCommas(e.sizeBytes);
-    out += "</td><td class=\"n\">";
+    out += "<td>";
     // A calendar day as YYYY-MM-DD, which reads the same everywhere; any
     // other stored date as the list shows it.
-    if (std::optional<int32_t> day = EntryDay(e.year, e.month, e.day)) {
-      const std::string iso = IsoDate(*day);
-      out += "<time datetime=\"" + iso + "\">" + iso + "</time>";
-    } else {
+    if (std::optional<int32_t> day = EntryDay(e.year, e.month, e.day))
+      out += IsoDate(*day);
+    else
       out += DateText(e.year, e.month, e.day);
-    }
-    out += "</td><td class=\"n\">";
+    out += "<td>";
     out += support::NumberWithCommas(e.downloads);
-    out += "</td><td class=\"d\">";
+    out += "<td>";
     AppendHtml(out, e.description);
     for (const std::string* extra : {&e.extra1, &e.extra2}) {
       if (extra->empty()) continue;
       out += "<br>";
       AppendHtml(out, *extra);
     }
-    out += "</td></tr>\n";
+    out += '\n';
   }
 
   Spool spool_;

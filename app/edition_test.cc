@@ -181,11 +181,12 @@ TEST_F(EditionTest, WebPageEscapesEveryTextAndIndexesTheAreas) {
   EXPECT_NE(page.find("<pre>Welcome to &lt;b&gt;&amp;&quot;the board&quot;&lt;/b&gt;\n"
                       "╔═╗\n</pre>"),
             std::string::npos);
-  EXPECT_NE(page.find("<td class=\"d\">&lt;script&gt;alert(1)&lt;/script&gt;<br>"
+  EXPECT_NE(page.find("<td>&lt;script&gt;alert(1)&lt;/script&gt;<br>"
                       "&lt;img src=x onerror=alert(2)&gt;<br>"
-                      "a &amp; b &quot;c&quot; &#39;d&#39;</td>"),
+                      "a &amp; b &quot;c&quot; &#39;d&#39;\n"),
             std::string::npos);
-  EXPECT_NE(page.find("<td class=\"f\">&lt;B&gt;.ZIP</td>"), std::string::npos);
+  EXPECT_NE(page.find("<tr><td>&lt;B&gt;.ZIP<td><td>128<td>1995-01-01<td>0<td>"),
+            std::string::npos);
   EXPECT_EQ(page.find("<script>alert"), std::string::npos);
   EXPECT_EQ(page.find("<img"), std::string::npos);
   // Only the page's own script.
@@ -206,11 +207,8 @@ TEST_F(EditionTest, WebPageEscapesEveryTextAndIndexesTheAreas) {
   const std::size_t empty = page.find("<section id=\"area-2\"");
   EXPECT_EQ(page.substr(empty, page.find("</section>", empty) - empty).find("<table"),
             std::string::npos);
-  EXPECT_NE(
-      page.find("<tr><td class=\"f\">OK.ZIP</td><td>+</td><td class=\"n\">256</td>"
-                "<td class=\"n\"><time datetime=\"1991-07-04\">1991-07-04</time></td>"
-                "<td class=\"n\">1,200</td><td class=\"d\">Plain</td></tr>"),
-      std::string::npos);
+  EXPECT_NE(page.find("\n<tr><td>OK.ZIP<td>+<td>256<td>1991-07-04<td>1,200<td>Plain\n"),
+            std::string::npos);
   EXPECT_NE(
       page.find("<p class=\"totals\">&gt; 2 files using 256 bytes in this area.</p>"),
       std::string::npos);
