@@ -248,7 +248,7 @@ TEST(ArchiveProgram, ArchiverNeverChangesTheExitCode) {
        "shell's code for signal 15, SIGTERM)\n"},
       {"archiver missing", "./no-such-archiver -9", std::nullopt, "",
        "Warning: the archiver \"./no-such-archiver -9 AllFiles\" ended with exit code "
-       "127\n"},
+       "127 (a shell's code for a command not found)\n"},
       {"interpreter missing", "./archiver -9", "/no/such/interpreter", "",
        "Warning: the archiver \"./archiver -9 AllFiles\" could not be started: "
        "/no/such/interpreter gave error 2 (file not found); no archive was made\n"},

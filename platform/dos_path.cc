@@ -57,16 +57,18 @@ std::string MissingDriveFolderWarning(char letter, const std::string& folder) {
 }
 
 std::string HostPathTried(const std::string& dos_path) {
-  int error = 0;
-  if (std::optional<std::string> host = HostPath(dos_path, &error)) return *host;
   std::string tried;
   std::size_t rest = 0;
   if (dos_path.size() >= 2 && dos_path[1] == ':') {
+    // An unmapped drive has no host path (and the mapping is not asked, as it
+    // would record the drive's warning again).
     const std::optional<std::string> mapped = DriveFolder(dos_path[0]);
     if (!mapped) return dos_path;
     tried = *mapped;
     rest = 2;
   }
+  int error = 0;
+  if (std::optional<std::string> host = HostPath(dos_path, &error)) return *host;
   for (std::size_t i = rest; i < dos_path.size(); ++i) {
     const char c = dos_path[i] == '\\' ? '/' : dos_path[i];
     if (c == '/' && !tried.empty() && tried.back() == '/') continue;

@@ -113,5 +113,23 @@ TEST_F(DosPathTest, PathsWithoutDriveAreHostPaths) {
   ASSERT_EQ(chdir(cwd.c_str()), 0);
 }
 
+// Messages name the host path tried, also when it does not exist, and record
+// no warning of their own.
+TEST_F(DosPathTest, PathForMessageNamesTheHostPathTried) {
+  const struct {
+    std::string dos;
+    std::string shown;
+  } cases[] = {
+      {"C:\\BBS\\FILEDIR.SL2", "C:\\BBS\\FILEDIR.SL2 (" + root_ + "/BBS/FileDir.sl2)"},
+      {"C:\\NOPE\\\\X.SL2", "C:\\NOPE\\\\X.SL2 (" + root_ + "/NOPE/X.SL2)"},
+      {"Q:\\BBS\\X.SL2", "Q:\\BBS\\X.SL2"},
+      {"LIST\x1B.TXT", "LIST^[.TXT"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PathForMessage(c.dos), c.shown);
+  }
+  EXPECT_TRUE(Warnings().empty());
+}
+
 }  // namespace
 }  // namespace platform
