@@ -2,6 +2,7 @@
 
 #include "app/options.h"
 #include "platform/console.h"
+#include "platform/dos_path.h"
 #include "platform/exit.h"
 #include "platform/text_file.h"
 
@@ -21,15 +22,16 @@ void StopIfStrictAndWarned(bool withheld) {
 bool ListWithheld() { return g_list_withheld; }
 
 std::string CannotOpenWarning(OperatorFile kind, const std::string& name) {
+  const std::string shown = platform::PathForMessage(name);
   switch (kind) {
     case OperatorFile::kAreaList:
-      return "Warning: cannot open the area list file " + name + "; listing every area";
+      return "Warning: cannot open the area list file " + shown + "; listing every area";
     case OperatorFile::kHeader:
-      return "Warning: cannot open the header file " + name + "; the list has no header";
+      return "Warning: cannot open the header file " + shown + "; the list has no header";
     case OperatorFile::kFooter:
-      return "Warning: cannot open the footer file " + name + "; the list has no footer";
+      return "Warning: cannot open the footer file " + shown + "; the list has no footer";
   }
-  return "Warning: cannot open " + name;
+  return "Warning: cannot open " + shown;
 }
 
 void WarnCannotOpen(OperatorFile kind, const std::string& name) {
@@ -46,7 +48,8 @@ bool CheckOperatorFile(OperatorFile kind, const std::string& name) {
 }
 
 std::string NoAreaListedWarning(const std::string& name) {
-  return "Warning: the area list file " + name + " names no area; listing every area";
+  return "Warning: the area list file " + platform::PathForMessage(name) +
+         " names no area; listing every area";
 }
 
 void WarnNoAreaListed(const std::string& name) {

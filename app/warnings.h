@@ -11,7 +11,8 @@ namespace app {
 enum class OperatorFile { kAreaList, kHeader, kFooter };
 
 // The warning's text, e.g. "Warning: cannot open the area list file
-// AREAS.LST; listing every area".
+// AREAS.LST; listing every area", with the host path tried after the name
+// when it is spelled otherwise ("C:\SL\AREAS.LST (/srv/bbs/SL/AREAS.LST)").
 std::string CannotOpenWarning(OperatorFile kind, const std::string& name);
 
 // Adds the warning (once) to the run's warnings for standard error.
