@@ -256,7 +256,7 @@ TEST_F(StatusScreenTest, ABusyFileIsToldOnTheBottomLineWhileTheWaitLasts) {
   observer(&long_path);
   const std::string shown = grid_.Text(1, 25, 69);
   EXPECT_EQ(shown, " Waiting: another node holds ..." + std::string(23, 'D') +
-                      "\\LONGAREA.SL2 ");
+                       "\\LONGAREA.SL2 ");
 
   observer(nullptr);
   EXPECT_EQ(std::vector<Cell>(&grid_.At(1, 25), &grid_.At(80, 25) + 1), bottom);
@@ -387,6 +387,17 @@ TEST_F(StatusScreenTest, CountersAndAreaNameReachTheDisplayTogether) {
   ShowCounters(2, 256, 2, 256);
   EXPECT_EQ(recording.seen,
             (std::vector<std::string>{"        GAME", "11281128GAME", "22562256GAME"}));
+}
+
+// The closing line of a finished run: the list, its totals, its areas and
+// the time it took.
+TEST(ClosingLine, NamesTheListItsTotalsAreasAndTime) {
+  EXPECT_EQ(ClosingLine({"ALLFILES.TXT", 1234, 56789012, 12, 1260}),
+            "ALLFILES.TXT: 1,234 files, 56,789,012 bytes in 12 areas, 1.3 seconds");
+  EXPECT_EQ(ClosingLine({"C:\\SL\\NEW.TXT", 1, 1, 1, 0}),
+            "C:\\SL\\NEW.TXT: 1 file, 1 byte in 1 area, 0.0 seconds");
+  EXPECT_EQ(ClosingLine({"EMPTY.TXT", 0, 0, 0, 61000}),
+            "EMPTY.TXT: 0 files, 0 bytes in 0 areas, 61.0 seconds");
 }
 
 }  // namespace

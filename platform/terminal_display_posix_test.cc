@@ -15,8 +15,9 @@
 namespace platform {
 namespace {
 
-// Runs the host screen with standard output on the given descriptor and
-// returns whatever reached it.
+// Runs the host screen with standard output on the given descriptor, then
+// writes a console line holding control bytes the way the console does, and
+// returns whatever reached the descriptor.
 std::string HostScreenOutput(int fd, int read_fd, const char* term) {
   const char* old_term = std::getenv("TERM");
   const std::string saved_term = old_term ? old_term : "";
@@ -31,6 +32,12 @@ std::string HostScreenOutput(int fd, int read_fd, const char* term) {
     screen->FillScreen(31, 'x');
     screen->PutText(1, 1, 27, "\x1b[2J");
     screen->Flush();
+    screen->Leave();
+    const std::string line = "LOCK \x1b[2J\x07\n";
+    if (!screen->WriteConsoleText(line)) {
+      EXPECT_EQ(write(STDOUT_FILENO, line.data(), line.size()),
+                static_cast<ssize_t>(line.size()));
+    }
   }
   dup2(saved_stdout, STDOUT_FILENO);
   close(saved_stdout);
@@ -57,7 +64,8 @@ std::string HostScreenOutput(int fd, int read_fd, const char* term) {
 TEST(HostScreen, ShowsTheGridOnlyOnATerminalWhoseTermIsNotDumbOnItsAlternateScreen) {
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
-  EXPECT_EQ(HostScreenOutput(pipe_fds[1], pipe_fds[0], "xterm"), "");
+  // Not a terminal: no screen, and console text as its bytes.
+  EXPECT_EQ(HostScreenOutput(pipe_fds[1], pipe_fds[0], "xterm"), "LOCK \x1b[2J\x07\n");
   close(pipe_fds[0]);
   close(pipe_fds[1]);
 
@@ -66,7 +74,9 @@ TEST(HostScreen, ShowsTheGridOnlyOnATerminalWhoseTermIsNotDumbOnItsAlternateScre
     GTEST_SKIP() << "no pseudo-terminal";
   const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
   ASSERT_GE(slave, 0);
-  EXPECT_EQ(HostScreenOutput(slave, master, "dumb"), "");
+  // A terminal takes no screen, but console text as glyphs, the line break
+  // kept (the terminal makes it CR LF).
+  EXPECT_EQ(HostScreenOutput(slave, master, "dumb"), "LOCK ←[2J•\r\n");
   // Any other TERM, or none at all, is taken to understand the sequences; the
   // alternate screen is used where the terminal's description has one.
   const std::pair<const char*, std::string> cases[] = {
@@ -85,6 +95,9 @@ TEST(HostScreen, ShowsTheGridOnlyOnATerminalWhoseTermIsNotDumbOnItsAlternateScre
     const std::string shown = HostScreenOutput(slave, master, term);
     EXPECT_EQ(shown.substr(0, start.size()), start) << (term ? term : "unset");
     EXPECT_NE(shown.find("←[2J"), std::string::npos);  // the ESC shows as its glyph
+    const std::string line = "LOCK ←[2J•\r\n";
+    ASSERT_GE(shown.size(), line.size());
+    EXPECT_EQ(shown.substr(shown.size() - line.size()), line);
   }
   close(slave);
   close(master);
