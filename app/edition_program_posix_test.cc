@@ -1,5 +1,6 @@
 // End-to-end: the editions and their options, the built program run on
-// fixture BBSes in a scratch folder (standard output a pipe). The web page
+// fixture BBSes in a scratch folder (standard output a pipe). POSIX by nature:
+// the archiver is a shell command, the checkers are Debian's programs. The web page
 // is checked with tidy and in headless Chromium, the JSON document against
 // its schema; each of those checks is skipped, saying so, where its tool is
 // not installed (CI installs them).
@@ -88,7 +89,7 @@ int32_t Today() {
   return support::TodayJulian();
 }
 
-class EditionProgramTest : public ::testing::Test {
+class EditionProgramPosixTest : public ::testing::Test {
  protected:
   testing::ProgramResult Run(const FixtureBbs& bbs, const std::vector<std::string>& args,
                              const std::string& settings = Settings()) {
@@ -129,7 +130,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // The edge of a list of new files falls on a leap day; files on both sides of
 // it, on the run's own date and after it, and on no calendar day.
-TEST_F(EditionProgramTest, NewFilesListKeepsTheDaysItCoversAndTheAreasThatHaveThem) {
+TEST_F(EditionProgramPosixTest, NewFilesListKeepsTheDaysItCoversAndTheAreasThatHaveThem) {
   const int32_t today = Today();
   const int32_t leap = support::JulianDay(2, 29, 2024);
   FixtureFile bad_date = File("BADDATE.ZIP", "Month 13", 1, today);
@@ -193,7 +194,7 @@ TEST_F(EditionProgramTest, NewFilesListKeepsTheDaysItCoversAndTheAreasThatHaveTh
 
 // A large, varied BBS in JSON: valid against the shipped schema, its totals
 // the text list's, for the whole list and for a list of new files.
-TEST_F(EditionProgramTest, JsonEditionMatchesItsSchemaAndTheTextListsTotals) {
+TEST_F(EditionProgramPosixTest, JsonEditionMatchesItsSchemaAndTheTextListsTotals) {
   const int32_t today = Today();
   FixtureFile marked = File("MARKED.ZIP",
                             "Gr\x81\xE1"
@@ -273,7 +274,7 @@ TEST_F(EditionProgramTest, JsonEditionMatchesItsSchemaAndTheTextListsTotals) {
   }
 }
 
-TEST_F(EditionProgramTest, OutputIsWrittenInsteadOfTheListAndNoArchiveSkipsTheArchiver) {
+TEST_F(EditionProgramPosixTest, OutputIsWrittenInsteadOfTheListAndNoArchiveSkipsTheArchiver) {
   const FixtureBbs bbs = Bbs({Area("ONE", "One", {File("A.ZIP", "", 1, Today())})});
   folder_.Write("OTHER.TXT", "the previous edition");
   testing::ProgramResult result =
@@ -299,7 +300,7 @@ TEST_F(EditionProgramTest, OutputIsWrittenInsteadOfTheListAndNoArchiveSkipsTheAr
   EXPECT_EQ(result.out, "Fatal error 3: path not found on nowhere/list.txt\n");
 }
 
-TEST_F(EditionProgramTest, FaultyValuesAreUsageErrors) {
+TEST_F(EditionProgramPosixTest, FaultyValuesAreUsageErrors) {
   const FixtureBbs bbs = Bbs({});
   host::testing::WriteBbs(folder_.Path(), bbs);
   folder_.Write("WICKFOLD.CFG", Settings());
@@ -327,7 +328,7 @@ TEST_F(EditionProgramTest, FaultyValuesAreUsageErrors) {
 // The web page from a BBS whose texts try to run scripts: it passes tidy's
 // HTML5 check, and in Chromium its areas, rows and search box work and
 // nothing from the BBS runs. Screenshots stay in the build folder.
-TEST_F(EditionProgramTest, WebPageInABrowser) {
+TEST_F(EditionProgramPosixTest, WebPageInABrowser) {
   const int32_t today = Today();
   FixtureFile script =
       File("SCRIPT.ZIP", "<script>window.__wickfoldInjected=1</script>", 2, today, 3);
