@@ -98,6 +98,19 @@ void SettingsSeeds(const std::string& out) {
   Seed(dir, "short", std::string("AREAS.LST\r\nLIST.TXT\r\n"));
 }
 
+void DosboxConfSeeds(const std::string& out) {
+  const std::string dir = out + "/dosbox_conf";
+  Seed(dir, "mounts",
+       std::string("[sdl]\nfullscreen=false\n[autoexec]\nmount c /srv/bbs\n"
+                   "@MOUNT D: \"/srv/my files\" -t dir -label FILES\nmount -u d\n"
+                   "mount e ~/cd -t cdrom -ioctl\nc:\ncall slbbs.bat\n"));
+  Seed(dir, "faulty",
+       std::string("[AutoExec]\r\n# mount c /x\r\nmount c bbs\r\nmount c \"/srv\r\n"
+                   "mount 1 /x\r\nmount c ~user/x\r\nmount c /a /b\r\nmount c /x -t\r\n"
+                   "[serial]\r\nmount f /y\r\n"));
+  Seed(dir, "no_autoexec", std::string("[dosbox]\nmachine=svga_s3\n"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,5 +124,6 @@ int main(int argc, char** argv) {
   DirectorySeeds(out);
   AreaListSeeds(out);
   SettingsSeeds(out);
+  DosboxConfSeeds(out);
   return 0;
 }

@@ -1,0 +1,31 @@
+// The DOSBox configuration: any text read for its mount commands. Every drive
+// it maps is a letter A to Z, mapped once, to an absolute folder; every
+// warning is one line of text without a control character.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "app/dosbox_conf.h"
+#include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const app::DosboxDrives drives =
+      app::ReadDosboxConf(fuzz::AsText(data, size), "dosbox.conf", "/home/sysop");
+  bool seen[26] = {};
+  for (const app::DosboxMount& mount : drives.mounts) {
+    if (mount.letter < 'A' || mount.letter > 'Z' || seen[mount.letter - 'A'])
+      __builtin_trap();
+    seen[mount.letter - 'A'] = true;
+    if (mount.folder.empty() || !std::filesystem::path(mount.folder).is_absolute())
+      __builtin_trap();
+  }
+  for (const std::string& warning : drives.warnings) {
+    if (warning.rfind("Warning: ", 0) != 0) __builtin_trap();
+    for (char c : warning) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 32 || byte == 127) __builtin_trap();
+    }
+  }
+  return 0;
+}
