@@ -229,7 +229,8 @@ TEST(StatusScreenOnPosixTerminal, LivesOnTheAlternateScreenAndGivesTheTerminalBa
   ASSERT_TRUE(run.Start());
 
   VirtualTerminal pane(80, 25);
-  const bool shown = run.PaneShows("Total Files:", 7, 6, 15, &pane);
+  // The first draw writes row by row: its last cells show once it is whole.
+  const bool shown = run.PaneShows(" Wickfold ", 71, 25, 15, &pane);
   EXPECT_TRUE(shown) << "no status screen in the pane";
   if (shown) {
     EXPECT_EQ(run.PaneFlag("alternate_on"), "1");
@@ -288,7 +289,7 @@ TEST(StatusScreenOnPosixTerminal, AfterCtrlCOrSigtermTheTerminalIsGivenBack) {
     ASSERT_TRUE(run.Ready());
     ASSERT_TRUE(run.Start());
     VirtualTerminal pane(80, 25);
-    ASSERT_TRUE(run.PaneShows("Total Files:", 7, 6, 15, &pane)) << c.name;
+    ASSERT_TRUE(run.PaneShows(" Wickfold ", 71, 25, 15, &pane)) << c.name;
     if (c.code == "255")
       run.SendKeys("C-c");
     else
@@ -305,7 +306,8 @@ TEST(StatusScreenOnPosixTerminal, IsCentredOnALargerTerminal) {
   ASSERT_TRUE(run.Ready());
   ASSERT_TRUE(run.Start());
   VirtualTerminal pane(120, 40);
-  ASSERT_TRUE(run.PaneShows("Total Files:", 27, 13, 15, &pane));
+  ASSERT_TRUE(run.PaneShows("░", 120, 40, 15, &pane));  // the first draw's last cell
+  EXPECT_EQ(pane.Glyphs(27, 13, 12), "Total Files:");
   EXPECT_EQ(pane.Errors(), std::vector<std::string>{});
   EXPECT_NE(pane.Glyphs(21, 8, 80).find(kCreditLine1), std::string::npos);
   EXPECT_EQ(Colours(pane, 21, 8), "93/46");
