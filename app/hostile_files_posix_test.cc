@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -172,6 +174,132 @@ TEST(HostileFilesPosix, StaleTemporariesOfTheListGoAndNothingElse) {
     EXPECT_EQ(left.count(name), 1u) << name;
   }
   EXPECT_EQ(ReadFile(root / "VICTIM.TXT"), "secret\n");
+}
+
+// Paths in FILEDIR.SL2 reach only the BBS: a NUL no longer cuts the path
+// short (it once opened any file as a directory and published its bytes), a
+// path from the root starts at the current drive's folder, and ".." stops at
+// that folder (or, with no drive holding the current folder, at the current
+// folder).
+TEST(HostileFilesPosix, AreaPathsFromTheCatalogueStayInsideTheBbs) {
+  struct Case {
+    const char* what;
+    std::string area_path;
+    std::string run_in;  // below the scratch folder
+    bool map_drive;      // C: is the scratch folder
+    bool listed;         // the area's file is in the list
+    std::string err;
+  } cases[] = {
+      {"a NUL in the path", std::string("SECRET.TXT\0", 11), "", true, false,
+       "Warning: area LEAK: the path SECRET.TXT^@LEAK.SL2 holds a control byte; the "
+       "area is listed with no files\n"},
+      {"from the root, on the drive holding the current folder", "\\SL\\FILES\\", "SL",
+       true, true, ""},
+      {"from the root, with no drive holding the current folder", "\\SL\\FILES\\", "",
+       false, false,
+       "Warning: area LEAK: the path \\SL\\FILES\\LEAK.SL2 starts at the root, but no "
+       "mapped drive holds the current folder; the area is listed with no files\n"},
+      {"up and down again inside the drive", "..\\SL\\FILES\\", "SL", true, true, ""},
+      {"above the drive's folder", "..\\..\\FILES\\", "SL", true, false,
+       "Warning: area LEAK: the path ..\\..\\FILES\\LEAK.SL2 climbs above the drive's "
+       "folder; the area is listed with no files\n"},
+      {"above the current folder", "..\\SL\\FILES\\", "SL", false, false,
+       "Warning: area LEAK: the path ..\\SL\\FILES\\LEAK.SL2 climbs above the current "
+       "folder; the area is listed with no files\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScratchFolder folder;
+    const fs::path root(folder.Path());
+    host::testing::FixtureBbs bbs;
+    bbs.config.dataPath = "DATA\\";
+    host::testing::FixtureArea area;
+    area.name = "LEAK";
+    area.path = c.area_path;
+    area.description = "From the catalogue";
+    area.writeDirectory = false;
+    bbs.areas = {area};
+    const fs::path run_in = root / c.run_in;
+    host::testing::WriteBbs(run_in.string(), bbs);
+    host::testing::FixtureFile file;
+    file.name = "FOUND.ZIP";
+    host::testing::WriteDirectory(folder.Path() + "/SL/FILES/LEAK.SL2", "Found it",
+                                  {file});
+    // Any file could be named: its bytes at offset 29 would be the heading.
+    std::string secret(300, 'x');
+    secret[29] = 11;
+    secret.replace(30, 11, "TOP SECRET!");
+    folder.Write("SECRET.TXT", secret);
+    std::ofstream(run_in / "WICKFOLD.CFG", std::ios::binary) << kSettings;
+
+    std::map<std::string, std::optional<std::string>> env = {{"ZORIV", std::nullopt},
+                                                             {"COMSPEC", std::nullopt}};
+    env["WICKFOLD_DRIVE_C"] =
+        c.map_drive ? std::optional<std::string>(folder.Path()) : std::nullopt;
+    const testing::ProgramResult result =
+        testing::RunProgram(WICKFOLD_EXE, {}, run_in.string(), env);
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_EQ(result.err, c.err);
+    const std::string list = ReadFile(run_in / "ALL.TXT");
+    EXPECT_EQ(list.find("TOP SECRET"), std::string::npos);
+    EXPECT_EQ(list.find("FOUND.ZIP") != std::string::npos, c.listed) << list;
+    EXPECT_NE(list.find(c.listed ? "Found it" : "From the catalogue"), std::string::npos);
+  }
+}
+
+// A pipe where a host file should be is no host file: it is not opened, so
+// nothing waits for a writer, and the run goes on as if the file were
+// missing; with a writer holding it open, nothing is read from it either.
+TEST(HostileFilesPosix, PipesWhereHostFilesShouldBeCountAsMissingAndNeverWait) {
+  struct Case {
+    const char* file;  // below the scratch folder
+    int code;
+    std::string out;
+    const char* in_list;  // "" when no list is written
+  } cases[] = {
+      {"SL/FILES/UPLOADS.SL2", 0, "", "> 0 files using 0 bytes in this area."},
+      {"SL/DATA/FILEDIR.SL2", 0, "", "For a total of 0 files using 0 bytes"},
+      {"CONFIG.SL2", 1, "Error opening CONFIG.SL2\n", ""},
+  };
+  for (const Case& c : cases) {
+    for (const bool writer : {false, true}) {
+      SCOPED_TRACE(std::string(c.file) + (writer ? " with a writer" : ""));
+      testing::ScratchFolder folder;
+      const fs::path root(folder.Path());
+      host::testing::WriteBbs(folder.Path(), OneAreaBbs());
+      folder.Write("WICKFOLD.CFG", kSettings);
+      fs::remove(root / c.file);
+      ASSERT_EQ(mkfifo((root / c.file).c_str(), 0666), 0);
+      const int held = writer ? open((root / c.file).c_str(), O_RDWR) : -1;
+      const testing::ProgramResult result = RunWickfold(folder);
+      if (held >= 0) close(held);
+      EXPECT_EQ(result.exitCode, c.code);
+      EXPECT_EQ(result.out, c.out);
+      const std::string list = ReadFile(root / "ALL.TXT");
+      if (*c.in_list) {
+        EXPECT_NE(list.find(c.in_list), std::string::npos) << list;
+      } else {
+        EXPECT_EQ(list, "");
+      }
+    }
+  }
+}
+
+// Ctrl-C ends a run that waits in a read (here of a settings file that is a
+// pipe whose writer never writes) at once, with 255.
+TEST(HostileFilesPosix, CtrlCEndsARunThatWaitsOnAPipeWith255) {
+  testing::ScratchFolder folder;
+  const fs::path root(folder.Path());
+  host::testing::WriteBbs(folder.Path(), OneAreaBbs());
+  ASSERT_EQ(mkfifo((root / "PIPE.CFG").c_str(), 0666), 0);
+  const int held = open((root / "PIPE.CFG").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  const testing::ProgramResult result = testing::RunProgram(
+      WICKFOLD_EXE, {"PIPE.CFG"}, folder.Path(),
+      {{"WICKFOLD_DRIVE_C", folder.Path()}, {"ZORIV", std::nullopt}}, 300);
+  close(held);
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_FALSE(fs::exists(root / "ALL.TXT"));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ if(WICKFOLD_FUZZERS)
     target_link_options(${lib} INTERFACE -fsanitize=address,undefined)
   endforeach()
 
-  set(WICKFOLD_FUZZ_TARGETS config catalogue directory area_list dosbox_conf)
+  set(WICKFOLD_FUZZ_TARGETS config catalogue directory area_list dosbox_conf data_path)
   if(EXISTS ${CMAKE_SOURCE_DIR}/app/settings.cc)
     list(APPEND WICKFOLD_FUZZ_TARGETS settings)
   endif()

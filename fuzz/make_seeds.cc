@@ -89,6 +89,17 @@ void AreaListSeeds(const std::string& out) {
   Seed(dir, "odd_endings", std::string("GAMES\n\rFILES\r\r\n\x1aUTILS"));
 }
 
+// The first byte: bit 0 set when drive C: holds the current folder, the
+// next bits its depth below C:'s folder.
+void DataPathSeeds(const std::string& out) {
+  const std::string dir = out + "/data_path";
+  Seed(dir, "drive", std::string("\x01C:\\SL\\FILES\\GAMES.SL2"));
+  Seed(dir, "rooted", std::string("\x05\\SL\\..\\FILES\\GAMES.SL2"));
+  Seed(dir, "relative", std::string("\x04..\\..\\A\\B\\GAMES.SL2"));
+  Seed(dir, "no_drive", std::string("\x00FILES/./X/../GAMES.SL2"));
+  Seed(dir, "nul", std::string("\x01SECRET.TXT\0GAMES.SL2", 22));
+}
+
 void SettingsSeeds(const std::string& out) {
   const std::string dir = out + "/settings";
   Seed(dir, "full",
@@ -123,6 +134,7 @@ int main(int argc, char** argv) {
   TreeSeeds(out);
   DirectorySeeds(out);
   AreaListSeeds(out);
+  DataPathSeeds(out);
   SettingsSeeds(out);
   DosboxConfSeeds(out);
   return 0;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
 #include "host/config.h"
+#include "host/data_warnings.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/dos_path.h"
@@ -182,13 +184,20 @@ AreaCatalogue& Catalogue() { return g_catalogue; }
 void LoadAreaCatalogue() {
   FreeAreaCatalogue();
   share::SharedFile tree = share::ClosedTemplate();
-  share::AssignShared(tree, DataPath() + "FILEDIR.SL2");
+  const std::string tree_path = DataPath() + "FILEDIR.SL2";
+  platform::DataPathRefusal why = platform::DataPathRefusal::kNone;
+  const std::optional<std::string> open_path = platform::ConfineDataPath(tree_path, &why);
+  if (!open_path) {
+    platform::AddWarningOnce(DataPathWarning(tree_path, why));
+    return;
+  }
+  share::AssignShared(tree, tree_path, *open_path);
   // Guarded from before the open: a header too short to read stops the run
   // inside OpenShared with the file already open.
   OpenTree guard(tree);
   if (!share::OpenShared(tree)) {
     platform::AddWarningOnce("Warning: cannot open the area catalogue " +
-                             platform::PathForMessage(tree.file.path) +
+                             platform::PathForMessage(tree.file.OpenPath()) +
                              "; the list has no areas");
     return;
   }

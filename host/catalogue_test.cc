@@ -8,6 +8,7 @@
 #include "host/config.h"
 #include "host/testing/fixture_writer.h"
 #include "host/testing/host_environment.h"
+#include "platform/console.h"
 
 namespace host {
 namespace {
@@ -197,6 +198,50 @@ TEST(LoadAreaCatalogue, DataPathIsUsedAsStored) {
   env.AddFile("C:\\SL\\DATA\\FILEDIR.SL2", testing::TreeBytes({Node("X")}, 1));
   LoadAreaCatalogue();
   EXPECT_EQ(Names(), std::vector<std::string>{"M"});
+}
+
+// A data path that would lead out of the BBS opens nothing; the run says so.
+TEST(LoadAreaCatalogue, ADataPathLeadingOutOfTheBbsIsRefusedWithAWarning) {
+  struct Case {
+    std::string data_path;
+    platform::CurrentFolder current;
+    std::string warning;  // "" when the tree is read
+  } cases[] = {
+      {"\\SL\\DATA\\", {'C', 0}, ""},
+      {"\\SL\\DATA\\",
+       {},
+       "Warning: CONFIG.SL2: the path \\SL\\DATA\\FILEDIR.SL2 starts at the root, but no "
+       "mapped drive holds the current folder; the list has no areas"},
+      {"..\\..\\ETC\\",
+       {'C', 1},
+       "Warning: CONFIG.SL2: the path ..\\..\\ETC\\FILEDIR.SL2 climbs above the drive's "
+       "folder; the list has no areas"},
+      {std::string("C:\\SL\\DATA\\\0", 12),
+       {'C', 0},
+       "Warning: CONFIG.SL2: the path C:\\SL\\DATA\\^@FILEDIR.SL2 holds a control byte; "
+       "the list has no areas"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data_path);
+    HostEnvironment env;
+    env.dos.current_folder = c.current;
+    FixtureConfig config;
+    config.dataPath = c.data_path;
+    env.AddConfig(config);
+    ASSERT_TRUE(OpenHostFiles());
+    env.AddFile("C:\\SL\\DATA\\FILEDIR.SL2", testing::TreeBytes({Node("M")}, 1));
+    env.AddFile("\\SL\\DATA\\FILEDIR.SL2", testing::TreeBytes({Node("X")}, 1));
+    platform::ClearWarnings();
+    LoadAreaCatalogue();
+    if (c.warning.empty()) {
+      EXPECT_EQ(Names(), std::vector<std::string>{"M"});
+      EXPECT_TRUE(platform::Warnings().empty());
+    } else {
+      EXPECT_EQ(Names(), std::vector<std::string>{});
+      EXPECT_EQ(platform::Warnings(), std::vector<std::string>{c.warning});
+    }
+    platform::ClearWarnings();
+  }
 }
 
 TEST(LoadAreaCatalogue, MissingTreeFileGivesAnEmptyCatalogue) {

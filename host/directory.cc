@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "host/catalogue.h"
+#include "host/data_warnings.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/exit.h"
@@ -21,6 +23,7 @@ constexpr std::size_t kHeaderDescriptionAt = 29 - kHeaderBlockAt;
 share::SharedFile g_slot;
 uint8_t g_header[kHeaderBlockSize] = {};
 std::vector<uint8_t> g_wide;  // a record longer than 256 bytes is read here
+bool g_path_refused = false;
 
 }  // namespace
 
@@ -32,13 +35,23 @@ void StartDirectorySlot() {
 
 bool OpenAreaDirectory(const std::string& area_name) {
   if (g_slot.isOpen) CloseAreaDirectory();
+  g_path_refused = false;
   const AreaRecord* area = FindArea(area_name);
   if (!area) return false;  // no such area: no file to name
-  share::AssignShared(g_slot, area->areaPath + area_name + ".SL2");
+  const std::string path = area->areaPath + area_name + ".SL2";
+  platform::DataPathRefusal why = platform::DataPathRefusal::kNone;
+  const std::optional<std::string> open_path = platform::ConfineDataPath(path, &why);
+  if (!open_path) {
+    // Refused with its own warning, not the one of a file that will not open.
+    g_path_refused = true;
+    platform::AddWarningOnce(AreaPathWarning(area_name, path, why));
+    return false;
+  }
+  share::AssignShared(g_slot, path, *open_path);
   if (!share::OpenShared(g_slot)) {
     platform::AddWarningOnce("Warning: cannot open the file directory of area " +
                              platform::OneLine(area_name) + ", " +
-                             platform::PathForMessage(g_slot.file.path) +
+                             platform::PathForMessage(g_slot.file.OpenPath()) +
                              "; the area is listed with no files");
     return false;
   }
@@ -72,6 +85,8 @@ void ReadFileRecord(int32_t i, uint8_t (&record)[kFileRecordSize]) {
 }
 
 int32_t DirectoryRecordCount() { return g_slot.isOpen ? share::RecordCount(g_slot) : 0; }
+
+bool AreaPathRefused() { return g_path_refused; }
 
 void CloseAreaDirectory() { share::CloseShared(g_slot); }
 

@@ -34,6 +34,9 @@ bool OpenAreaDirectory(const std::string& area_name);
 // bytes kept.
 void ReadFileRecord(int32_t i, uint8_t (&record)[kFileRecordSize]);
 void CloseAreaDirectory();
+// True when the last OpenAreaDirectory refused the area's path (a NUL or
+// another control byte, a path that leads out of the BBS); it has warned.
+bool AreaPathRefused();
 share::SharedFile& DirectorySlot();
 
 // The number of file records of the open directory: RecordCount of the slot,

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_path.h"
+
 namespace platform {
 
 using Handle = int;  // a DOS file handle; -1 when none
@@ -25,6 +27,7 @@ inline constexpr uint8_t kOpenRead = 0x00;
 inline constexpr uint8_t kOpenWrite = 0x01;
 inline constexpr uint8_t kOpenReadWrite = 0x02;
 inline constexpr uint8_t kDenyNone = 0x40;
+inline constexpr uint8_t kAccessBits = 0x07;
 
 // Region lock modes of function 5Ch.
 inline constexpr uint8_t kLockRegion = 0;
@@ -66,7 +69,11 @@ class Dos {
   virtual ~Dos() = default;
 
   // Opens an existing file with a DOS open-mode byte. The host layer always
-  // opens host data read-only and shared, whatever write bits the mode has.
+  // opens host data read-only and shared, whatever write bits the mode has,
+  // and never waits to open. A file asked for with write access (the host's
+  // record files) must be a plain file: anything else (a pipe, a device, a
+  // socket) is missing (2). Read-only opens (the operator's text files) take
+  // any file.
   virtual int Open(const std::string& path, uint8_t mode, Handle* handle) = 0;
   // Creates (or truncates) a file for writing.
   virtual int Create(const std::string& path, Handle* handle) = 0;
@@ -91,6 +98,10 @@ class Dos {
   virtual int Delete(const std::string& path) = 0;
 
   virtual std::optional<std::string> GetEnv(const std::string& name) = 0;
+  // Where the current folder lies among the mapped drives: the current
+  // drive of a path from host data that has no drive letter (dos_path.h).
+  // By default no mapped drive holds it.
+  virtual CurrentFolder WhereIsCurrentFolder() { return {}; }
   virtual DosVersion Version() = 0;
   virtual DosDate GetDate() = 0;
   virtual void SetDate(const DosDate& date) = 0;

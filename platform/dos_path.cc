@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "platform/console.h"
+#include "platform/dos.h"
 
 namespace platform {
 namespace {
@@ -14,6 +16,15 @@ std::map<char, std::string>& ConfiguredDrives() {
   static std::map<char, std::string> drives;
   return drives;
 }
+
+bool IsControl(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 32 || b == 127;
+}
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
 
@@ -83,6 +94,85 @@ std::string PathForMessage(const std::string& dos_path) {
   const std::string host = HostPathTried(dos_path);
   if (host == dos_path) return OneLine(dos_path);
   return OneLine(dos_path) + " (" + OneLine(host) + ")";
+}
+
+std::optional<std::string> ConfineDataPath(const std::string& path,
+                                           const CurrentFolder& current,
+                                           DataPathRefusal* why) {
+  *why = DataPathRefusal::kNone;
+  for (char c : path) {
+    if (IsControl(c)) {
+      *why = DataPathRefusal::kControlByte;
+      return std::nullopt;
+    }
+  }
+  std::string drive;  // "X:" when the path is under a drive's folder
+  std::size_t at = 0;
+  int may_climb = 0;  // ".." the path may have before its first folder
+  if (path.size() >= 2 && path[1] == ':' && IsLetter(path[0])) {
+    drive = path.substr(0, 2);
+    at = 2;
+  } else if (!path.empty() && IsSeparator(path[0])) {
+    if (current.drive == 0) {
+      *why = DataPathRefusal::kRootWithoutDrive;
+      return std::nullopt;
+    }
+    drive = std::string(1, current.drive) + ":";
+  } else if (current.drive != 0) {
+    may_climb = current.depth;
+  }
+  std::vector<std::string> kept;
+  int climbed = 0;
+  std::string part;
+  for (std::size_t i = at; i <= path.size(); ++i) {
+    if (i < path.size() && !IsSeparator(path[i])) {
+      part += path[i];
+      continue;
+    }
+    if (part == "..") {
+      if (!kept.empty()) {
+        kept.pop_back();
+      } else if (climbed < may_climb) {
+        ++climbed;
+      } else {
+        *why = !drive.empty() || current.drive != 0
+                   ? DataPathRefusal::kAboveDrive
+                   : DataPathRefusal::kAboveCurrentFolder;
+        return std::nullopt;
+      }
+    } else if (!part.empty() && part != ".") {
+      kept.push_back(part);
+    }
+    part.clear();
+  }
+  std::string confined = drive.empty() ? std::string() : drive + "\\";
+  for (int i = 0; i < climbed; ++i) confined += "..\\";
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (i > 0) confined += '\\';
+    confined += kept[i];
+  }
+  return confined;
+}
+
+std::optional<std::string> ConfineDataPath(const std::string& path,
+                                           DataPathRefusal* why) {
+  return ConfineDataPath(path, TheDos().WhereIsCurrentFolder(), why);
+}
+
+std::string DataPathRefusalText(DataPathRefusal why) {
+  switch (why) {
+    case DataPathRefusal::kControlByte:
+      return "holds a control byte";
+    case DataPathRefusal::kRootWithoutDrive:
+      return "starts at the root, but no mapped drive holds the current folder";
+    case DataPathRefusal::kAboveDrive:
+      return "climbs above the drive's folder";
+    case DataPathRefusal::kAboveCurrentFolder:
+      return "climbs above the current folder";
+    case DataPathRefusal::kNone:
+      break;
+  }
+  return "";
 }
 
 }  // namespace platform

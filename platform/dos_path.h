@@ -56,6 +56,46 @@ std::string HostPathTried(const std::string& dos_path);
 // in OneLine (console.h).
 std::string PathForMessage(const std::string& dos_path);
 
+// --- Paths from the host's own data ------------------------------------
+// The data path in CONFIG.SL2 and the areas' paths in FILEDIR.SL2 come from
+// files others can write, so they are kept inside the BBS before they are
+// opened (the operator's own files, named in the settings, are not).
+
+// Where the current folder lies among the mapped drives: the drive whose
+// folder holds it (0 for none) and how many folders down from that folder it
+// is. That drive is the current drive of a path without a drive letter.
+struct CurrentFolder {
+  char drive = 0;
+  int depth = 0;
+};
+
+enum class DataPathRefusal {
+  kNone,
+  kControlByte,         // a NUL or another control byte (0 to 31, 127)
+  kRootWithoutDrive,    // "\SL\FILES" with no mapped drive holding the current folder
+  kAboveDrive,          // ".." above the drive's folder
+  kAboveCurrentFolder,  // ".." above the current folder, when no drive holds it
+};
+
+// The path to open for a path from host data, or nullopt with *why set.
+// The path comes back as components joined by backslashes, with no "." or
+// ".." left and no empty component: "X:\A\B" under a drive ("\A\B" takes the
+// current drive's letter), "A\B" or "..\A" relative to the current folder
+// (its ".." never more than current.depth, and none without a drive).
+std::optional<std::string> ConfineDataPath(const std::string& path,
+                                           const CurrentFolder& current,
+                                           DataPathRefusal* why);
+// Where the current folder of this process lies among the mapped drives
+// (WICKFOLD_DRIVE_*): of the drives whose folder holds it, the one with the
+// deepest folder (the first letter of equals).
+CurrentFolder HostCurrentFolder();
+
+// The same with the current folder the DOS layer reports.
+std::optional<std::string> ConfineDataPath(const std::string& path, DataPathRefusal* why);
+
+// What a refusal says in a warning ("holds a control byte", ...).
+std::string DataPathRefusalText(DataPathRefusal why);
+
 }  // namespace platform
 
 #endif  // WICKFOLD_PLATFORM_DOS_PATH_H_

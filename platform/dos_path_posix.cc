@@ -131,4 +131,30 @@ std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
   return host;
 }
 
+CurrentFolder HostCurrentFolder() {
+  CurrentFolder best;
+  char* real_here = realpath(".", nullptr);
+  if (real_here == nullptr) return best;
+  const std::string here(real_here);
+  std::free(real_here);
+  std::size_t best_length = 0;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::optional<std::string> mapped = DriveFolder(letter);
+    if (!mapped || mapped->empty()) continue;
+    char* real = realpath(mapped->c_str(), nullptr);
+    if (real == nullptr) continue;
+    std::string folder(real);
+    std::free(real);
+    if (folder.back() != '/') folder += '/';
+    if (here + "/" != folder && here.compare(0, folder.size(), folder) != 0) continue;
+    if (best.drive != 0 && folder.size() <= best_length) continue;
+    best.drive = letter;
+    best_length = folder.size();
+    best.depth = static_cast<int>(
+        Components(here.size() < folder.size() ? "" : here.substr(folder.size()), 0)
+            .size());
+  }
+  return best;
+}
+
 }  // namespace platform

@@ -131,5 +131,72 @@ TEST_F(DosPathTest, PathForMessageNamesTheHostPathTried) {
   EXPECT_TRUE(Warnings().empty());
 }
 
+// Paths from host data stay inside the drive's folder (or, with no drive
+// holding the current folder, inside the current folder) or are refused.
+TEST(ConfineDataPath, KeepsHostDataInsideItsRootOrRefusesIt) {
+  using R = DataPathRefusal;
+  const CurrentFolder none{};
+  const CurrentFolder c_root{'C', 0};
+  const CurrentFolder c_deep{'C', 2};  // two folders below C:'s folder
+  struct Case {
+    std::string path;
+    CurrentFolder current;
+    std::optional<std::string> confined;
+    R why;
+  } cases[] = {
+      {"C:\\SL\\FILES\\GAMES.SL2", none, "C:\\SL\\FILES\\GAMES.SL2", R::kNone},
+      {"c:/sl//files/./GAMES.SL2", none, "c:\\sl\\files\\GAMES.SL2", R::kNone},
+      {"C:GAMES.SL2", none, "C:\\GAMES.SL2", R::kNone},
+      {"C:\\SL\\..\\GAMES.SL2", none, "C:\\GAMES.SL2", R::kNone},
+      {"C:\\..\\GAMES.SL2", c_deep, std::nullopt, R::kAboveDrive},
+      {"C:..\\GAMES.SL2", none, std::nullopt, R::kAboveDrive},
+      {"\\SL\\FILES\\GAMES.SL2", c_deep, "C:\\SL\\FILES\\GAMES.SL2", R::kNone},
+      {"/SL/GAMES.SL2", c_root, "C:\\SL\\GAMES.SL2", R::kNone},
+      {"\\SL\\FILES\\GAMES.SL2", none, std::nullopt, R::kRootWithoutDrive},
+      {"\\..\\GAMES.SL2", c_root, std::nullopt, R::kAboveDrive},
+      {"FILES\\GAMES.SL2", none, "FILES\\GAMES.SL2", R::kNone},
+      {"FILES\\..\\GAMES.SL2", none, "GAMES.SL2", R::kNone},
+      {"..\\GAMES.SL2", none, std::nullopt, R::kAboveCurrentFolder},
+      {"FILES\\..\\..\\GAMES.SL2", none, std::nullopt, R::kAboveCurrentFolder},
+      {"..\\GAMES.SL2", c_root, std::nullopt, R::kAboveDrive},
+      {"..\\..\\FILES\\GAMES.SL2", c_deep, "..\\..\\FILES\\GAMES.SL2", R::kNone},
+      {"..\\X\\..\\..\\GAMES.SL2", c_deep, "..\\..\\GAMES.SL2", R::kNone},
+      {"..\\..\\..\\GAMES.SL2", c_deep, std::nullopt, R::kAboveDrive},
+      {"FILEDIR.SL2", none, "FILEDIR.SL2", R::kNone},
+      {std::string("SECRET.TXT\0GAMES.SL2", 20), c_root, std::nullopt, R::kControlByte},
+      {"C:\\SL\\\x1B]0;owned\x07GAMES.SL2", c_root, std::nullopt, R::kControlByte},
+      {"FILES\\GAMES\x7F.SL2", none, std::nullopt, R::kControlByte},
+      {"FILES\\\x81\xE1.SL2", none, "FILES\\\x81\xE1.SL2", R::kNone},  // code page 437
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(OneLine(c.path));
+    R why = R::kNone;
+    EXPECT_EQ(ConfineDataPath(c.path, c.current, &why), c.confined);
+    EXPECT_EQ(why, c.why);
+  }
+}
+
+TEST_F(DosPathTest, TheCurrentDriveIsTheDeepestMappedFolderHoldingTheCurrentFolder) {
+  const std::string cwd = fs::current_path();
+  unsetenv("WICKFOLD_DRIVE_D");
+  ASSERT_EQ(chdir((root_ + "/BBS/Files").c_str()), 0);
+  const CurrentFolder under_c = HostCurrentFolder();
+  EXPECT_EQ(under_c.drive, 'C');
+  EXPECT_EQ(under_c.depth, 2);
+  // Through a link to the drive's folder, and a deeper drive that wins.
+  fs::create_directory_symlink(root_ + "/BBS", root_ + "/LINKED");
+  setenv("WICKFOLD_DRIVE_D", (root_ + "/LINKED/").c_str(), 1);
+  const CurrentFolder under_d = HostCurrentFolder();
+  EXPECT_EQ(under_d.drive, 'D');
+  EXPECT_EQ(under_d.depth, 1);
+  ASSERT_EQ(chdir(root_.c_str()), 0);
+  EXPECT_EQ(HostCurrentFolder().drive, 'C');
+  EXPECT_EQ(HostCurrentFolder().depth, 0);
+  ASSERT_EQ(chdir("/"), 0);
+  EXPECT_EQ(HostCurrentFolder().drive, 0);
+  ASSERT_EQ(chdir(cwd.c_str()), 0);
+  unsetenv("WICKFOLD_DRIVE_D");
+}
+
 }  // namespace
 }  // namespace platform

@@ -57,8 +57,10 @@ void InstallBreakHandler() {
   struct sigaction action = {};
   action.sa_handler = OnBreak;
   sigemptyset(&action.sa_mask);
-  // Interrupted system calls resume; the break is noticed at the next check.
-  action.sa_flags = SA_RESTART;
+  // No SA_RESTART: a system call that waits (a read from a pipe, a write to
+  // a stopped terminal) returns, and the break is noticed there and at the
+  // next check.
+  action.sa_flags = 0;
   sigaction(SIGINT, &action, nullptr);
 }
 

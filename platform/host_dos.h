@@ -39,6 +39,7 @@ class HostDos : public Dos {
   int Rename(const std::string& from, const std::string& to) override;
   int Delete(const std::string& path) override;
   std::optional<std::string> GetEnv(const std::string& name) override;
+  CurrentFolder WhereIsCurrentFolder() override { return HostCurrentFolder(); }
   DosVersion Version() override;
   DosDate GetDate() override;
   void SetDate(const DosDate& date) override;

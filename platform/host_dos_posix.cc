@@ -19,20 +19,38 @@
 
 namespace platform {
 
-int HostDos::Open(const std::string& path, uint8_t, Handle* handle) {
+int HostDos::Open(const std::string& path, uint8_t mode, Handle* handle) {
   *handle = -1;
   int error = 0;
   std::optional<std::string> host = HostPath(path, &error);
   if (!host) return error;
-  int fd = open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  // The open itself never waits (a pipe with no writer, a device).
+  int fd = open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return DosErrorFromErrno(errno, *host);
   struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (fstat(fd, &info) != 0) {
+    const int code = DosErrorFromErrno(errno);
+    close(fd);
+    return code;
+  }
+  if (S_ISDIR(info.st_mode)) {
     close(fd);
     return 5;
   }
+  if (!S_ISREG(info.st_mode)) {
+    // A record file (asked for with write access) is a plain file or it is
+    // missing; the operator's own text files may be pipes or devices, read
+    // as they come.
+    if ((mode & kAccessBits) != kOpenRead) {
+      close(fd);
+      return 2;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  } else {
+    read_ahead_[fd] = ReadAhead{};
+  }
   *handle = fd;
-  read_ahead_[fd] = ReadAhead{};
   return 0;
 }
 
@@ -75,7 +93,10 @@ int PositionedRead(Handle handle, char* bytes, std::size_t count, int64_t offset
     ssize_t got = pread(handle, bytes + *done, count - *done,
                         static_cast<off_t>(offset + static_cast<int64_t>(*done)));
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        CheckBreak();  // Ctrl-C ends the run also in a read that waits
+        continue;
+      }
       return DosErrorFromErrno(errno);
     }
     if (got == 0) break;
@@ -99,7 +120,10 @@ int HostDos::Read(Handle handle, void* buffer, uint32_t count, uint32_t* done) {
   while (*done < count) {
     ssize_t got = read(handle, bytes + *done, count - *done);
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        CheckBreak();  // Ctrl-C ends the run also in a read that waits
+        continue;
+      }
       return DosErrorFromErrno(errno);
     }
     if (got == 0) break;
@@ -114,7 +138,10 @@ int HostDos::Write(Handle handle, const void* buffer, uint32_t count, uint32_t* 
   while (*done < count) {
     ssize_t put = write(handle, bytes + *done, count - *done);
     if (put < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        CheckBreak();  // Ctrl-C ends the run also in a read that waits
+        continue;
+      }
       return DosErrorFromErrno(errno);
     }
     if (put == 0) break;
@@ -139,7 +166,10 @@ int HostDos::LockRegion(uint8_t mode, Handle handle, uint32_t offset, uint32_t l
   region.l_len = static_cast<off_t>(length);
   region.l_pid = 0;
   while (fcntl(handle, F_OFD_SETLK, &region) != 0) {
-    if (errno == EINTR) continue;
+    if (errno == EINTR) {
+      CheckBreak();  // Ctrl-C ends the run also in a read that waits
+      continue;
+    }
     return DosLockErrorFromErrno(errno);
   }
   return 0;

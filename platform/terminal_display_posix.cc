@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/exit.h"
 #include "platform/terminal_caps.h"
 
 namespace platform {
@@ -52,7 +53,8 @@ class StandardOutputSink {
     while (!bytes.empty()) {
       const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
       if (n < 0) {
-        if (errno == EINTR) continue;
+        // Ctrl-C while a stopped terminal holds the write: give up on it.
+        if (errno == EINTR && !BreakPending()) continue;
         broken_ = true;
         return;
       }

@@ -131,12 +131,20 @@ bool Multinode() { return g_multinode; }
 void SetRecordOpenMode(uint8_t mode) { g_open_mode = mode; }
 uint8_t RecordOpenMode() { return g_open_mode; }
 
-void AssignShared(SharedFile& f, const std::string& path) { f.file.path = path; }
+void AssignShared(SharedFile& f, const std::string& path) {
+  f.file.path = path;
+  f.file.openPath.clear();
+}
+
+void AssignShared(SharedFile& f, const std::string& path, const std::string& open_path) {
+  f.file.path = path;
+  f.file.openPath = open_path == path ? std::string() : open_path;
+}
 
 bool OpenShared(SharedFile& f) {
   f.isOpen = false;
   platform::Handle handle = -1;
-  if (platform::TheDos().Open(f.file.path, g_open_mode, &handle) != 0) {
+  if (platform::TheDos().Open(f.file.OpenPath(), g_open_mode, &handle) != 0) {
     f.file.open = false;
     f.file.handle = -1;
     return false;
@@ -292,7 +300,8 @@ void RefreshFileSize(BinaryFile& file) {
   if (code != 0) platform::FatalError(code, file.path);
   BinaryFile second;
   second.path = file.path;
-  if (dos.Open(file.path, g_open_mode, &second.handle) != 0) return;
+  second.openPath = file.openPath;
+  if (dos.Open(file.OpenPath(), g_open_mode, &second.handle) != 0) return;
   second.open = true;
   int64_t new_size = 0;
   code = dos.FileSize(second.handle, &new_size);

@@ -20,7 +20,9 @@ namespace share {
 struct BinaryFile {
   platform::Handle handle = -1;
   bool open = false;
-  std::string path;  // the DOS path it is assigned to
+  std::string path;      // the DOS path it is assigned to, as messages name it
+  std::string openPath;  // the DOS path it is opened by, when not path itself
+  const std::string& OpenPath() const { return openPath.empty() ? path : openPath; }
 };
 
 struct SharedFile {
@@ -43,8 +45,10 @@ bool Multinode();
 void SetRecordOpenMode(uint8_t mode);
 uint8_t RecordOpenMode();
 
-// Assigns a path to a (closed) shared file.
+// Assigns a path to a (closed) shared file; with open_path, the file is
+// opened by that path and messages still name the first.
 void AssignShared(SharedFile& f, const std::string& path);
+void AssignShared(SharedFile& f, const std::string& path, const std::string& open_path);
 bool OpenShared(SharedFile& f);
 void CloseShared(SharedFile& f);
 bool LockHeader(SharedFile& f);

@@ -73,6 +73,8 @@ class SimDos : public Dos {
   int time_step = 0;
   int time_reads = 0;
   std::map<std::string, std::string> environment;
+  // The current folder: the root of drive C: unless a test says otherwise.
+  CurrentFolder current_folder{'C', 0};
   bool handles_see_current_size = false;
 
   // Dos
@@ -89,6 +91,7 @@ class SimDos : public Dos {
   int Rename(const std::string& from, const std::string& to) override;
   int Delete(const std::string& path) override;
   std::optional<std::string> GetEnv(const std::string& name) override;
+  CurrentFolder WhereIsCurrentFolder() override { return current_folder; }
   DosVersion Version() override { return version; }
   DosDate GetDate() override { return date; }
   void SetDate(const DosDate& d) override { date = d; }

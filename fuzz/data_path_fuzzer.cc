@@ -1,0 +1,110 @@
+// The mapping of paths from host data (the data path of CONFIG.SL2, the
+// areas' paths) to host paths. Property: the host path lies inside its root
+// (the drive's folder, or with no drive holding the current folder, the
+// current folder) or the path is refused.
+//
+// The first byte chooses the current folder: whether drive C: holds it and
+// how deep below C:'s folder it is (0 to 2). C: is a scratch folder with
+// the folders A\B inside, so paths that climb have somewhere to go.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/dos_path.h"
+
+namespace {
+
+struct Scratch {
+  std::string root;        // C:'s folder
+  std::string folders[3];  // the current folder at depth 0, 1, 2
+};
+
+const Scratch& TheScratch() {
+  static const Scratch scratch = [] {
+    Scratch s;
+    char pattern[] = "/tmp/wickfold-path-fuzz-XXXXXX";
+    s.root = mkdtemp(pattern);
+    s.folders[0] = s.root;
+    s.folders[1] = s.root + "/A";
+    s.folders[2] = s.root + "/A/B";
+    for (int i = 1; i < 3; ++i) mkdir(s.folders[i].c_str(), 0700);
+    setenv("WICKFOLD_DRIVE_C", s.root.c_str(), 1);
+    return s;
+  }();
+  return scratch;
+}
+
+// Lexical form of an absolute host path: no ".", "..", or empty components.
+// nullopt when ".." would climb above "/".
+std::optional<std::vector<std::string>> Lexical(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') {
+      part += path[i];
+      continue;
+    }
+    if (part == "..") {
+      if (parts.empty()) return std::nullopt;
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    part.clear();
+  }
+  return parts;
+}
+
+bool Inside(const std::string& host, const std::string& root) {
+  const auto path = Lexical(host);
+  const auto top = Lexical(root);
+  if (!path || !top || path->size() < top->size()) return false;
+  for (std::size_t i = 0; i < top->size(); ++i)
+    if ((*path)[i] != (*top)[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (size < 1 || size > 512) return 0;
+  const Scratch& scratch = TheScratch();
+  const bool on_drive = (data[0] & 1) != 0;
+  const int depth = (data[0] >> 1) % 3;
+  const std::string path(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (chdir(scratch.folders[depth].c_str()) != 0) return 0;
+
+  platform::CurrentFolder current;
+  if (on_drive) current = platform::CurrentFolder{'C', depth};
+  platform::DataPathRefusal why = platform::DataPathRefusal::kNone;
+  const std::optional<std::string> confined =
+      platform::ConfineDataPath(path, current, &why);
+  if (!confined) {
+    if (why == platform::DataPathRefusal::kNone) __builtin_trap();
+    return 0;
+  }
+  if (why != platform::DataPathRefusal::kNone) __builtin_trap();
+  for (char c : *confined) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127) __builtin_trap();
+  }
+  int error = 0;
+  const std::optional<std::string> host = platform::HostPath(*confined, &error);
+  platform::ClearWarnings();
+  if (!host) return 0;  // refused when opened (an unmapped drive, a missing folder)
+  const bool drive_path = confined->size() >= 2 && (*confined)[1] == ':';
+  const std::string absolute =
+      (*host)[0] == '/' ? *host : scratch.folders[depth] + "/" + *host;
+  const std::string& root =
+      drive_path || on_drive ? scratch.root : scratch.folders[depth];
+  if (!Inside(absolute, root)) __builtin_trap();
+  return 0;
+}
