@@ -10,6 +10,7 @@
 
 #include "app/testing/program_runner.h"
 #include "host/testing/fixture_writer.h"
+#include "platform/testing/host_test.h"
 
 namespace app {
 namespace {
@@ -41,7 +42,9 @@ std::map<char, std::string> Mounts(const DosboxDrives& drives) {
   return mounts;
 }
 
-TEST(ReadDosboxConf, MountCommandsOfTheAutoexecSection) {
+// The folders are POSIX ones (on Windows "/srv/bbs" is relative).
+TEST(ReadDosboxConf, MountCommandsOfTheAutoexecSectionPosix) {
+  if (!platform::testing::PosixHost()) GTEST_SKIP() << "POSIX by nature";
   struct Case {
     const char* autoexec;  // the lines after "[autoexec]"
     std::map<char, std::string> mounts;
@@ -100,7 +103,9 @@ TEST(ReadDosboxConf, MountCommandsOfTheAutoexecSection) {
   }
 }
 
-TEST(ReadDosboxConf, OnlyTheAutoexecSectionsCountAndAWarningNamesItsLine) {
+// The folders are POSIX ones (on Windows "/srv/bbs" is relative).
+TEST(ReadDosboxConf, OnlyTheAutoexecSectionsCountAndAWarningNamesItsLinePosix) {
+  if (!platform::testing::PosixHost()) GTEST_SKIP() << "POSIX by nature";
   // Mounts before and after [autoexec] are no commands; a second [autoexec]
   // goes on where the first stopped.
   DosboxDrives drives = ReadDosboxConf(
@@ -138,7 +143,10 @@ TEST(ReadDosboxConf, OnlyTheAutoexecSectionsCountAndAWarningNamesItsLine) {
 
 // The program maps its drive C: through a DOSBox configuration, from the
 // option or the variable; a WICKFOLD_DRIVE_C variable still wins.
-TEST(DosboxDrives, TheRunFindsItsBbsOnADriveMountedByDosbox) {
+// POSIX by nature: its folders are POSIX ones, and on Windows a drive with
+// no folder mapped is the drive itself.
+TEST(DosboxDrives, TheRunFindsItsBbsOnADriveMountedByDosboxPosix) {
+  if (!platform::testing::PosixHost()) GTEST_SKIP() << "POSIX by nature";
   testing::ScratchFolder folder;
   host::testing::FixtureBbs bbs;
   bbs.config.dataPath = "C:\\SL\\DATA\\";

@@ -5,8 +5,6 @@
 // code with the values in each case. WICKFOLD_UPDATE_GOLDEN=1 rewrites the
 // expected files from what the program makes.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +19,7 @@
 
 #include "app/testing/program_runner.h"
 #include "host/testing/fixture_writer.h"
+#include "platform/testing/host_test.h"
 #include "support/dates.h"
 #include "support/text.h"
 
@@ -175,12 +174,13 @@ class GoldenTest : public ::testing::Test {
   // code, and returns the list file's bytes ("" when it is missing).
   std::string Run(const FixtureBbs& bbs, const std::map<std::string, std::string>& files,
                   const Expected& expected, const std::vector<std::string>& shell = {},
-                  const std::function<void(const std::string&)>& patch = {}) {
+                  const std::function<void(const std::string&)>& patch = {},
+                  const std::vector<std::string>& options = {}) {
     host::testing::WriteBbs(folder_.Path(), bbs);
     if (patch) patch(folder_.Path());
     for (const auto& [name, bytes] : files) folder_.Write(name, bytes);
     before_ = DateLine();
-    std::vector<std::string> arguments;
+    std::vector<std::string> arguments = options;
     std::string program = WICKFOLD_EXE;
     if (!shell.empty()) {
       arguments = shell;
@@ -214,10 +214,11 @@ class GoldenTest : public ::testing::Test {
 
   // The warning for StandardBbs's area without a directory file.
   std::string MissingAreaWarning() const {
+    const std::string sep = platform::testing::PosixHost() ? "/" : "\\";
     return "Warning: cannot open the file directory of area MISSING, "
            "C:\\SL\\FILES\\MISSING\\MISSING.SL2 (" +
-           folder_.Path() +
-           "/SL/FILES/MISSING/MISSING.SL2); the area is listed with no files\n";
+           folder_.Path() + sep + "SL" + sep + "FILES" + sep + "MISSING" + sep +
+           "MISSING.SL2); the area is listed with no files\n";
   }
 
   testing::ScratchFolder folder_;
@@ -257,9 +258,8 @@ TEST_F(GoldenTest, EverySortKeyAndDirection) {
 // The text edition asked for by name, written elsewhere, is the list itself.
 TEST_F(GoldenTest, TextEditionOptionsWriteTheSameList) {
   Run(StandardBbs(), {{"WICKFOLD.CFG", SettingsText("N", "N")}},
-      {0, "", MissingAreaWarning()},
-      {"-c", "exec \"$0\" --format=text --no-archive --output=OTHER.TXT"},
-      PatchLiveMarkers);
+      {0, "", MissingAreaWarning()}, {}, PatchLiveMarkers,
+      {"--format=text", "--no-archive", "--output=OTHER.TXT"});
   EXPECT_EQ(ListBytes(), "");
   ExpectGolden(ReadFile(fs::path(folder_.Path()) / "OTHER.TXT"), "sort_name");
 }
@@ -310,7 +310,8 @@ TEST_F(GoldenTest, AThousandFilesCountWithAndWithoutCommas) {
   ExpectGolden(list, "thousand_files");
 }
 
-TEST_F(GoldenTest, DiskFullKeepsThePreviousList) {
+TEST_F(GoldenTest, DiskFullKeepsThePreviousListPosix) {
+  if (!platform::testing::PosixHost()) GTEST_SKIP() << "POSIX by nature (ulimit -f)";
   const std::string previous = "the previous list\r\n";
   // A file-size limit makes the list's writes fail (EFBIG, and the signal
   // that would kill a program that does not ignore it).
@@ -326,7 +327,8 @@ TEST_F(GoldenTest, DiskFullKeepsThePreviousList) {
       << "the partial new list is removed";
 }
 
-TEST_F(GoldenTest, ReadOnlyListIsKeptAndAWritableOneKeepsItsPermissions) {
+TEST_F(GoldenTest, ReadOnlyListIsKeptAndAWritableOneKeepsItsPermissionsPosix) {
+  if (!platform::testing::PosixHost()) GTEST_SKIP() << "POSIX by nature (owners, modes)";
   const fs::path list = fs::path(folder_.Path()) / "ALL.TXT";
   const std::string previous = "the previous list\r\n";
   folder_.Write("ALL.TXT", previous);
@@ -339,23 +341,25 @@ TEST_F(GoldenTest, ReadOnlyListIsKeptAndAWritableOneKeepsItsPermissions) {
       fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
   fs::permissions(list, kept);
   // Run by root, the list keeps the account that owned it (the BBS's).
-  const bool root = geteuid() == 0;
+  const bool root = platform::testing::RunningAsSuperUser();
   if (root) {
-    ASSERT_EQ(chown(list.c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(platform::testing::ChangeOwner(list.string(), 65534, 65534));
   }
   Run(StandardBbs(), {{"WICKFOLD.CFG", SettingsText("N", "N")}},
       {0, "", MissingAreaWarning()});
   EXPECT_NE(ListBytes(), previous);
   EXPECT_EQ(fs::status(list).permissions(), kept);
   if (root) {
-    struct stat info;
-    ASSERT_EQ(stat(list.c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, 65534u);
-    EXPECT_EQ(info.st_gid, 65534u);
+    uint32_t user = 0, group = 0;
+    ASSERT_TRUE(platform::testing::OwnerOf(list.string(), &user, &group));
+    EXPECT_EQ(user, 65534u);
+    EXPECT_EQ(group, 65534u);
   }
 }
 
-TEST_F(GoldenTest, AListNameAsLongAsTheHostTakesIsWritten) {
+TEST_F(GoldenTest, AListNameAsLongAsTheHostTakesIsWrittenPosix) {
+  if (!platform::testing::PosixHost())
+    GTEST_SKIP() << "POSIX by nature (names of 255 bytes)";
   const std::string name = std::string(251, 'L') + ".TXT";
   Run(StandardBbs(), {{"WICKFOLD.CFG", SettingsText("N", "N", "", "", name)}},
       {0, "", MissingAreaWarning()});
@@ -365,7 +369,9 @@ TEST_F(GoldenTest, AListNameAsLongAsTheHostTakesIsWritten) {
   EXPECT_EQ(left, (std::set<std::string>{name, "CONFIG.SL2", "SL", "WICKFOLD.CFG"}));
 }
 
-TEST_F(GoldenTest, AListThatIsALinkReplacesTheFileItPointsAt) {
+// On Windows a list that is a link replaces the link itself.
+TEST_F(GoldenTest, AListThatIsALinkReplacesTheFileItPointsAtPosix) {
+  if (!platform::testing::PosixHost()) GTEST_SKIP() << "POSIX by nature";
   const fs::path root(folder_.Path());
   fs::create_directory(root / "REAL");
   folder_.Write("REAL/LIST.TXT", "the previous list\r\n");

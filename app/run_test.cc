@@ -1,8 +1,6 @@
 #include "app/run.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
@@ -15,6 +13,7 @@
 
 #include "app/testing/program_runner.h"
 #include "host/testing/fixture_writer.h"
+#include "platform/testing/host_test.h"
 
 namespace app {
 namespace {
@@ -169,7 +168,10 @@ TEST(Program, WarnsOnStandardErrorAboutOperatorFilesThatWillNotServe) {
   }
 }
 
-TEST(Program, CtrlCWhileWaitingForABusyFileEndsWith255AndNoList) {
+// POSIX by nature here: under Wine a console control event never reaches a
+// child without a console of its own.
+TEST(Program, CtrlCWhileWaitingForABusyFileEndsWith255AndNoListPosix) {
+  if (!platform::testing::PosixHost()) GTEST_SKIP() << "POSIX by nature";
   testing::ScratchFolder folder;
   host::testing::WriteBbs(folder.Path(), SmallBbs(2));
   folder.Write("WICKFOLD.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
@@ -178,15 +180,21 @@ TEST(Program, CtrlCWhileWaitingForABusyFileEndsWith255AndNoList) {
   const int held = testing::HoldHeaderLock(directory);
   ASSERT_GE(held, 0);
   const testing::ProgramResult result = RunIn(folder, {}, 500);
-  close(held);
+  testing::ReleaseHeaderLock(held);
   EXPECT_EQ(result.exitCode, 255);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder.Path()) / "ALL.TXT"));
 }
 
 // A service stop, a closed terminal or Ctrl-\ while the run waits ends it by
 // that signal, as before, but without leaving the unfinished list behind.
-TEST(Program, TerminationSignalsWhileWaitingLeaveThePreviousListAndNoTemporary) {
-  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
+TEST(Program, TerminationSignalsWhileWaitingLeaveThePreviousListAndNoTemporaryPosix) {
+  if (!platform::testing::PosixHost()) GTEST_SKIP() << "POSIX by nature (signals)";
+#ifdef SIGHUP
+  const int signals[] = {SIGTERM, SIGHUP, SIGQUIT};
+#else
+  const int signals[] = {SIGTERM};
+#endif
+  for (int signal_number : signals) {
     SCOPED_TRACE(signal_number);
     testing::ScratchFolder folder;
     host::testing::WriteBbs(folder.Path(), SmallBbs(2));
@@ -195,7 +203,7 @@ TEST(Program, TerminationSignalsWhileWaitingLeaveThePreviousListAndNoTemporary) 
     const int held = testing::HoldHeaderLock(folder.Path() + "/SL/FILES/UPLOADS.SL2");
     ASSERT_GE(held, 0);
     const testing::ProgramResult result = RunIn(folder, {}, 500, signal_number);
-    close(held);
+    testing::ReleaseHeaderLock(held);
     EXPECT_EQ(result.signal, signal_number);
     std::ifstream in(folder.Path() + "/ALL.TXT", std::ios::binary);
     std::stringstream list;

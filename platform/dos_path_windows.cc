@@ -1,12 +1,14 @@
 // DOS paths on Windows are Windows paths: "C:\SL\DATA\" names that folder of
 // drive C as it stands. A drive whose WICKFOLD_DRIVE_<letter> variable is set
-// lies under that folder instead, as on other hosts. Names ignore case on
+// (or that a DOSBox configuration mounts) lies under that folder instead, as
+// on other hosts. Names ignore case on
 // Windows already, so no component is looked up. The host path comes back
 // in UTF-8 (see wide_text.h for how the DOS path's bytes are read).
 #include "platform/dos_path.h"
 
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/windows_api.h"
 
 namespace platform {
@@ -64,6 +66,8 @@ std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
     return host;
   }
 
+  // The variable read wide (its folder may be named in any script), else a
+  // drive a DOSBox configuration mounts.
   std::optional<std::string> mapped = EnvironmentVariable(DriveVariable(dos_path[0]));
   if (!mapped || mapped->empty()) mapped = ConfiguredDrive(dos_path[0]);
   std::vector<std::string> parts = Components(dos_path, 2);
@@ -79,6 +83,9 @@ std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
     host = *mapped;
     for (char& c : host)
       if (c == '/') c = '\\';
+    const DWORD attributes = GetFileAttributesW(Wide(host).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+      AddWarningOnce(MissingDriveFolderWarning(dos_path[0], *mapped));
   } else {
     // The drive itself: "C:" alone is its current folder, "C:\" its root.
     host = dos_path.substr(0, 2);

@@ -8,6 +8,7 @@
 
 #include "app/testing/program_runner.h"
 #include "platform/console.h"
+#include "platform/testing/host_test.h"
 
 namespace platform {
 namespace {
@@ -68,7 +69,9 @@ TEST(RunWithExitSteps, RunsTheStepsLastInstalledFirstHoweverTheRunEnds) {
   EXPECT_EQ(later, "ran");
 }
 
-TEST(BreakHandler, SigintIsNoticedAtTheNextCheck) {
+// Windows has no SIGINT to raise: its Ctrl-C comes through the console.
+TEST(BreakHandler, SigintIsNoticedAtTheNextCheckPosix) {
+  if (!testing::PosixHost()) GTEST_SKIP() << "POSIX by nature";
   ClearBreak();
   InstallBreakHandler();
   std::raise(SIGINT);

@@ -1,7 +1,6 @@
 // Shared record files on the real host layer, with a second process holding
 // locks and appending records.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/exit.h"
+#include "platform/testing/host_test.h"
 #include "platform/testing/sim_platform.h"
 #include "share/shared_file.h"
 #include "share/testing/other_process.h"
@@ -29,12 +29,11 @@ const std::string kFile = std::string("\0\0\4\0\20\0\0\0\0\0\0\0hdr1AAAABBBB", 2
 class SharedFileHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/wickfold_share_XXXXXX";
-    root_ = mkdtemp(name);
+    root_ = platform::testing::MakeTemporaryFolder("wickfold_share_");
     fs::create_directories(root_ + "/Bbs");
     host_file_ = root_ + "/Bbs/FileDir.Sl2";
     std::ofstream(host_file_, std::ios::binary) << kFile;
-    setenv("WICKFOLD_DRIVE_C", root_.c_str(), 1);
+    platform::testing::SetEnvironment("WICKFOLD_DRIVE_C", root_);
     platform::SetConsole(&console_);
     DetectMultitasker();
     StartSharedFiles();
@@ -46,7 +45,7 @@ class SharedFileHostTest : public ::testing::Test {
     if (holder_ > 0) StopProcess(holder_);
     CloseShared(file_);
     platform::SetConsole(nullptr);
-    unsetenv("WICKFOLD_DRIVE_C");
+    platform::testing::SetEnvironment("WICKFOLD_DRIVE_C", std::nullopt);
     platform::ClearWarnings();
     fs::remove_all(root_);
   }
@@ -67,7 +66,7 @@ class SharedFileHostTest : public ::testing::Test {
 
   std::string root_;
   std::string host_file_;
-  pid_t holder_ = -1;
+  ProcessId holder_ = -1;
   platform::CaptureConsole console_;
   SharedFile file_;
 };
@@ -123,8 +122,10 @@ TEST_F(SharedFileHostTest, RecordAppendedByAnotherProcessIsCountedAndRead) {
   EXPECT_EQ(HostBytes(), kFile + "CCCC");  // nothing written to host data
 }
 
-TEST_F(SharedFileHostTest, UnmappedDriveCannotBeOpenedAndWarnsOnce) {
-  unsetenv("WICKFOLD_DRIVE_Z");
+// On Windows a drive without a variable is the drive itself.
+TEST_F(SharedFileHostTest, UnmappedDriveCannotBeOpenedAndWarnsOncePosix) {
+  if (!platform::testing::PosixHost()) GTEST_SKIP() << "POSIX by nature";
+  platform::testing::SetEnvironment("WICKFOLD_DRIVE_Z", std::nullopt);
   SharedFile f = ClosedTemplate();
   AssignShared(f, "Z:\\BBS\\FILEDIR.SL2");
   EXPECT_FALSE(OpenShared(f));

@@ -2,21 +2,21 @@
 //
 //   lock_holder lock FILE OFFSET LENGTH HOLD_MS READY_FILE
 //     takes an exclusive lock on the region (as a node writing the file
-//     would), creates READY_FILE, holds the lock HOLD_MS milliseconds, exits.
+//     would), waiting until it can, creates READY_FILE, holds the lock
+//     HOLD_MS milliseconds, exits.
 //   lock_holder probe FILE OFFSET LENGTH
 //     exits 0 when an exclusive lock on the region could be had, 1 when
 //     another process holds a conflicting lock.
 //   lock_holder append FILE BYTES
 //     appends the bytes to the file.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
+
+#include "platform/testing/host_test.h"
 
 namespace {
 
@@ -28,43 +28,36 @@ int Usage() {
   return 2;
 }
 
-struct flock Region(const char* offset, const char* length) {
-  struct flock region = {};
-  region.l_type = F_WRLCK;
-  region.l_whence = SEEK_SET;
-  region.l_start = std::atoll(offset);
-  region.l_len = std::atoll(length);
-  return region;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  using platform::testing::HoldRegionLock;
   if (argc < 3) return Usage();
-  std::string command = argv[1];
+  const std::string command = argv[1];
   if (command == "lock" && argc == 7) {
-    int fd = open(argv[2], O_RDWR);
-    if (fd < 0) return 3;
-    struct flock region = Region(argv[3], argv[4]);
-    if (fcntl(fd, F_OFD_SETLKW, &region) != 0) return 4;
-    int ready = open(argv[6], O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (ready < 0) return 5;
-    close(ready);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int held = -1;
+    while ((held = HoldRegionLock(argv[2], std::atoll(argv[3]), std::atoll(argv[4]))) <
+           0) {
+      if (std::chrono::steady_clock::now() > give_up) return 4;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!std::ofstream(argv[6], std::ios::binary | std::ios::trunc)) return 5;
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoll(argv[5])));
-    close(fd);
+    platform::testing::ReleaseRegionLock(held);
     return 0;
   }
   if (command == "probe" && argc == 5) {
-    int fd = open(argv[2], O_RDWR);
-    if (fd < 0) return 3;
-    struct flock region = Region(argv[3], argv[4]);
-    return fcntl(fd, F_OFD_SETLK, &region) == 0 ? 0 : 1;
+    const int held = HoldRegionLock(argv[2], std::atoll(argv[3]), std::atoll(argv[4]));
+    if (held < 0) return 1;
+    platform::testing::ReleaseRegionLock(held);
+    return 0;
   }
   if (command == "append" && argc == 4) {
-    int fd = open(argv[2], O_WRONLY | O_APPEND);
-    if (fd < 0) return 3;
-    std::size_t size = std::strlen(argv[3]);
-    return write(fd, argv[3], size) == static_cast<ssize_t>(size) ? 0 : 4;
+    std::ofstream out(argv[2], std::ios::binary | std::ios::app);
+    if (!out) return 3;
+    out << argv[3];
+    return out.flush() ? 0 : 4;
   }
   return Usage();
 }

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   std::string folder = "/tmp/wickfold_wait_cost_" + std::to_string(getpid());
   std::string file = folder + "/FILEDIR.SL2";
   std::string ready = folder + "/ready";
-  pid_t holder = -1;
+  share::ProcessId holder = -1;
   share::SharedFile shared = share::ClosedTemplate();
   if (what == "lock") {
     std::filesystem::create_directories(folder);

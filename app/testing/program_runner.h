@@ -64,9 +64,10 @@ ProgramResult RunProgram(
     int interrupt_after_ms = -1, int interrupt_signal = SIGINT);
 
 // Takes the header lock another node would hold (an exclusive lock on bytes
-// 0 to 11) on a host file; returns the descriptor that holds it (close it to
-// let go), or -1.
+// 0 to 11) on a host file; returns the id of what holds it (on POSIX hosts
+// the descriptor; ReleaseHeaderLock lets go), or -1.
 int HoldHeaderLock(const std::string& host_path);
+void ReleaseHeaderLock(int held);
 
 }  // namespace app::testing
 

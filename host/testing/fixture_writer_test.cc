@@ -1,9 +1,7 @@
 #include "host/testing/fixture_writer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,6 +11,7 @@
 #include "host/config.h"
 #include "host/directory.h"
 #include "platform/exit.h"
+#include "platform/testing/host_test.h"
 #include "platform/testing/sim_platform.h"
 #include "share/shared_file.h"
 
@@ -22,9 +21,7 @@ namespace {
 // A BBS written to a real folder is read back through the host DOS, with the
 // folder as the current one, as the demo and the benchmarks use it.
 TEST(WriteBbs, ReadsBackThroughTheHostDos) {
-  char templ[] = "/tmp/wickfold-fixture-XXXXXX";
-  ASSERT_NE(mkdtemp(templ), nullptr);
-  const std::string root = templ;
+  const std::string root = platform::testing::MakeTemporaryFolder("wickfold-fixture-");
   FixtureBbs bbs;
   bbs.config.systemName = "Fixture BBS";
   bbs.config.dataPath = "DATA\\";
@@ -43,9 +40,8 @@ TEST(WriteBbs, ReadsBackThroughTheHostDos) {
   };
   WriteBbs(root, bbs);
 
-  char cwd[PATH_MAX];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  ASSERT_EQ(chdir(root.c_str()), 0);
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(root);
   platform::CaptureConsole console;
   platform::SetConsole(&console);
   share::StartSharedFiles();
@@ -71,7 +67,7 @@ TEST(WriteBbs, ReadsBackThroughTheHostDos) {
   });
   FreeAreaCatalogue();
   platform::SetConsole(nullptr);
-  ASSERT_EQ(chdir(cwd), 0);
+  std::filesystem::current_path(cwd);
   std::filesystem::remove_all(root);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(console.text, "");

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class HostDosTest : public ::testing::Test {
+class HostDosPosixTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char name[] = "/tmp/wickfold_host_XXXXXX";
@@ -49,7 +49,7 @@ class HostDosTest : public ::testing::Test {
   HostDos dos_;
 };
 
-TEST_F(HostDosTest, OpensReadOnlyWhateverTheModeAndReportsShortReads) {
+TEST_F(HostDosPosixTest, OpensReadOnlyWhateverTheModeAndReportsShortReads) {
   Handle h = -1;
   ASSERT_EQ(dos_.Open("D:\\BBS\\CONFIG.SL2", kOpenReadWrite | kDenyNone, &h), 0);
   EXPECT_EQ(fcntl(h, F_GETFL) & O_ACCMODE, O_RDONLY);
@@ -71,7 +71,7 @@ TEST_F(HostDosTest, OpensReadOnlyWhateverTheModeAndReportsShortReads) {
   EXPECT_EQ(dos_.Open("D:\\NONE\\CONFIG.SL2", kOpenRead, &h), 3);
 }
 
-TEST_F(HostDosTest, CreatesUnderTheSpelledNameOrTheMatchingEntry) {
+TEST_F(HostDosPosixTest, CreatesUnderTheSpelledNameOrTheMatchingEntry) {
   Handle h = -1;
   uint32_t done = 0;
   ASSERT_EQ(dos_.Create("d:\\bbs\\AllFiles.Txt", &h), 0);
@@ -95,7 +95,7 @@ TEST_F(HostDosTest, CreatesUnderTheSpelledNameOrTheMatchingEntry) {
 // The new list file: unnamed where the file system has such files, else a
 // fresh name made exclusively; either way it takes the old file's place and
 // permission bits at the end, and nothing of it stays when it is discarded.
-TEST_F(HostDosTest, NewFilesAreUnnamedOrExclusiveAndTakeTheOldFilesPlace) {
+TEST_F(HostDosPosixTest, NewFilesAreUnnamedOrExclusiveAndTakeTheOldFilesPlace) {
   const fs::path bbs = fs::path(root_) / "Bbs";
   auto entries = [&] {
     std::set<std::string> names;
@@ -143,7 +143,7 @@ TEST_F(HostDosTest, NewFilesAreUnnamedOrExclusiveAndTakeTheOldFilesPlace) {
   EXPECT_EQ(TemporaryFileName(std::string(250, 'L'), "T0K3N"), "WICKFOLD.T0K3N.$$$");
 }
 
-TEST_F(HostDosTest, FindFirstHonoursTheAttributeMask) {
+TEST_F(HostDosPosixTest, FindFirstHonoursTheAttributeMask) {
   struct Case {
     const char* path;
     uint8_t mask;
@@ -174,7 +174,7 @@ TEST_F(HostDosTest, FindFirstHonoursTheAttributeMask) {
   EXPECT_TRUE(found.attributes & kAttrArchive);
 }
 
-TEST(DosErrorsTest, HostErrorsMapToDosCodes) {
+TEST(DosErrorsPosixTest, HostErrorsMapToDosCodes) {
   struct Case {
     int host_errno;
     int dos;

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DosPathTest : public ::testing::Test {
+class DosPathPosixTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char name[] = "/tmp/wickfold_path_XXXXXX";
@@ -42,7 +42,7 @@ class DosPathTest : public ::testing::Test {
   std::string root_;
 };
 
-TEST_F(DosPathTest, MapsDrivesAndMatchesCase) {
+TEST_F(DosPathPosixTest, MapsDrivesAndMatchesCase) {
   struct Case {
     const char* dos;
     const char* host;  // relative to the drive's folder
@@ -70,7 +70,7 @@ TEST_F(DosPathTest, MapsDrivesAndMatchesCase) {
   EXPECT_TRUE(Warnings().empty());
 }
 
-TEST_F(DosPathTest, MissingFolderAndUnmappedDriveGiveError3) {
+TEST_F(DosPathPosixTest, MissingFolderAndUnmappedDriveGiveError3) {
   int error = 0;
   EXPECT_FALSE(HostPath("C:\\NOWHERE\\FILEDIR.SL2", &error));
   EXPECT_EQ(error, 3);
@@ -102,7 +102,7 @@ TEST_F(DosPathTest, MissingFolderAndUnmappedDriveGiveError3) {
   EXPECT_EQ(Warnings().size(), 1u);
 }
 
-TEST_F(DosPathTest, PathsWithoutDriveAreHostPaths) {
+TEST_F(DosPathPosixTest, PathsWithoutDriveAreHostPaths) {
   int error = -1;
   std::string absolute = root_ + "/bbs/filedir.SL2";
   EXPECT_EQ(HostPath(absolute, &error), root_ + "/BBS/FileDir.sl2");
@@ -115,7 +115,7 @@ TEST_F(DosPathTest, PathsWithoutDriveAreHostPaths) {
 
 // Messages name the host path tried, also when it does not exist, and record
 // no warning of their own.
-TEST_F(DosPathTest, PathForMessageNamesTheHostPathTried) {
+TEST_F(DosPathPosixTest, PathForMessageNamesTheHostPathTried) {
   const struct {
     std::string dos;
     std::string shown;

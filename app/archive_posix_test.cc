@@ -67,7 +67,7 @@ std::string ReadAll(const fs::path& path) {
 // Runs in a private folder holding a finished list (allfiles.txt) and fake
 // archivers that record their arguments, their folder and whether they could
 // read the whole list.
-class ArchiveTest : public ::testing::Test {
+class ArchivePosixTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "archiveXXXXXX").string();
@@ -120,7 +120,7 @@ class ArchiveTest : public ::testing::Test {
   ArchiveDos dos_{console_};
 };
 
-TEST_F(ArchiveTest, RunsTheCommandAsWrittenThroughTheInterpreter) {
+TEST_F(ArchivePosixTest, RunsTheCommandAsWrittenThroughTheInterpreter) {
   struct Case {
     const char* what;
     std::optional<std::string> comspec;
@@ -168,7 +168,7 @@ TEST_F(ArchiveTest, RunsTheCommandAsWrittenThroughTheInterpreter) {
   }
 }
 
-TEST_F(ArchiveTest, NeedsBothCommandAndName) {
+TEST_F(ArchivePosixTest, NeedsBothCommandAndName) {
   struct Case {
     std::string command;
     std::string name;
@@ -183,7 +183,7 @@ TEST_F(ArchiveTest, NeedsBothCommandAndName) {
   }
 }
 
-TEST_F(ArchiveTest, LongCommandArrivesWhole) {
+TEST_F(ArchivePosixTest, LongCommandArrivesWhole) {
   std::string switches;
   for (int i = 0; i < 40; ++i) switches += " -option" + std::to_string(i);
   std::string command = "./archiver" + switches;
@@ -202,7 +202,7 @@ TEST_F(ArchiveTest, LongCommandArrivesWhole) {
   EXPECT_EQ(Recorded(), expected + folder_.string() + "\nlist read\n");
 }
 
-TEST_F(ArchiveTest, FailingOrMissingArchiverIsIgnored) {
+TEST_F(ArchivePosixTest, FailingOrMissingArchiverIsIgnored) {
   struct Case {
     const char* what;
     std::optional<std::string> comspec;
@@ -227,7 +227,7 @@ TEST_F(ArchiveTest, FailingOrMissingArchiverIsIgnored) {
 // The built program with a small BBS: the archiver runs after the list is
 // complete and closed, and whatever becomes of it the run ends with 0; a
 // failure of it is the run's last warning.
-TEST(ArchiveProgram, ArchiverNeverChangesTheExitCode) {
+TEST(ArchiveProgramPosix, ArchiverNeverChangesTheExitCode) {
   struct Case {
     const char* what;
     std::string line7;

@@ -1,0 +1,75 @@
+// What tests need from the host beyond the program's own platform layer:
+// private temporary folders, environment variables, other processes (with
+// their output and a way to interrupt them) and region locks held as
+// another node would hold them. One header, a POSIX and a Windows file.
+#ifndef WICKFOLD_PLATFORM_TESTING_HOST_TEST_H_
+#define WICKFOLD_PLATFORM_TESTING_HOST_TEST_H_
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::testing {
+
+// True on a POSIX host, false on Windows: for the few tests whose
+// expectations are the host's own (a test POSIX or Windows by nature says
+// so in its name and lives in a *_posix_test.cc or *_windows_test.cc file).
+bool PosixHost();
+
+// A new folder, made for this caller alone, under the system's temporary
+// folder; its name starts with prefix. Throws when none can be made.
+std::string MakeTemporaryFolder(const std::string& prefix);
+
+// Sets (value given) or removes (nullopt) an environment variable of this
+// process.
+void SetEnvironment(const std::string& name, const std::optional<std::string>& value);
+
+// An interrupt for RunProgram: POSIX SIGINT / SIGTERM; on Windows the
+// interrupt is a Ctrl-Break to the child's own process group and the
+// termination the end of the process.
+enum class Interrupt { kNone, kBreak, kTerminate };
+
+struct ProgramRun {
+  int exitCode = -1;  // -1 when the child did not exit normally
+  int signal = 0;     // POSIX: the signal that ended it, if one did
+  std::string out;
+  std::string err;
+};
+
+// Runs a program with arguments in a folder and waits for it, with its
+// standard output and error captured. Environment entries with a value are
+// set, those without one removed. An interrupt other than kNone is sent
+// interrupt_after_ms after the start. posix_signal, when non-zero, is the
+// signal a POSIX host sends instead.
+ProgramRun RunHostProgram(const std::string& program,
+                          const std::vector<std::string>& arguments,
+                          const std::string& folder,
+                          const std::map<std::string, std::optional<std::string>>& env,
+                          Interrupt interrupt, int interrupt_after_ms, int posix_signal);
+
+// A second process, started and left running.
+using ProcessId = int64_t;  // -1 when none
+ProcessId StartHostProcess(const std::string& program,
+                           const std::vector<std::string>& arguments);
+// Waits for it and gives its exit status (-1 when it did not exit normally).
+int WaitHostProcess(ProcessId process);
+// Ends it and waits for it.
+void StopHostProcess(ProcessId process);
+
+// An exclusive lock on a region of a host file, held through a handle of its
+// own (as another node writing the file would hold it) until released.
+// Returns an id >= 0, or -1 when the file would not open or the region is
+// locked already.
+int HoldRegionLock(const std::string& host_path, int64_t offset, int64_t length);
+void ReleaseRegionLock(int id);
+
+// POSIX file owners (false, or nothing done, on Windows).
+bool RunningAsSuperUser();
+bool ChangeOwner(const std::string& path, uint32_t user, uint32_t group);
+bool OwnerOf(const std::string& path, uint32_t* user, uint32_t* group);
+
+}  // namespace platform::testing
+
+#endif  // WICKFOLD_PLATFORM_TESTING_HOST_TEST_H_

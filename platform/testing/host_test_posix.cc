@@ -1,0 +1,158 @@
+#include "platform/testing/host_test.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace platform::testing {
+namespace {
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return text;
+}
+
+}  // namespace
+
+bool PosixHost() { return true; }
+
+void SetEnvironment(const std::string& name, const std::optional<std::string>& value) {
+  if (value)
+    setenv(name.c_str(), value->c_str(), 1);
+  else
+    unsetenv(name.c_str());
+}
+
+ProgramRun RunHostProgram(const std::string& program,
+                          const std::vector<std::string>& arguments,
+                          const std::string& folder,
+                          const std::map<std::string, std::optional<std::string>>& env,
+                          Interrupt interrupt, int interrupt_after_ms, int posix_signal) {
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    dup2(out_pipe[1], STDOUT_FILENO);
+    dup2(err_pipe[1], STDERR_FILENO);
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[0]);
+    close(err_pipe[1]);
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    for (const auto& [name, value] : env) SetEnvironment(name, value);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  ProgramRun result;
+  // Standard error is drained beside standard output so neither pipe fills.
+  std::thread err_reader([&] { result.err = ReadAll(err_pipe[0]); });
+  std::thread interrupter;
+  if (interrupt != Interrupt::kNone) {
+    const int signal_number = posix_signal != 0
+                                  ? posix_signal
+                                  : (interrupt == Interrupt::kBreak ? SIGINT : SIGTERM);
+    interrupter = std::thread([child, interrupt_after_ms, signal_number] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(interrupt_after_ms));
+      kill(child, signal_number);
+    });
+  }
+  result.out = ReadAll(out_pipe[0]);
+  err_reader.join();
+  if (interrupter.joinable()) interrupter.join();
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+ProcessId StartHostProcess(const std::string& program,
+                           const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    return -1;
+  return pid;
+}
+
+int WaitHostProcess(ProcessId process) {
+  if (process <= 0) return -1;
+  int status = 0;
+  while (waitpid(static_cast<pid_t>(process), &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void StopHostProcess(ProcessId process) {
+  if (process <= 0) return;
+  kill(static_cast<pid_t>(process), SIGTERM);
+  WaitHostProcess(process);
+}
+
+int HoldRegionLock(const std::string& host_path, int64_t offset, int64_t length) {
+  const int held = open(host_path.c_str(), O_RDWR | O_CLOEXEC);
+  if (held < 0) return -1;
+  struct flock region = {};
+  region.l_type = F_WRLCK;
+  region.l_whence = SEEK_SET;
+  region.l_start = static_cast<off_t>(offset);
+  region.l_len = static_cast<off_t>(length);
+  if (fcntl(held, F_OFD_SETLK, &region) != 0) {
+    close(held);
+    return -1;
+  }
+  return held;
+}
+
+void ReleaseRegionLock(int id) {
+  if (id >= 0) close(id);
+}
+
+bool RunningAsSuperUser() { return geteuid() == 0; }
+
+bool ChangeOwner(const std::string& path, uint32_t user, uint32_t group) {
+  return chown(path.c_str(), user, group) == 0;
+}
+
+bool OwnerOf(const std::string& path, uint32_t* user, uint32_t* group) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return false;
+  *user = info.st_uid;
+  *group = info.st_gid;
+  return true;
+}
+
+}  // namespace platform::testing
