@@ -176,7 +176,7 @@ TEST(ConfineDataPath, KeepsHostDataInsideItsRootOrRefusesIt) {
   }
 }
 
-TEST_F(DosPathTest, TheCurrentDriveIsTheDeepestMappedFolderHoldingTheCurrentFolder) {
+TEST_F(DosPathPosixTest, TheCurrentDriveIsTheDeepestMappedFolderHoldingTheCurrentFolder) {
   const std::string cwd = fs::current_path();
   unsetenv("WICKFOLD_DRIVE_D");
   ASSERT_EQ(chdir((root_ + "/BBS/Files").c_str()), 0);

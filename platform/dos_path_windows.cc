@@ -98,4 +98,52 @@ std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
   return host;
 }
 
+namespace {
+
+// The full path of a folder, with backslashes and one at the end; "" when
+// the system cannot name it.
+std::string FullFolder(const std::string& folder) {
+  const std::wstring wide = Wide(folder);
+  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return "";
+  std::wstring full(length, L'\0');
+  const DWORD got = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (got == 0 || got >= length) return "";
+  full.resize(got);
+  if (full.back() != L'\\') full += L'\\';
+  return Narrow(full);
+}
+
+bool StartsWithIgnoringCase(const std::string& text, const std::string& start) {
+  if (text.size() < start.size()) return false;
+  for (std::size_t i = 0; i < start.size(); ++i) {
+    char a = text[i], b = start[i];
+    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
+    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CurrentFolder HostCurrentFolder() {
+  CurrentFolder best;
+  const std::string here = FullFolder(".");
+  if (here.empty()) return best;
+  std::size_t best_length = 0;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    std::optional<std::string> mapped = EnvironmentVariable(DriveVariable(letter));
+    if (!mapped || mapped->empty()) mapped = ConfiguredDrive(letter);
+    if (!mapped || mapped->empty()) continue;
+    const std::string folder = FullFolder(*mapped);
+    if (folder.empty() || !StartsWithIgnoringCase(here, folder)) continue;
+    if (best.drive != 0 && folder.size() <= best_length) continue;
+    best.drive = letter;
+    best_length = folder.size();
+    best.depth = static_cast<int>(Components(here.substr(folder.size()), 0).size());
+  }
+  return best;
+}
+
 }  // namespace platform

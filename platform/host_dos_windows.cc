@@ -77,7 +77,7 @@ DWORD Attributes(const std::string& host) {
 
 }  // namespace
 
-int HostDos::Open(const std::string& path, uint8_t, Handle* handle) {
+int HostDos::Open(const std::string& path, uint8_t mode, Handle* handle) {
   *handle = -1;
   int error = 0;
   std::optional<std::string> host = Resolve(path, &error);
@@ -86,8 +86,15 @@ int HostDos::Open(const std::string& path, uint8_t, Handle* handle) {
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
   if (GetFileType(file) != FILE_TYPE_DISK) {
-    CloseHandle(file);
-    return 5;
+    // A record file (asked for with write access) is a plain file or it is
+    // missing; the operator's own text files may be pipes or devices.
+    if ((mode & kAccessBits) != kOpenRead) {
+      CloseHandle(file);
+      return 2;
+    }
+    *handle = AddHandle(file);
+    positions_[*handle] = 0;
+    return 0;
   }
   *handle = AddHandle(file);
   read_ahead_[*handle] = ReadAhead{};
