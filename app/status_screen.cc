@@ -69,22 +69,35 @@ enum class Unit { kFiles, kBytes };
 std::string Figure(int64_t value, Unit unit) {
   std::string text = support::NumberWithCommas(value);
   if (static_cast<int>(text.size()) <= kCounterWidth) return text;
+  // Whole units and tenths in integers: no floating point, no rounding past
+  // what is shown.
   static constexpr const char* kByteUnits[] = {"bytes", "KB", "MB", "GB",
                                                "TB",    "PB", "EB"};
   static constexpr const char* kCountUnits[] = {"", "thousand", "million", "billion",
                                                 "trillion"};
-  const double base = unit == Unit::kBytes ? 1024.0 : 1000.0;
+  const uint64_t base = unit == Unit::kBytes ? 1024 : 1000;
   const int units = unit == Unit::kBytes ? 7 : 5;
-  double scaled = static_cast<double>(value);
+  const uint64_t magnitude =
+      value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  uint64_t divisor = 1;
   int index = 0;
-  while ((scaled >= base || scaled <= -base) && index + 1 < units) {
-    scaled /= base;
+  while (magnitude / divisor >= base && index + 1 < units) {
+    divisor *= base;
     ++index;
   }
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.1f %s", scaled,
-                unit == Unit::kBytes ? kByteUnits[index] : kCountUnits[index]);
-  return support::PadRight(buffer, kCounterWidth, ' ');
+  uint64_t whole = magnitude / divisor;
+  uint64_t tenths = ((magnitude % divisor) * 10 + divisor / 2) / divisor;
+  if (tenths == 10) {
+    ++whole;
+    tenths = 0;
+  }
+  text = value < 0 ? "-" : "";
+  text += std::to_string(whole);
+  text += '.';
+  text += static_cast<char>('0' + tenths);
+  text += ' ';
+  text += unit == Unit::kBytes ? kByteUnits[index] : kCountUnits[index];
+  return support::PadRight(text, kCounterWidth, ' ');
 }
 
 // The four fields reach the display together.

@@ -97,8 +97,9 @@ class TerminalRun {
         << "\r\nALLFILES.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n";
     // Another node holds the header of TWO's directory, so the run waits there.
     held_ = testing::HoldHeaderLock(root_ + "/FILES/TWO.SL2");
-    tmux_ = "tmux -L wickfold-screen-" + std::to_string(getpid()) + "-" +
-            std::to_string(columns) + " -f /dev/null";
+    // A server of its own for every run (the folder's name is unique).
+    tmux_ =
+        "tmux -L " + std::filesystem::path(root_).filename().string() + " -f /dev/null";
   }
   ~TerminalRun() {
     LetGo();

@@ -214,6 +214,7 @@ TEST_F(StatusScreenTest, FiguresTooLongForTheirFieldAreScaledWithTheirUnit) {
       {1, 10000000000LL, "1", "9.3 GB       "},
       {1, 141518998732LL, "1", "131.8 GB     "},
       {1, 1099511627776LL, "1", "1.0 TB       "},
+      {1, 10737418239LL, "1", "10.0 GB      "},  // 9.99... rounds up whole
       {1, 123456789012345LL, "1", "112.3 TB     "},
       {1, INT64_MAX, "1", "8.0 EB       "},
       {-2147483647 - 1, -2147483648LL * 8, "-2.1 billion ", "-16.0 GB     "},
