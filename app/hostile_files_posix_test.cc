@@ -302,5 +302,35 @@ TEST(HostileFilesPosix, CtrlCEndsARunThatWaitsOnAPipeWith255) {
   EXPECT_FALSE(fs::exists(root / "ALL.TXT"));
 }
 
+// One damaged field of FILEDIR.SL2's header once gave an empty list in
+// place of the good one without a word. The run says what it read past, and
+// with --strict keeps the old list.
+TEST(HostileFilesPosix, ADamagedCatalogueHeaderIsWarnedAboutAndFailsUnderStrict) {
+  testing::ScratchFolder folder;
+  const fs::path root(folder.Path());
+  host::testing::WriteBbs(folder.Path(), OneAreaBbs());
+  folder.Write("WICKFOLD.CFG", kSettings);
+  const fs::path tree = root / "SL/DATA/FILEDIR.SL2";
+  std::string bytes = ReadFile(tree);
+  bytes[2] = bytes[3] = 0;  // record size 0
+  std::ofstream(tree, std::ios::binary | std::ios::trunc) << bytes;
+  const std::string warning = "Warning: C:\\SL\\DATA\\FILEDIR.SL2 (" + folder.Path() +
+                              "/SL/DATA/FILEDIR.SL2): the header gives a record size of "
+                              "0; the list has no areas\n";
+
+  folder.Write("ALL.TXT", "the previous list\r\n");
+  testing::ProgramResult result =
+      testing::RunProgram(WICKFOLD_EXE, {"--strict"}, folder.Path(),
+                          {{"WICKFOLD_DRIVE_C", folder.Path()}, {"ZORIV", std::nullopt}});
+  EXPECT_NE(result.exitCode, 0);
+  EXPECT_NE(result.err.find(warning), std::string::npos) << result.err;
+  EXPECT_EQ(ReadFile(root / "ALL.TXT"), "the previous list\r\n");
+
+  result = RunWickfold(folder);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, warning);
+  EXPECT_NE(ReadFile(root / "ALL.TXT").find("For a total of 0 files"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace app

@@ -24,6 +24,7 @@ constexpr int kRightAt = 5;
 constexpr int kNameAt = 17;
 constexpr int kPathAt = 26;
 constexpr int kDescriptionAt = 67;
+constexpr int kNodeFieldsEnd = kDescriptionAt + 41;  // 108
 
 AreaCatalogue g_catalogue;
 
@@ -83,13 +84,19 @@ class TreeReader {
     std::fill(buffer_.begin(), buffer_.end(), 0);
     share::ReadRecord(file_, n, buffer_.data());
     const uint8_t* b = buffer_.data();
+    if (b[kNameAt] > 8 || b[kPathAt] > 40 || b[kDescriptionAt] > 40) cut_ = true;
     return {I32At(b + kLeftAt), I32At(b + kRightAt), StringAt(b + kNameAt, 8),
             StringAt(b + kPathAt, 40), StringAt(b + kDescriptionAt, 40)};
   }
 
+  // True when a node read so far had a text longer than its field.
+  bool Cut() const { return cut_; }
+  const std::string& Path() const { return file_.file.OpenPath(); }
+
  private:
   share::SharedFile& file_;
   std::vector<uint8_t> buffer_;
+  bool cut_ = false;
 };
 
 // Catalogue being built, appended through its last record.
@@ -121,12 +128,35 @@ void FreeList(AreaRecord* record) {
 // In-order walk with an explicit stack. Each record number is entered at most
 // once, so cycles, self-links and shared subtrees end; a link of 0 or below
 // is no subtree. The stack keeps the decoded node, so nothing is re-read.
+// A link that is no record number (below 0) or leads back to a node already
+// entered is not followed, with a warning.
 void Walk(TreeReader& reader, int32_t root, ListBuilder& list) {
   std::unordered_set<int32_t> entered;
   std::vector<TreeNodeRecord> stack;
+  bool warned_negative = false, warned_again = false;
+  auto follow = [&](int32_t link) {
+    if (link == 0) return false;
+    if (link < 0) {
+      if (!warned_negative)
+        WarnDamage(reader.Path(),
+                   "a tree link to a record number below 0 is not followed; the areas "
+                   "below it are left out");
+      warned_negative = true;
+      return false;
+    }
+    if (!entered.insert(link).second) {
+      if (!warned_again)
+        WarnDamage(reader.Path(),
+                   "a tree link back to a node already read is not followed; each area "
+                   "is listed once");
+      warned_again = true;
+      return false;
+    }
+    return true;
+  };
   int32_t next = root;
   for (;;) {
-    while (next > 0 && entered.insert(next).second) {
+    while (follow(next)) {
       stack.push_back(reader.Read(next));
       next = stack.back().left;
     }
@@ -136,13 +166,6 @@ void Walk(TreeReader& reader, int32_t root, ListBuilder& list) {
     list.Append(new AreaRecord{node.name, node.areaPath, node.description, nullptr});
     next = node.right;
   }
-}
-
-bool DataStartPastTheEnd(const share::SharedFile& tree) {
-  int64_t size = 0;
-  const int code = platform::TheDos().FileSize(tree.file.handle, &size);
-  if (code != 0) platform::FatalError(code, tree.file.path);
-  return tree.dataStart > size;
 }
 
 void Replace(ListBuilder& list) {
@@ -207,8 +230,22 @@ void LoadAreaCatalogue() {
   // A record size of 0, a negative data start or one past the end of the
   // file: the file holds no nodes. Otherwise a root or link to a node the
   // file does not hold whole is the short-read error of the record read.
-  if (root == 0 || tree.recordSize == 0 || tree.dataStart < 0) return;
-  if (DataStartPastTheEnd(tree)) return;
+  const std::string no_areas = "the list has no areas";
+  if (!CheckRecordLayout(tree, kNodeFieldsEnd, no_areas)) return;
+  if (root < 0) {
+    WarnDamage(tree.file.OpenPath(), "the tree's root is record " + std::to_string(root) +
+                                         ", which is no record number; " + no_areas);
+    return;
+  }
+  if (root == 0) {
+    // An empty tree; nodes in the file then are damage (or left over).
+    const int32_t nodes = share::RecordCount(tree);
+    if (nodes > 0)
+      WarnDamage(tree.file.OpenPath(),
+                 "the tree's root is 0 (no areas), yet the file holds " +
+                     std::to_string(nodes) + " records; " + no_areas);
+    return;
+  }
   TreeReader reader(tree);
   ListBuilder list;
   try {
@@ -217,6 +254,10 @@ void LoadAreaCatalogue() {
     FreeList(list.first);
     throw;
   }
+  if (reader.Cut())
+    WarnDamage(reader.Path(),
+               "an area's name, path or description is longer than its field; it is cut "
+               "to the field");
   g_catalogue.first = list.first;
   g_catalogue.count = list.count;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,100 @@ TEST(LoadAreaCatalogue, DataStartPastTheEndHoldsNoNodes) {
   AddTree(env, tree);
   EXPECT_EQ(HaltCode([] { LoadAreaCatalogue(); }), -1);
   EXPECT_EQ(Names(), std::vector<std::string>{});
+}
+
+// The run's warnings other than those of the unmapped drive C: that
+// messages about C:\ paths record in these tests.
+std::vector<std::string> DamageWarnings() {
+  std::vector<std::string> found;
+  for (const std::string& w : platform::Warnings())
+    if (w.rfind("Warning: drive C:", 0) != 0) found.push_back(w);
+  return found;
+}
+
+// Every way the run reads past damage in FILEDIR.SL2 says so, once, naming
+// the file and what was wrong.
+TEST(LoadAreaCatalogue, DamageThatIsReadPastIsWarnedAboutOnce) {
+  const std::string file = "Warning: C:\\SL\\DATA\\FILEDIR.SL2: ";
+  auto patched = [](Bytes b, std::size_t at, std::vector<uint8_t> bytes) {
+    std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+    return b;
+  };
+  const std::vector<TreeNode> three = {Node("M", 2, 3), Node("C"), Node("T")};
+  const Bytes sound = testing::TreeBytes(three, 1);
+  struct Case {
+    const char* label;
+    Bytes tree;
+    std::vector<std::string> areas;
+    std::string warning;  // "" for none
+  } cases[] = {
+      {"sound", sound, {"C", "M", "T"}, ""},
+      {"an empty tree", testing::TreeBytes({}, 0), {}, ""},
+      {"record size 0",
+       patched(sound, 2, {0, 0}),
+       {},
+       "the header gives a record size of 0; the list has no areas"},
+      {"negative data start",
+       patched(sound, 4, {0xFB, 0xFF, 0xFF, 0xFF}),
+       {},
+       "the header gives a data start of -5, before the file's start; the list has no "
+       "areas"},
+      {"data start past the end",
+       patched(sound, 4, {0x00, 0x10, 0, 0}),
+       {},
+       "the header gives a data start of 4096, past the file's end at 960 bytes; the "
+       "list "
+       "has no areas"},
+      {"negative root",
+       testing::TreeBytes(three, -1),
+       {},
+       "the tree's root is record -1, which is no record number; the list has no areas"},
+      {"root 0 over nodes",
+       testing::TreeBytes(three, 0),
+       {},
+       "the tree's root is 0 (no areas), yet the file holds 3 records; the list has no "
+       "areas"},
+      {"short records",
+       testing::TreeBytes(three, 1, 60, 24),
+       {"C", "M", "T"},
+       "the header gives records of 60 bytes, shorter than the 108 their fields take; "
+       "what "
+       "they lack is read as zeros"},
+      {"a negative link",
+       testing::TreeBytes({Node("M", -3, -4)}, 1),
+       {"M"},
+       "a tree link to a record number below 0 is not followed; the areas below it are "
+       "left out"},
+      {"a loop",
+       testing::TreeBytes({Node("M", 2, 1), Node("C", 1, 2)}, 1),
+       {"C", "M"},
+       "a tree link back to a node already read is not followed; each area is listed "
+       "once"},
+      {"a description too long",
+       patched(sound, testing::kTreeDataStart + 67, {200}),
+       {"C", "M", "T"},
+       "an area's name, path or description is longer than its field; it is cut to the "
+       "field"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    HostEnvironment env;
+    FixtureConfig config;
+    config.dataPath = "C:\\SL\\DATA\\";
+    env.AddConfig(config);
+    ASSERT_TRUE(OpenHostFiles());
+    env.AddFile("C:\\SL\\DATA\\FILEDIR.SL2", c.tree);
+    platform::ClearWarnings();
+    EXPECT_EQ(HaltCode([] { LoadAreaCatalogue(); }), -1);
+    std::vector<std::string> names = Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.areas);
+    const std::vector<std::string> expected =
+        c.warning.empty() ? std::vector<std::string>{}
+                          : std::vector<std::string>{file + c.warning};
+    EXPECT_EQ(DamageWarnings(), expected);
+    platform::ClearWarnings();
+  }
 }
 
 TEST(LoadAreaCatalogue, ShortReadsStopTheRunAndCloseTheTree) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "host/data_warnings.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/exit.h"
@@ -123,6 +124,10 @@ bool OpenHostFiles() {
       share::SetWaitMode(s.record[kWaitModeAt]);
       s.systemName = StringAt(0, 56);
       s.dataPath = StringAt(kDataPathAt, 45);
+      if (s.record[0] > 56 || s.record[kDataPathAt] > 45)
+        WarnDamage(path,
+                   "the system name or the data path is longer than its field; it is cut "
+                   "to the field");
       if (s.version < 200) VersionMismatch();
     }
   }

@@ -1,6 +1,8 @@
 #include "host/data_warnings.h"
 
 #include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/exit.h"
 
 namespace host {
 
@@ -17,11 +19,41 @@ std::string DataPathWarning(const std::string& path, platform::DataPathRefusal w
 }
 
 std::string DamageWarning(const std::string& file, const std::string& what) {
-  return "Warning: " + platform::OneLine(file) + ": " + what;
+  return "Warning: " + platform::PathForMessage(file) + ": " + what;
 }
 
 void WarnDamage(const std::string& file, const std::string& what) {
   platform::AddWarningOnce(DamageWarning(file, what));
+}
+
+bool CheckRecordLayout(const share::SharedFile& file, int fields_end,
+                       const std::string& no_records) {
+  const std::string& name = file.file.OpenPath();
+  if (file.recordSize == 0) {
+    WarnDamage(name, "the header gives a record size of 0; " + no_records);
+    return false;
+  }
+  if (file.dataStart < 0) {
+    WarnDamage(name, "the header gives a data start of " +
+                         std::to_string(file.dataStart) + ", before the file's start; " +
+                         no_records);
+    return false;
+  }
+  int64_t size = 0;
+  const int code = platform::TheDos().FileSize(file.file.handle, &size);
+  if (code != 0) platform::FatalError(code, file.file.path);
+  if (file.dataStart > size) {
+    WarnDamage(name, "the header gives a data start of " +
+                         std::to_string(file.dataStart) + ", past the file's end at " +
+                         std::to_string(size) + " bytes; " + no_records);
+    return false;
+  }
+  if (file.recordSize < fields_end) {
+    WarnDamage(name, "the header gives records of " + std::to_string(file.recordSize) +
+                         " bytes, shorter than the " + std::to_string(fields_end) +
+                         " their fields take; what they lack is read as zeros");
+  }
+  return true;
 }
 
 }  // namespace host

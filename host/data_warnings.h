@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/dos_path.h"
+#include "share/shared_file.h"
 
 namespace host {
 
@@ -21,9 +22,18 @@ std::string AreaPathWarning(const std::string& area, const std::string& path,
 // no mapped drive holds the current folder; the list has no areas"
 std::string DataPathWarning(const std::string& path, platform::DataPathRefusal why);
 
-// A damaged header or record of a host file, as "Warning: <file>: <what>".
+// A damaged header or record of a host file, as "Warning: <file>: <what>"
+// (the file as PathForMessage names it).
 std::string DamageWarning(const std::string& file, const std::string& what);
 void WarnDamage(const std::string& file, const std::string& what);
+
+// Checks the record layout of an open host file's header. False, with a
+// warning ending in "; " + no_records, when the file is read as holding no
+// records: a record size of 0, a data start before the file's start or past
+// its end. A record shorter than fields_end bytes (where its last field
+// ends) is warned about too: what it lacks is read as zeros.
+bool CheckRecordLayout(const share::SharedFile& file, int fields_end,
+                       const std::string& no_records);
 
 }  // namespace host
 

@@ -24,6 +24,22 @@ share::SharedFile g_slot;
 uint8_t g_header[kHeaderBlockSize] = {};
 std::vector<uint8_t> g_wide;  // a record longer than 256 bytes is read here
 bool g_path_refused = false;
+bool g_cut_warned = false;  // a cut text of this directory was warned about
+
+// Where the last field a file record holds ends (the status flag at 214).
+constexpr int kRecordFieldsEnd = file_record::kStatus + 1;
+
+void NoteCutTexts(const uint8_t* record) {
+  namespace fr = file_record;
+  if (g_cut_warned || record[fr::kDeleted] == 255) return;
+  if (record[fr::kName] <= 12 && record[fr::kDescription] <= 40 &&
+      record[fr::kExtra1] <= 60 && record[fr::kExtra2] <= 60)
+    return;
+  g_cut_warned = true;
+  WarnDamage(g_slot.file.OpenPath(),
+             "a file's name or description is longer than its field; it is cut to the "
+             "field");
+}
 
 }  // namespace
 
@@ -62,6 +78,12 @@ bool OpenAreaDirectory(const std::string& area_name) {
   const uint8_t* d = g_header + kHeaderDescriptionAt;
   refreshed->description.assign(reinterpret_cast<const char*>(d) + 1,
                                 std::min<std::size_t>(d[0], 40));
+  if (d[0] > 40)
+    WarnDamage(g_slot.file.OpenPath(),
+               "the header's description is longer than its 40 characters; it is cut to "
+               "them");
+  CheckRecordLayout(g_slot, kRecordFieldsEnd, "the area is listed with no files");
+  g_cut_warned = false;
   return true;
 }
 
@@ -77,11 +99,12 @@ void ReadFileRecord(int32_t i, uint8_t (&record)[kFileRecordSize]) {
   }
   if (size <= kFileRecordSize) {
     share::ReadRecord(g_slot, i, record);
-    return;
+  } else {
+    g_wide.resize(size);
+    share::ReadRecord(g_slot, i, g_wide.data());
+    std::memcpy(record, g_wide.data(), kFileRecordSize);
   }
-  g_wide.resize(size);
-  share::ReadRecord(g_slot, i, g_wide.data());
-  std::memcpy(record, g_wide.data(), kFileRecordSize);
+  NoteCutTexts(record);
 }
 
 int32_t DirectoryRecordCount() { return g_slot.isOpen ? share::RecordCount(g_slot) : 0; }

@@ -9,6 +9,7 @@
 #include "host/catalogue.h"
 #include "host/testing/fixture_writer.h"
 #include "host/testing/host_environment.h"
+#include "platform/console.h"
 #include "platform/exit.h"
 #include "share/shared_file.h"
 
@@ -166,6 +167,65 @@ struct CountCase {
   int extraBytes;  // appended after the last record
   int32_t expected;
 };
+
+// Every way an area's directory is read past its damage says so, once,
+// naming the file and what was wrong.
+TEST(OpenAreaDirectory, DamageThatIsReadPastIsWarnedAboutOnce) {
+  auto patched = [](Bytes b, std::size_t at, std::vector<uint8_t> bytes) {
+    std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+    return b;
+  };
+  const Bytes sound = testing::DirectoryBytes("Games", kFiles);  // 3 records: 1036 bytes
+  const std::size_t first = testing::kDirectoryDataStart;
+  const std::size_t deleted = first + testing::kFileRecordBytes;
+  struct Case {
+    const char* label;
+    Bytes directory;
+    int32_t records;
+    std::string warning;  // "" for none
+  } cases[] = {
+      {"sound", sound, 3, ""},
+      {"no records at all", testing::DirectoryBytes("Empty", {}), 0, ""},
+      {"record size 0", patched(sound, 2, {0, 0}), 0,
+       "the header gives a record size of 0; the area is listed with no files"},
+      {"negative data start", patched(sound, 4, {0x00, 0xFF, 0xFF, 0xFF}), 0,
+       "the header gives a data start of -256, before the file's start; the area is "
+       "listed with no files"},
+      {"data start past the end", patched(sound, 4, {0x00, 0x10, 0, 0}), 0,
+       "the header gives a data start of 4096, past the file's end at 1036 bytes; the "
+       "area is listed with no files"},
+      {"short records", testing::DirectoryBytes("Short", kFiles, 200, 268), 3,
+       "the header gives records of 200 bytes, shorter than the 215 their fields take; "
+       "what they lack is read as zeros"},
+      {"a header description too long", patched(sound, 29, {41}), 3,
+       "the header's description is longer than its 40 characters; it is cut to them"},
+      {"a file name too long", patched(sound, first + file_record::kName, {13}), 3,
+       "a file's name or description is longer than its field; it is cut to the field"},
+      {"a deleted file's name too long",
+       patched(sound, deleted + file_record::kName, {99}), 3, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    HostEnvironment env;
+    SetCatalogue({{"GAMES", "C:\\SL\\FILES\\", "From the tree", nullptr}});
+    env.AddFile("C:\\SL\\FILES\\GAMES.SL2", c.directory);
+    platform::ClearWarnings();
+    ASSERT_TRUE(OpenAreaDirectory("GAMES"));
+    ASSERT_EQ(DirectoryRecordCount(), c.records);
+    uint8_t r[kFileRecordSize];
+    for (int32_t i = 1; i <= c.records; ++i) ReadFileRecord(i, r);
+    std::vector<std::string> found;
+    for (const std::string& w : platform::Warnings())
+      if (w.rfind("Warning: drive C:", 0) != 0) found.push_back(w);
+    const std::vector<std::string> expected =
+        c.warning.empty()
+            ? std::vector<std::string>{}
+            : std::vector<std::string>{"Warning: C:\\SL\\FILES\\GAMES.SL2: " + c.warning};
+    EXPECT_EQ(found, expected);
+    CloseAreaDirectory();
+    platform::ClearWarnings();
+  }
+}
 
 TEST(DirectoryRecordCount, CountsWholeRecordsOnly) {
   const std::vector<CountCase> cases = {
