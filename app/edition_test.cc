@@ -166,6 +166,11 @@ TEST_F(EditionTest, Utf8EditionShowsControlBytesAsGlyphs) {
     const auto byte = static_cast<unsigned char>(c);
     EXPECT_TRUE(byte >= 32 || c == '\n') << int(byte);
   }
+  // The operator's header keeps its tab and colour, as in the text list.
+  sim_.dos.AddFile("C:\\BBS\\ANSI.TXT", "\tWelcome \x1B[1mhome\x1B[0m \xB0\r\n");
+  EXPECT_NE(Write(EditionFormat::kUtf8, "C:\\BBS\\ANSI.TXT", std::nullopt, entries)
+                .find("\n\tWelcome \x1B[1mhome\x1B[0m ░\n\n"),
+            std::string::npos);
 }
 
 TEST_F(EditionTest, WebPageEscapesEveryTextAndIndexesTheAreas) {

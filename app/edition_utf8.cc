@@ -1,6 +1,7 @@
 // The UTF-8 edition: the text edition's lines, every character as its
-// Unicode glyph (box lines, letters of code page 437, control bytes of a
-// description alike), each line ended by a line feed.
+// Unicode glyph (box lines, letters of code page 437, control bytes of the
+// BBS's names and descriptions alike; only the header's and footer's control
+// bytes stay as they are), each line ended by a line feed.
 #include "app/edition.h"
 #include "app/list_layout.h"
 #include "support/cp437.h"
@@ -56,10 +57,14 @@ class Utf8Edition : public EditionWriter {
     for (const std::string& line : lines) Line(line);
   }
   // As CopyTextFile: the file's lines, then an empty line; nothing at all for
-  // no file.
+  // no file. The operator's own text keeps its control bytes (a tab, an ANSI
+  // colour) as the text list does.
   void CopyText(const std::string& name) {
     if (name.empty()) return;
-    Lines(OperatorTextLines(name));
+    for (const std::string& line : OperatorTextLines(name)) {
+      support::AppendCp437TextAsUtf8(out_, line);
+      out_ += '\n';
+    }
     Line("");
   }
   void Flush() {

@@ -32,6 +32,16 @@ void AppendCp437AsUtf8(std::string& out, std::string_view text) {
   for (const char c : text) out += kGlyphs[static_cast<uint8_t>(c)];
 }
 
+void AppendCp437TextAsUtf8(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 32 || byte == 127)
+      out += c;
+    else
+      out += kGlyphs[byte];
+  }
+}
+
 std::string Cp437ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 4);

@@ -18,6 +18,9 @@ std::string_view Cp437Glyph(uint8_t c);
 std::string Cp437ToUtf8(std::string_view text);
 // The same, appended to `out`.
 void AppendCp437AsUtf8(std::string& out, std::string_view text);
+// The same for an operator's own text: control bytes (0 to 31, 127) are kept
+// as they are, as the code-page-437 list keeps them; the rest are glyphs.
+void AppendCp437TextAsUtf8(std::string& out, std::string_view text);
 
 }  // namespace support
 

@@ -24,5 +24,11 @@ TEST(Cp437ToUtf8, EveryByteBecomesItsGlyph) {
   for (const Case& c : cases) EXPECT_EQ(Cp437ToUtf8(c.cp437), c.utf8);
 }
 
+TEST(Cp437ToUtf8, AnOperatorsTextKeepsItsControlBytes) {
+  std::string out = "> ";
+  AppendCp437TextAsUtf8(out, std::string("\t\x1B[1m\x7F\x00\xC9\xCD\xBB\xFF", 11));
+  EXPECT_EQ(out, std::string("> \t\x1B[1m\x7F\x00", 9) + "╔═╗\u00a0");
+}
+
 }  // namespace
 }  // namespace support
