@@ -42,9 +42,7 @@ std::map<char, std::string> Mounts(const DosboxDrives& drives) {
   return mounts;
 }
 
-// The folders are POSIX ones (on Windows "/srv/bbs" is relative).
-TEST(ReadDosboxConf, MountCommandsOfTheAutoexecSectionPosix) {
-  if (!platform::testing::PosixHost()) GTEST_SKIP() << "POSIX by nature";
+TEST(ReadDosboxConf, MountCommandsOfTheAutoexecSection) {
   struct Case {
     const char* autoexec;  // the lines after "[autoexec]"
     std::map<char, std::string> mounts;
@@ -103,9 +101,7 @@ TEST(ReadDosboxConf, MountCommandsOfTheAutoexecSectionPosix) {
   }
 }
 
-// The folders are POSIX ones (on Windows "/srv/bbs" is relative).
-TEST(ReadDosboxConf, OnlyTheAutoexecSectionsCountAndAWarningNamesItsLinePosix) {
-  if (!platform::testing::PosixHost()) GTEST_SKIP() << "POSIX by nature";
+TEST(ReadDosboxConf, OnlyTheAutoexecSectionsCountAndAWarningNamesItsLine) {
   // Mounts before and after [autoexec] are no commands; a second [autoexec]
   // goes on where the first stopped.
   DosboxDrives drives = ReadDosboxConf(
