@@ -137,7 +137,7 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
 }
 baseline=$(sort_ms "BM_StableSortKeys/1000000")
 printf '%-32s %9s %6s\n' "sort of 1,000,000 entries" median_ms ratio
-for name in random_with_keys random sorted reversed; do
+for name in random_with_keys sorted_with_keys reversed_with_keys random sorted reversed; do
   t=$(sort_ms "BM_Sort/$name/1000000")
   printf '%-32s %9.1f %6s\n' "$name" "$t" "$(ratio "$t" "$baseline")"
 done

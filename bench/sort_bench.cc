@@ -1,7 +1,7 @@
 // Sorting large lists: random keys from 1,000 values (so equal keys abound),
-// already sorted input and reversed input; random keys also with order keys,
-// so that the sort never reads the payloads. The yardstick is std::stable_sort
-// of the same random keys.
+// already sorted input and reversed input; each also with order keys, so that
+// the sort never reads the payloads (as the file list's sort runs). The yardstick is
+// std::stable_sort of the same random keys.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -59,15 +59,29 @@ class EntryList : public support::SortableList {
   bool keys_;
 };
 
-enum class Shape { kRandom, kSorted, kReversed, kRandomWithKeys };
+enum class Shape {
+  kRandom,
+  kSorted,
+  kReversed,
+  kRandomWithKeys,
+  kSortedWithKeys,
+  kReversedWithKeys
+};
+
+bool WithKeys(Shape shape) {
+  return shape == Shape::kRandomWithKeys || shape == Shape::kSortedWithKeys ||
+         shape == Shape::kReversedWithKeys;
+}
 
 std::vector<int32_t> Keys(int64_t count, Shape shape) {
   std::mt19937 random(12345);
   std::uniform_int_distribution<int32_t> key(1, 1000);
   std::vector<int32_t> keys(static_cast<std::size_t>(count));
   for (auto& k : keys) k = key(random);
-  if (shape == Shape::kSorted) std::sort(keys.begin(), keys.end());
-  if (shape == Shape::kReversed) std::sort(keys.rbegin(), keys.rend());
+  if (shape == Shape::kSorted || shape == Shape::kSortedWithKeys)
+    std::sort(keys.begin(), keys.end());
+  if (shape == Shape::kReversed || shape == Shape::kReversedWithKeys)
+    std::sort(keys.rbegin(), keys.rend());
   return keys;
 }
 
@@ -76,7 +90,7 @@ void BM_Sort(benchmark::State& state, Shape shape) {
   int64_t comparisons = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto list = std::make_unique<EntryList>(shape == Shape::kRandomWithKeys);
+    auto list = std::make_unique<EntryList>(WithKeys(shape));
     Entry e{};
     std::strcpy(e.name, "FILE.ZIP");
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -122,6 +136,12 @@ BENCHMARK_CAPTURE(BM_Sort, sorted, Shape::kSorted)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Sort, reversed, Shape::kReversed)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Sort, sorted_with_keys, Shape::kSortedWithKeys)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Sort, reversed_with_keys, Shape::kReversedWithKeys)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 

@@ -53,8 +53,10 @@ void BlockArena::FreeChunk(const Chunk& chunk) {
   }
 }
 
-void* BlockArena::Allocate(std::size_t bytes) {
-  bytes = RoundUp(std::max<std::size_t>(bytes, 1), kAlignment);
+void* BlockArena::Allocate(std::size_t bytes, std::size_t alignment) {
+  alignment = std::clamp<std::size_t>(alignment, 1, kAlignment);
+  bytes = RoundUp(std::max<std::size_t>(bytes, 1), alignment);
+  if (!chunks_.empty()) used_ = std::min(RoundUp(used_, alignment), chunks_.back().size);
   if (chunks_.empty() || chunks_.back().size - used_ < bytes) {
     // Chunks double from 64 KB up to the large-page size, so a small list
     // stays small and a large one needs few chunks.

@@ -18,9 +18,10 @@ class BlockArena {
   BlockArena& operator=(const BlockArena&) = delete;
   ~BlockArena() { Release(); }
 
-  // A block of at least bytes bytes, aligned for any object, or nullptr when
-  // memory runs out. It lives until Release.
-  void* Allocate(std::size_t bytes);
+  // A block of at least bytes bytes, aligned for any object (or to alignment,
+  // a power of two up to that), or nullptr when memory runs out. It lives
+  // until Release.
+  void* Allocate(std::size_t bytes, std::size_t alignment = alignof(std::max_align_t));
   // Frees every chunk; every block handed out is gone.
   void Release();
 

@@ -1,6 +1,7 @@
 #include "support/sortable_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -46,10 +47,22 @@ void SortableList::SwapNodes(ListNode* a, ListNode* b) {
 }
 
 uint16_t SortableList::Add(const void* payload, int32_t size) {
-  if (TheMemorySource().LargestFreeBlock() < kListNodeSize) return 1;
-  void* room = arena_.Allocate(sizeof(ListNode));
-  if (room == nullptr) return 1;
-  auto* node = new (room) ListNode();
+  MemorySource& memory = TheMemorySource();
+  if (memory.LargestFreeBlock() < kListNodeSize) return 1;
+  const bool room = memory.LargestFreeBlock() >= size;
+  const bool with_payload = room && size > 0 && payload != nullptr;
+  // The node and its payload share one block, the payload right after the
+  // node: a walk along the list then reads memory in one stream.
+  std::size_t bytes = sizeof(ListNode);
+  if (with_payload) bytes += static_cast<std::size_t>(size);
+  void* room_for_node = arena_.Allocate(bytes, alignof(ListNode));
+  bool payload_placed = with_payload;
+  if (room_for_node == nullptr && with_payload) {
+    room_for_node = arena_.Allocate(sizeof(ListNode), alignof(ListNode));
+    payload_placed = false;
+  }
+  if (room_for_node == nullptr) return 1;
+  auto* node = new (room_for_node) ListNode();
 
   if (current_ == nullptr) {
     first_ = last_ = node;
@@ -65,10 +78,11 @@ uint16_t SortableList::Add(const void* payload, int32_t size) {
   ++count_;
   sorted_ = false;
 
-  if (TheMemorySource().LargestFreeBlock() < size) return 2;
-  if (size > 0 && payload != nullptr) {
-    node->payload = NewBlock(payload, size);
-    if (node->payload == nullptr) return 2;
+  if (!room) return 2;
+  if (with_payload) {
+    if (!payload_placed) return 2;
+    node->payload = reinterpret_cast<uint8_t*>(node + 1);
+    std::memcpy(node->payload, payload, static_cast<std::size_t>(size));
     if (size > largest_payload_) largest_payload_ = size;
     node->payloadSize = size;
   }
@@ -133,19 +147,19 @@ void SortableList::Sort(uint8_t key, bool ascending) {
 
 namespace {
 
-// What a node carries, taken out of the chain while it is sorted.
-struct Contents {
-  uint8_t* payload;
-  int32_t payloadSize;
-  uint8_t status;
+// An entry during the phases: its key's rank among the distinct keys (equal
+// keys, equal ranks) and where it stood before the sort.
+struct Ranked {
+  uint32_t rank;
+  uint32_t index;
 };
 
-// An entry's order key (when the list gives keys) as two big-endian halves,
-// and where the entry stood before the sort.
-struct Keyed {
+// An order key as two big-endian halves, so that unsigned byte-string order
+// is the order of the pair.
+struct WideKey {
   uint64_t high;
   uint64_t low;
-  uint32_t index;
+  bool operator==(const WideKey&) const = default;
 };
 
 uint64_t BigEndianAt(const uint8_t* p) {
@@ -154,18 +168,88 @@ uint64_t BigEndianAt(const uint8_t* p) {
   return v;
 }
 
-// "a's key is strictly greater than b's", by the order keys.
-struct KeyGreater {
-  bool operator()(const Keyed& a, const Keyed& b) const {
-    return a.high != b.high ? a.high > b.high : a.low > b.low;
+bool KeyLess(const WideKey& a, const WideKey& b) {
+  return a.high != b.high ? a.high < b.high : a.low < b.low;
+}
+
+// The distinct order keys of a list, each with the number of its first
+// sighting. Lists hold few distinct keys (names, dates and counts repeat),
+// so ranking them costs a sort of the distinct keys, not of every entry.
+class DistinctKeys {
+ public:
+  static constexpr uint32_t kEmpty = std::numeric_limits<uint32_t>::max();
+
+  // The key's number: the count of distinct keys seen before its first sighting.
+  uint32_t Insert(const WideKey& key) {
+    if (2 * (keys_.size() + 1) > slots_.size()) Grow();
+    std::size_t at = Hash(key) & mask_;
+    for (;;) {
+      const uint32_t slot = slots_[at];
+      if (slot == kEmpty) {
+        const auto id = static_cast<uint32_t>(keys_.size());
+        slots_[at] = id;
+        keys_.push_back(Numbered{key, id});
+        return id;
+      }
+      if (keys_[slot].key == key) return slot;
+      at = (at + 1) & mask_;
+    }
   }
+  uint32_t Count() const { return static_cast<uint32_t>(keys_.size()); }
+
+  // Sorts the distinct keys and gives each number its key's rank; the table
+  // can take no more keys afterwards. rank_of[id] is the rank of key id,
+  // sorted_ids[rank] the id of the key of that rank.
+  void Rank(std::vector<uint32_t>& rank_of, std::vector<uint32_t>& sorted_ids) {
+    std::vector<uint32_t>().swap(slots_);
+    std::sort(keys_.begin(), keys_.end(),
+              [](const Numbered& a, const Numbered& b) { return KeyLess(a.key, b.key); });
+    rank_of.resize(keys_.size());
+    sorted_ids.resize(keys_.size());
+    for (std::size_t r = 0; r < keys_.size(); ++r) {
+      rank_of[keys_[r].id] = static_cast<uint32_t>(r);
+      sorted_ids[r] = keys_[r].id;
+    }
+    std::vector<Numbered>().swap(keys_);
+  }
+
+ private:
+  struct Numbered {
+    WideKey key;
+    uint32_t id;
+  };
+
+  static std::size_t Hash(const WideKey& key) {
+    uint64_t x = key.high * 0x9E3779B97F4A7C15ULL ^ key.low;
+    x ^= x >> 31;
+    x *= 0xBF58476D1CE4E5B9ULL;
+    x ^= x >> 29;
+    return static_cast<std::size_t>(x);
+  }
+
+  void Grow() {
+    const std::size_t size = std::max<std::size_t>(64, 2 * slots_.size());
+    slots_.assign(size, kEmpty);
+    mask_ = size - 1;
+    for (const Numbered& n : keys_) {
+      std::size_t at = Hash(n.key) & mask_;
+      while (slots_[at] != kEmpty) at = (at + 1) & mask_;
+      slots_[at] = n.id;
+    }
+  }
+
+  std::vector<uint32_t> slots_;
+  std::size_t mask_ = 0;
+  std::vector<Numbered> keys_;
 };
 
 // An entry's contents, for lists that give no order keys, and where the
 // entry stood before the sort. The contents travel with the entry, so a
 // comparison reaches the two payloads and nothing else.
 struct NodeItem {
-  Contents contents;
+  uint8_t* payload;
+  int32_t payloadSize;
+  uint8_t status;
   uint32_t index;
 };
 
@@ -175,54 +259,15 @@ struct NodeGreater {
   SortableList* list;
   bool operator()(const NodeItem& a, const NodeItem& b) const {
     ListNode x, y;
-    x.payload = a.contents.payload;
-    x.payloadSize = a.contents.payloadSize;
-    x.status = a.contents.status;
-    y.payload = b.contents.payload;
-    y.payloadSize = b.contents.payloadSize;
-    y.status = b.contents.status;
+    x.payload = a.payload;
+    x.payloadSize = a.payloadSize;
+    x.status = a.status;
+    y.payload = b.payload;
+    y.payloadSize = b.payloadSize;
+    y.status = b.status;
     return list->WrongOrder(&x, &y, list->Ascending());
   }
 };
-
-// An entry during the phases: its key's rank among the distinct keys (equal
-// keys, equal ranks) and where it stood before the sort.
-struct Ranked {
-  uint32_t rank;
-  uint32_t index;
-};
-
-// Sorts the entries once by key and ranks the keys. Distinct keys have
-// exactly one sorted order, whichever way it is reached: when no two
-// neighbours turn out equal, that sort settles it, order[p] is {p, the p-th
-// entry's index} and the answer is true. Otherwise order[i] is {rank of
-// entry i's key, i} and the answer is false: only lists with equal keys need
-// the phases, whose exact steps decide where equal entries end up.
-template <class Item, class Greater>
-bool SortOrRank(const Greater& greater, std::vector<Item>& keys,
-                std::vector<Ranked>& order) {
-  std::sort(keys.begin(), keys.end(),
-            [&greater](const Item& a, const Item& b) { return greater(b, a); });
-  order.resize(keys.size());
-  bool distinct = true;
-  uint32_t rank = 0;
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    if (k > 0) {
-      if (greater(keys[k], keys[k - 1])) {
-        ++rank;
-      } else {
-        distinct = false;
-      }
-    }
-    order[keys[k].index] = Ranked{rank, keys[k].index};
-  }
-  if (distinct) {
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-      order[k] = Ranked{static_cast<uint32_t>(k), keys[k].index};
-    }
-  }
-  return distinct;
-}
 
 // Asks for memory that will soon be read.
 inline void Prefetch(const void* address) {
@@ -233,29 +278,109 @@ inline void Prefetch(const void* address) {
 #endif
 }
 
-bool RankLess(const Ranked& a, const Ranked& b) { return a.rank < b.rank; }
+// The chains of one phase: chain j holds the entries at j, j + gap, j + 2 gap,
+// ... A phase reads its chains and writes each of them stably sorted by rank.
+// Chains are read from and written to one of two layouts: in place (entry t
+// of chain j at j + t gap) or chain after chain (entry t of chain j at
+// start(j) + t). A phase whose chains are merges of the previous
+// phase's chains (the gap halved exactly) reads them chain after chain, so
+// the merge goes through memory in order; the phase before it writes that
+// layout. A View names where a chain's entries lie: first and step.
+struct View {
+  Ranked* at;
+  std::ptrdiff_t step;
+  Ranked& operator[](std::ptrdiff_t t) const { return at[t * step]; }
+};
 
-// Stable merge of the chain of items at start, start + gap, ... (length
-// entries) whose even and odd entries are each in order, into to; ties go to
-// the entry earlier in the chain. Written without branches on the ranks,
-// which equal keys make unpredictable.
-void MergeHalves(const Ranked* items, int32_t start, int32_t gap, int32_t length,
-                 Ranked* to) {
-  const std::ptrdiff_t step = 2 * static_cast<std::ptrdiff_t>(gap);
-  const Ranked* even = items + start;
-  const Ranked* odd = even + gap;
-  const std::ptrdiff_t evens = (length + 1) / 2, odds = length / 2;
+// A chain made of two chains of the previous phase, each in order already:
+// `even` holds its entries 0, 2, 4, ... and `odd` 1, 3, 5, ... One merge,
+// ties to the earlier entry, written without branches on the ranks, which
+// equal keys make unpredictable.
+void MergeHalves(View even, std::ptrdiff_t evens, View odd, std::ptrdiff_t odds,
+                 View to) {
   std::ptrdiff_t e = 0, o = 0, out = 0;
   while (e < evens && o < odds) {
-    const Ranked a = even[e * step], b = odd[o * step];
-    // Even entry e is chain entry 2 e, odd entry o is 2 o + 1.
-    const bool take_even = a.rank < b.rank || (a.rank == b.rank && e <= o);
+    const Ranked a = even[e], b = odd[o];
+    // Even entry e is chain entry 2 e, odd entry o is 2 o + 1: rank, then
+    // place in the chain, as one number.
+    const uint64_t ka = uint64_t{a.rank} << 33 | static_cast<uint64_t>(2 * e);
+    const uint64_t kb = uint64_t{b.rank} << 33 | static_cast<uint64_t>(2 * o + 1);
+    const bool take_even = ka < kb;
     to[out++] = take_even ? a : b;
     e += take_even;
     o += !take_even;
   }
-  for (; e < evens; ++e) to[out++] = even[e * step];
-  for (; o < odds; ++o) to[out++] = odd[o * step];
+  for (; e < evens; ++e) to[out++] = even[e];
+  for (; o < odds; ++o) to[out++] = odd[o];
+}
+
+// Stable insertion sort by rank of a run in place.
+void InsertionSort(Ranked* items, std::ptrdiff_t length) {
+  for (std::ptrdiff_t i = 1; i < length; ++i) {
+    const Ranked item = items[i];
+    std::ptrdiff_t j = i;
+    for (; j > 0 && items[j - 1].rank > item.rank; --j) items[j] = items[j - 1];
+    items[j] = item;
+  }
+}
+
+// Up to eight neighbouring chains of one phase, sorted together: their
+// entries at one step lie side by side, so each cache line read serves all
+// of them.
+constexpr std::ptrdiff_t kBlock = 8;
+
+// One counting pass by a digit of the rank over the chains j0 ... j0 + b - 1
+// read in place (entry t of chain j at from[j + t gap]); chain k has
+// lengths[k] entries (the first ones may be one longer) and goes to outs[k].
+void CountBlock(const Ranked* from, std::ptrdiff_t gap, std::ptrdiff_t j0,
+                std::ptrdiff_t b, const std::ptrdiff_t* lengths, const View* outs,
+                int shift, uint32_t mask, std::vector<uint32_t>& counts) {
+  const std::size_t width = std::size_t{mask} + 2;
+  counts.assign(width * static_cast<std::size_t>(b), 0u);
+  const std::ptrdiff_t common = lengths[b - 1];
+  auto digit = [&](const Ranked& r) { return (r.rank >> shift) & mask; };
+  for (std::ptrdiff_t t = 0; t <= common; ++t) {
+    const Ranked* row = from + j0 + t * gap;
+    for (std::ptrdiff_t k = 0; k < b; ++k) {
+      if (t < lengths[k])
+        ++counts[static_cast<std::size_t>(k) * width + digit(row[k]) + 1];
+    }
+  }
+  for (std::ptrdiff_t k = 0; k < b; ++k) {
+    uint32_t* c = counts.data() + static_cast<std::size_t>(k) * width;
+    for (std::size_t d = 1; d < width; ++d) c[d] += c[d - 1];
+  }
+  for (std::ptrdiff_t t = 0; t <= common; ++t) {
+    const Ranked* row = from + j0 + t * gap;
+    for (std::ptrdiff_t k = 0; k < b; ++k) {
+      if (t < lengths[k]) {
+        const Ranked r = row[k];
+        outs[k][counts[static_cast<std::size_t>(k) * width + digit(r)]++] = r;
+      }
+    }
+  }
+}
+
+// A chain gathered into `items`, sorted by rank with counting passes of
+// `digit` bits into `spare` and back (insertion for a short one); gives
+// where the sorted chain lies.
+Ranked* RadixSort(Ranked* items, Ranked* spare, std::ptrdiff_t length, int bits,
+                  int digit, std::vector<uint32_t>& counts) {
+  if (length <= 16) {
+    InsertionSort(items, length);
+    return items;
+  }
+  const uint32_t mask = (uint32_t{1} << digit) - 1;
+  for (int shift = 0; shift < bits; shift += digit) {
+    counts.assign(std::size_t{mask} + 2, 0u);
+    for (std::ptrdiff_t i = 0; i < length; ++i)
+      ++counts[((items[i].rank >> shift) & mask) + 1];
+    for (std::size_t d = 1; d < counts.size(); ++d) counts[d] += counts[d - 1];
+    for (std::ptrdiff_t i = 0; i < length; ++i)
+      spare[counts[(items[i].rank >> shift) & mask]++] = items[i];
+    std::swap(items, spare);
+  }
+  return items;
 }
 
 // The gap-halving shell sort that repeats each gap's left-to-right pass until
@@ -263,81 +388,122 @@ void MergeHalves(const Ranked* items, int32_t start, int32_t gap, int32_t length
 // (positions i, i + gap, i + 2 gap, ...) that are strictly in the wrong
 // order, so it ends with every chain sorted stably and nothing else changed.
 // Each phase is therefore done here as a stable sort of each chain by rank,
-// which gives the very same order in n log n work.
-//
-// When the previous gap was twice this one, each chain is its two halves of
-// the previous phase (even and odd entries), both already sorted: one merge
-// does it.
-void SortPhases(std::vector<Ranked>& items) {
-  const int32_t n = static_cast<int32_t>(items.size());
-  std::vector<Ranked> merged;
-  int32_t previous_gap = 0;
-  for (int32_t gap = n / 2; gap > 0; previous_gap = gap, gap /= 2) {
-    const bool halves = previous_gap == 2 * gap;
-    for (int32_t start = 0; start < gap; ++start) {
-      const int32_t length = (n - start + gap - 1) / gap;
-      if (length < 2) continue;
-      merged.resize(static_cast<std::size_t>(length));
-      if (halves) {
-        MergeHalves(items.data(), start, gap, length, merged.data());
-      } else {
-        for (int32_t t = 0; t < length; ++t) {
-          merged[static_cast<std::size_t>(t)] =
-              items[static_cast<std::size_t>(start + t * gap)];
-        }
-        std::stable_sort(merged.begin(), merged.end(), RankLess);
+// which gives the very same order in n log n work: a merge where each chain
+// is two chains of the previous phase (its gap twice this one) and the
+// ranks are many for the chains' length, a sort by rank digits otherwise (one
+// counting pass when the chains are at least as long as the ranks are
+// many). Phases go from one array to the other and back.
+void SortPhases(std::vector<Ranked>& items, uint32_t ranks) {
+  const auto n = static_cast<std::ptrdiff_t>(items.size());
+  const int bits = std::bit_width(ranks - 1);
+  struct Phase {
+    std::ptrdiff_t gap;
+    bool merge;  // of the previous phase's chains, two by two
+  };
+  std::vector<Phase> phases;
+  for (std::ptrdiff_t gap = n / 2, previous = 0; gap > 0; previous = gap, gap /= 2) {
+    phases.push_back(
+        {gap, previous == 2 * gap && static_cast<std::ptrdiff_t>(ranks) > n / gap});
+  }
+
+  std::vector<Ranked> other(items.size());
+  std::vector<uint32_t> counts;
+  std::vector<Ranked> buffer;
+  for (std::size_t k = 0; k < phases.size(); ++k) {
+    const std::ptrdiff_t gap = phases[k].gap;
+    // Written chain after chain when the next phase merges them two by two.
+    const bool chain_after_chain = k + 1 < phases.size() && phases[k + 1].merge;
+    Ranked* from = items.data();
+    Ranked* to = other.data();
+    // Chain j has q + 1 entries for j < r, q after; lying one after another
+    // they start at j q + min(j, r).
+    const std::ptrdiff_t q = n / gap, r = n % gap;
+    auto out_view = [&](std::ptrdiff_t j) {
+      return chain_after_chain ? View{to + j * q + std::min(j, r), 1} : View{to + j, gap};
+    };
+    if (phases[k].merge) {
+      const std::ptrdiff_t pq = n / (2 * gap), pr = n % (2 * gap);
+      for (std::ptrdiff_t j = 0; j < gap; ++j) {
+        const std::ptrdiff_t length = q + (j < r ? 1 : 0), odd_chain = j + gap;
+        MergeHalves(View{from + j * pq + std::min(j, pr), 1}, (length + 1) / 2,
+                    View{from + odd_chain * pq + std::min(odd_chain, pr), 1}, length / 2,
+                    out_view(j));
       }
-      for (int32_t t = 0; t < length; ++t) {
-        items[static_cast<std::size_t>(start + t * gap)] =
-            merged[static_cast<std::size_t>(t)];
+      items.swap(other);
+      continue;
+    }
+    // Digits of the ranks: one pass when the chains are long enough for a
+    // count over every rank, otherwise digits about as wide as the chains'
+    // length is in bits.
+    const int widest =
+        std::max(4, static_cast<int>(std::bit_width(static_cast<uint64_t>(q))));
+    const int passes = std::max(1, (bits + widest - 1) / widest);
+    const int digit = std::max(1, (bits + passes - 1) / passes);
+    for (std::ptrdiff_t j0 = 0; j0 < gap; j0 += kBlock) {
+      const std::ptrdiff_t b = std::min(kBlock, gap - j0);
+      std::ptrdiff_t lengths[kBlock];
+      View outs[kBlock];
+      for (std::ptrdiff_t c = 0; c < b; ++c) {
+        lengths[c] = q + (j0 + c < r ? 1 : 0);
+        outs[c] = out_view(j0 + c);
+      }
+      if (passes == 1 && q > 16) {
+        CountBlock(from, gap, j0, b, lengths, outs, 0, (uint32_t{1} << digit) - 1,
+                   counts);
+        continue;
+      }
+      // Gathered side by side, sorted chain by chain, written out.
+      const std::ptrdiff_t room = q + 1;
+      buffer.resize(static_cast<std::size_t>(2 * room * b));
+      for (std::ptrdiff_t t = 0; t <= q; ++t) {
+        const Ranked* row = from + j0 + t * gap;
+        for (std::ptrdiff_t c = 0; c < b; ++c) {
+          if (t < lengths[c]) buffer[static_cast<std::size_t>(2 * room * c + t)] = row[c];
+        }
+      }
+      for (std::ptrdiff_t c = 0; c < b; ++c) {
+        Ranked* items_c = buffer.data() + 2 * room * c;
+        const Ranked* sorted =
+            RadixSort(items_c, items_c + room, lengths[c], bits, digit, counts);
+        for (std::ptrdiff_t t = 0; t < lengths[c]; ++t) outs[c][t] = sorted[t];
       }
     }
+    items.swap(other);
   }
 }
 
-// True when every entry has a payload block, all of one size.
-bool OneBlockSize(const std::vector<Contents>& contents) {
-  for (const Contents& c : contents) {
-    if (c.payload == nullptr || c.payloadSize <= 0 ||
-        c.payloadSize != contents[0].payloadSize) {
-      return false;
-    }
-  }
-  return !contents.empty();
+// What a node carries, moved as SwapNodes would move it.
+struct Contents {
+  uint8_t* payload;
+  int32_t payloadSize;
+  uint8_t status;
+};
+
+Contents Take(const ListNode* node) {
+  return {node->payload, node->payloadSize, node->status};
 }
 
-// Moves the bytes of blocks of one size so that entry p's block holds what
-// entry order[p].index's block held (order is used up). The permutation is
-// followed cycle by cycle, with the blocks a few steps ahead fetched early.
-// `first` has room for one block.
-void PermuteBytes(const std::vector<Contents>& contents, std::vector<Ranked>& order,
-                  std::vector<uint8_t>& first) {
-  constexpr uint32_t kDone = std::numeric_limits<uint32_t>::max();
-  constexpr int kAhead = 4;
-  const auto bytes = static_cast<std::size_t>(contents[0].payloadSize);
-  for (std::size_t start = 0; start < order.size(); ++start) {
-    if (order[start].index == kDone || order[start].index == start) continue;
-    std::memcpy(first.data(), contents[start].payload, bytes);
-    std::size_t ahead = start;
-    for (int k = 0; k < kAhead; ++k) ahead = order[ahead].index;
-    std::size_t at = start;
-    for (;;) {
-      if (order[ahead].index != kDone) {
-        ahead = order[ahead].index;
-        for (std::size_t b = 0; b < std::min<std::size_t>(bytes, 256); b += 64) {
-          Prefetch(contents[ahead].payload + b);
-        }
-      }
-      const std::size_t from = order[at].index;
-      order[at].index = kDone;
-      if (from == start) {
-        std::memcpy(contents[at].payload, first.data(), bytes);
-        break;
-      }
-      std::memcpy(contents[at].payload, contents[from].payload, bytes);
-      at = from;
-    }
+void Put(ListNode* node, const Contents& c) {
+  node->payload = c.payload;
+  node->payloadSize = c.payloadSize;
+  node->status = c.status;
+}
+
+// Gives the nodes, in list order, the contents of the entries `order` names
+// (node p gets what node order[p].index carried). The contents are first
+// taken out in one walk, then put back in another, so the nodes are visited
+// in memory order and only the small array of contents is read at random.
+void ApplyOrder(ListNode* first, const std::vector<Ranked>& order) {
+  std::vector<Contents> contents;
+  contents.reserve(order.size());
+  for (ListNode* node = first; node != nullptr && contents.size() < order.size();
+       node = node->next) {
+    contents.push_back(Take(node));
   }
+  std::size_t p = 0;
+  for (ListNode* node = first; node != nullptr && p < order.size();
+       node = node->next, ++p)
+    Put(node, contents[order[p].index]);
 }
 
 }  // namespace
@@ -346,7 +512,7 @@ void PermuteBytes(const std::vector<Contents>& contents, std::vector<Ranked>& or
 // when memory runs short the list is still whole and is sorted in place.
 void SortableList::ShellSort() {
   // What the fast sort's arrays take per node, at most.
-  constexpr int64_t kBytesPerNode = sizeof(Contents) + sizeof(Keyed) + 3 * sizeof(Ranked);
+  constexpr int64_t kBytesPerNode = 3 * sizeof(Ranked) + 2 * sizeof(NodeItem);
   if (TheMemorySource().LargestFreeBlock() < count_ * kBytesPerNode) {
     ShellSortInPlace();
     return;
@@ -385,57 +551,68 @@ void SortableList::ShellSortInPlace() {
 // settles the order (all keys differ) or ranks the keys, after which the phases compare
 // ranks alone. When every node has an order key, that one sort reads only the keys and
 // never reaches the payloads scattered on the heap.
+
+// One sort by key ranks the entries (equal keys, equal ranks); when no two
+// keys are equal that sort is the order, otherwise the shell sort's phases
+// run on the ranks. When every node has an order key, the keys are read once
+// each, in list order, and only the distinct ones are sorted; otherwise the
+// entries are sorted by WrongOrder. At the end each node gets the contents
+// (payload, size, status) of the entry that ends at its place.
 void SortableList::FastShellSort() {
-  std::vector<Contents> contents;
-  std::vector<Keyed> keys;
-  contents.reserve(static_cast<std::size_t>(count_));
-  keys.reserve(static_cast<std::size_t>(count_));
+  const auto n = static_cast<std::size_t>(count_);
+  std::vector<Ranked> order(n);
   bool keyed = true;
-  OrderKeyBytes key{};
-  for (ListNode* node = first_; node != nullptr; node = node->next) {
-    Keyed entry{0, 0, static_cast<uint32_t>(contents.size())};
-    if (keyed && OrderKey(node, ascending_, key)) {
-      entry.high = BigEndianAt(key.data());
-      entry.low = BigEndianAt(key.data() + 8);
-    } else {
-      keyed = false;
+  uint32_t ranks = 0;
+  {
+    DistinctKeys distinct;
+    OrderKeyBytes key{};
+    std::size_t i = 0;
+    for (ListNode* node = first_; node != nullptr && i < n; node = node->next, ++i) {
+      if (!OrderKey(node, ascending_, key)) {
+        keyed = false;
+        break;
+      }
+      const WideKey wide{BigEndianAt(key.data()), BigEndianAt(key.data() + 8)};
+      order[i] = Ranked{distinct.Insert(wide), static_cast<uint32_t>(i)};
     }
-    contents.push_back(Contents{node->payload, node->payloadSize, node->status});
-    keys.push_back(entry);
+    if (keyed) {
+      ranks = distinct.Count();
+      std::vector<uint32_t> rank_of, sorted_ids;
+      distinct.Rank(rank_of, sorted_ids);
+      if (ranks == n) {
+        // All keys differ, so entry i's key is key number i.
+        for (std::size_t p = 0; p < n; ++p)
+          order[p] = Ranked{static_cast<uint32_t>(p), sorted_ids[p]};
+      } else {
+        for (Ranked& r : order) r.rank = rank_of[r.rank];
+      }
+    }
   }
-
-  std::vector<Ranked> order;
-  bool settled = false;
-  if (keyed) {
-    settled = SortOrRank(KeyGreater{}, keys, order);
-  } else {
+  if (!keyed) {
     std::vector<NodeItem> items;
-    items.reserve(contents.size());
-    for (std::size_t i = 0; i < contents.size(); ++i) {
-      items.push_back(NodeItem{contents[i], static_cast<uint32_t>(i)});
+    items.reserve(n);
+    for (ListNode* node = first_; node != nullptr && items.size() < n;
+         node = node->next) {
+      items.push_back(NodeItem{node->payload, node->payloadSize, node->status,
+                               static_cast<uint32_t>(items.size())});
     }
-    settled = SortOrRank(NodeGreater{this}, items, order);
+    const NodeGreater greater{this};
+    std::sort(items.begin(), items.end(),
+              [&greater](const NodeItem& a, const NodeItem& b) { return greater(b, a); });
+    uint32_t rank = 0;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      if (k > 0 && greater(items[k], items[k - 1])) ++rank;
+      order[items[k].index] = Ranked{rank, items[k].index};
+    }
+    ranks = items.empty() ? 0 : rank + 1;
+    if (ranks == n) {
+      for (std::size_t p = 0; p < n; ++p)
+        order[p] = Ranked{static_cast<uint32_t>(p), items[p].index};
+    }
   }
-  if (!settled) SortPhases(order);
+  if (ranks != n && ranks > 1) SortPhases(order, ranks);
 
-  // Statuses always travel with the contents. When every block has one
-  // size, the bytes move and each node keeps its own block: nodes get their
-  // blocks as they are added, so a walk along the sorted list and the release
-  // of the list then go through the heap in order instead of all over it.
-  const bool bytes_move = OneBlockSize(contents);
-  std::vector<uint8_t> first(
-      bytes_move ? static_cast<std::size_t>(contents[0].payloadSize) : 0);
-  std::size_t p = 0;
-  for (ListNode* node = first_; node != nullptr && p < order.size();
-       node = node->next, ++p) {
-    const Contents& c = contents[order[p].index];
-    if (!bytes_move) {
-      node->payload = c.payload;
-      node->payloadSize = c.payloadSize;
-    }
-    node->status = c.status;
-  }
-  if (bytes_move) PermuteBytes(contents, order, first);
+  ApplyOrder(first_, order);
 }
 
 }  // namespace support

@@ -61,15 +61,15 @@ class SortableList {
   void SetStatus(ListNode* node, uint8_t status) { node->status = status; }
   // Sorts in place; the final order, equal keys included, is exactly what the
   // classic gap-halving pass-until-no-swap shell sort gives, provided
-  // WrongOrder is a consistent "first key greater" test. One full sort ranks
-  // the keys, comparing the order keys when OrderKey gives one for every node
-  // and WrongOrder otherwise (on stand-in nodes carrying the payload, size and
-  // status, in either argument order, so WrongOrder must look at nothing
-  // else, such as the links); the shell sort's phases then run on the ranks.
-  // It moves the nodes' contents itself, as SwapNodes would, allocating no
-  // payload: when every payload has one size it moves the bytes and each node
-  // keeps its block, otherwise the blocks change nodes. Adding, replacing or
-  // freeing a payload and SwapNodes clear the sorted flag.
+  // WrongOrder is a consistent "first key greater" test. One sort ranks the
+  // keys, by the order keys when OrderKey gives one for every node (only the
+  // distinct keys are sorted) and by WrongOrder otherwise (on stand-in nodes
+  // carrying the payload, size and status, in either argument order, so
+  // WrongOrder must look at nothing else, such as the links); the shell
+  // sort's phases then run on the ranks. It moves the nodes' contents itself,
+  // as SwapNodes would, allocating no payload: the payload blocks change
+  // nodes, and the nodes keep their places. Adding, replacing or freeing a
+  // payload and SwapNodes clear the sorted flag.
   void Sort(uint8_t key, bool ascending);
   void FreeAll();
 
