@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/list_layout.h"
+#include "platform/host_output.h"
 #include "platform/screen.h"
 #include "platform/terminal_display.h"
 #include "share/shared_file.h"
@@ -286,8 +287,8 @@ std::string ClosingLine(const RunSummary& summary) {
 
 void ShowClosingLine(const RunSummary& summary) {
   if (!platform::StandardErrorIsTerminal()) return;
-  std::fprintf(stderr, "%s\n", platform::TerminalText(ClosingLine(summary)).c_str());
-  std::fflush(stderr);
+  platform::WriteStandardStream(platform::StandardStream::kError,
+                                platform::TerminalText(ClosingLine(summary)) + "\n");
 }
 
 }  // namespace app

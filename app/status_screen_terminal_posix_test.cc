@@ -123,8 +123,8 @@ class TerminalRun {
         << "\n"
         << "sh -c 'echo $$ > pid; exec \"$0\"' " << Quoted(WICKFOLD_EXE) << "\n"
         << "code=$?\n"
-        << "echo \"exit $code\"\n"
         << "echo $code > exit-code.tmp && mv exit-code.tmp exit-code\n"
+        << "echo \"exit $code\"\n"
         << "sleep 120\n";
     const std::string start = tmux_ + " new-session -d -x " + std::to_string(columns_) +
                               " -y " + std::to_string(rows_) +
@@ -165,9 +165,13 @@ class TerminalRun {
   void SendKeys(const std::string& keys) const {
     std::system((tmux_ + " send-keys -t wickfold " + keys).c_str());
   }
-  void Signal(int signal_number) const {
+  pid_t ProgramId() const {
     pid_t pid = 0;
     std::ifstream(root_ + "/pid") >> pid;
+    return pid;
+  }
+  void Signal(int signal_number) const {
+    const pid_t pid = ProgramId();
     if (pid > 0) kill(pid, signal_number);
   }
   // The exit code the shell saw ("143" for SIGTERM), once the run has ended.
@@ -298,6 +302,25 @@ TEST(StatusScreenOnPosixTerminal, AfterCtrlCOrSigtermTheTerminalIsGivenBack) {
     EXPECT_EQ(run.ExitCode(20), c.code) << c.name;
     run.ExpectGivenBack(c.lines);
   }
+}
+
+// A terminal that takes no output (stopped with Ctrl-S) cannot keep a
+// termination signal from ending the run: the handler's write gives up.
+TEST(StatusScreenOnPosixTerminal, SigtermEndsTheRunEvenWhenTheTerminalTakesNoOutput) {
+  SKIP_WITHOUT_TMUX();
+  TerminalRun run(80, 25);
+  ASSERT_TRUE(run.Ready());
+  ASSERT_TRUE(run.Start());
+  VirtualTerminal pane(80, 25);
+  ASSERT_TRUE(run.PaneShows(" Wickfold ", 71, 25, 15, &pane));
+  run.SendKeys("C-s");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a blocked update
+  const pid_t pid = run.ProgramId();
+  ASSERT_GT(pid, 0);
+  run.Signal(SIGTERM);
+  // (The shell's own report of the signal waits for the terminal.)
+  EXPECT_TRUE(WaitFor([&] { return kill(pid, 0) != 0; }, 10));
+  run.SendKeys("C-q");
 }
 
 // At 120 x 40 the screen stands in the middle, the backdrop around it.

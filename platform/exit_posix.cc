@@ -23,7 +23,10 @@ constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 
 extern "C" void OnTermination(int signal_number) {
   if (g_remove_set) unlink(g_remove_path);
-  // The terminal as it was found, before the shell writes its prompt.
+  // The terminal as it was found, before the shell writes its prompt; a
+  // terminal that takes no output (stopped with Ctrl-S) ends the wait.
+  signal(SIGALRM, SIG_DFL);
+  if (!TerminationOutput().empty()) alarm(2);
   for (std::string_view restore = TerminationOutput(); !restore.empty();) {
     const ssize_t n = write(STDOUT_FILENO, restore.data(), restore.size());
     if (n <= 0) break;

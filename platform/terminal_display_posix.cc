@@ -1,6 +1,5 @@
 #include "platform/terminal_display.h"
 
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -24,24 +23,6 @@ TerminalSize StandardOutputSize() {
   return {size.ws_col, size.ws_row};
 }
 
-// Holds the termination signals off while an update is written, so their
-// handler never cuts a control sequence in two.
-class TerminationSignalsHeld {
- public:
-  TerminationSignalsHeld() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : {SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, s);
-    sigprocmask(SIG_BLOCK, &set, &saved_);
-  }
-  ~TerminationSignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-  TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
-  TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
-
- private:
-  sigset_t saved_;
-};
-
 // Writes bytes whole to standard output, after anything the C library has
 // buffered. A terminal that stops taking output gets nothing more.
 class StandardOutputSink {
@@ -49,7 +30,6 @@ class StandardOutputSink {
   void operator()(std::string_view bytes) {
     if (broken_) return;
     std::fflush(stdout);
-    TerminationSignalsHeld held;
     while (!bytes.empty()) {
       const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
       if (n < 0) {
@@ -105,9 +85,14 @@ std::unique_ptr<Screen> MakeHostScreen() {
   const bool terminal = isatty(STDOUT_FILENO) == 1;
   if (!terminal || std::strcmp(Term(), "dumb") == 0)
     return std::make_unique<HiddenGrid>(terminal);
+  // A termination signal may come in the middle of an update: its output
+  // starts with CAN, which ends any control sequence left unfinished.
   return std::make_unique<TerminalDisplay>(
       StandardOutputSink(), StandardOutputSize, MonotonicMilliseconds,
-      LookUpTerminalCaps(Term()), SetTerminationOutput);
+      LookUpTerminalCaps(Term()), [](std::string_view leaving) {
+        SetTerminationOutput(leaving.empty() ? std::string()
+                                             : "\x18" + std::string(leaving));
+      });
 }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
