@@ -258,7 +258,8 @@ bool IsListedDate(const uint8_t* date) {
 
 }  // namespace
 
-void CollectArea() {
+int32_t CollectArea() {
+  int32_t no_entry = 0;
   FileEntryList& list = EntryList();
   RunTotals& t = Totals();
   int32_t n = share::RecordCount(host::DirectorySlot());
@@ -273,9 +274,10 @@ void CollectArea() {
     // still shows in the totals.
     CountLiveFile(Int32At(record + host::file_record::kSizeBlocks));
     EncodeRecord(record, payload);
-    list.Add(payload, kFileEntrySize);
+    if (list.Add(payload, kFileEntrySize) != 0) ++no_entry;
     ShowCounters(t.GrandFiles, t.GrandBytes, t.AreaFiles, t.AreaBytes);
   }
+  return no_entry;
 }
 
 namespace {

@@ -68,7 +68,9 @@ void NewEntryList();
 void StartFileEntries();
 
 // Reads the open area directory's records into the run totals and the list.
-void CollectArea();
+// Returns how many of the files counted got no entry for lack of memory
+// (they have no line in the list).
+int32_t CollectArea();
 
 // An entry's date as a Julian day number, the year byte counting from 1900
 // (91 is 1991, 126 is 2026); nothing for a date on no calendar day (month 0,

@@ -16,6 +16,7 @@
 
 #include "app/testing/program_runner.h"
 #include "host/testing/fixture_writer.h"
+#include "support/text.h"
 
 namespace app {
 namespace {
@@ -330,6 +331,60 @@ TEST(HostileFilesPosix, ADamagedCatalogueHeaderIsWarnedAboutAndFailsUnderStrict)
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err, warning);
   EXPECT_NE(ReadFile(root / "ALL.TXT").find("For a total of 0 files"), std::string::npos);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+std::size_t CountOf(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos;
+       at = text.find(what, at + what.size()))
+    ++n;
+  return n;
+}
+
+// Under an address-space limit an area's entries outgrow memory: every file
+// is still counted, the files that got no line are told on standard error.
+TEST(HostileFilesPosix, FilesThatGetNoLineForLackOfMemoryAreCountedAndTold) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves the address space";
+  testing::ScratchFolder folder;
+  const fs::path root(folder.Path());
+  host::testing::FixtureBbs bbs = OneAreaBbs();
+  bbs.areas[0].writeDirectory = false;
+  host::testing::WriteBbs(folder.Path(), bbs);
+  // A million one-byte records: each a live file with no name and no size,
+  // and each an entry of some 250 bytes.
+  constexpr int32_t kFiles = 1'000'000;
+  host::testing::Bytes directory = host::testing::DirectoryBytes("Many", {}, 1);
+  directory.resize(directory.size() + kFiles, 0);
+  host::testing::WriteBytes(folder.Path() + "/SL/FILES/UPLOADS.SL2", directory);
+  folder.Write("WICKFOLD.CFG", kSettings);
+
+  const testing::ProgramResult result = RunWickfold(folder, "ulimit -v 131072");
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  const std::string list = ReadFile(root / "ALL.TXT");
+  EXPECT_NE(list.find("> 1000000 files using 0 bytes in this area."), std::string::npos);
+  const std::size_t lines = CountOf(list, "\r\n" + std::string(15, ' ') + "       0 ");
+  ASSERT_GT(lines, 0u);
+  ASSERT_LT(lines, static_cast<std::size_t>(kFiles)) << "memory did not run short";
+  // (The one-byte records are warned about too.)
+  EXPECT_NE(
+      result.err.find("Warning: area UPLOADS: no memory for the lines of " +
+                      support::NumberWithCommas(kFiles - static_cast<int32_t>(lines)) +
+                      " of 1,000,000 files; they are counted in the totals but not "
+                      "listed\n"),
+      std::string::npos)
+      << result.err;
 }
 
 }  // namespace

@@ -117,7 +117,8 @@ void RunList() {
     g_totals.AreaBytes = 0;
     if (host::OpenAreaDirectory(area->name)) {
       ShowAreaName(area->name);
-      CollectArea();
+      if (const int32_t no_line = CollectArea())
+        WarnNoMemoryForLines(area->name, no_line, g_totals.AreaFiles);
     }
     host::CloseAreaDirectory();
     ShowAreaCollected(g_totals.AreaFiles);
@@ -198,10 +199,10 @@ int ProgramMain(const std::vector<std::string>& arguments) {
     code = kStrictExit;
   }
   if (code == 0 && g_list_written)
-    ShowClosingLine({TheOptions().output.empty() ? TheSettings().ListFile
-                                                 : TheOptions().output,
-                     g_totals.GrandFiles, g_totals.GrandBytes, g_areas_listed,
-                     platform::MonotonicMilliseconds() - started});
+    ShowClosingLine(
+        {TheOptions().output.empty() ? TheSettings().ListFile : TheOptions().output,
+         g_totals.GrandFiles, g_totals.GrandBytes, g_areas_listed,
+         platform::MonotonicMilliseconds() - started});
   return code;
 }
 

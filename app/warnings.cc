@@ -5,6 +5,7 @@
 #include "platform/dos_path.h"
 #include "platform/exit.h"
 #include "platform/text_file.h"
+#include "support/text.h"
 
 namespace app {
 namespace {
@@ -63,6 +64,17 @@ std::string ExtraArgumentWarning(const std::string& argument,
   if (argument.size() > 2 && argument.compare(0, 2, "--") == 0)
     text += " (options go before it)";
   return text;
+}
+
+std::string NoMemoryForLinesWarning(const std::string& area, int32_t no_line,
+                                    int32_t files) {
+  return "Warning: area " + platform::OneLine(area) + ": no memory for the lines of " +
+         support::NumberWithCommas(no_line) + " of " + support::NumberWithCommas(files) +
+         " files; they are counted in the totals but not listed";
+}
+
+void WarnNoMemoryForLines(const std::string& area, int32_t no_line, int32_t files) {
+  platform::AddWarning(NoMemoryForLinesWarning(area, no_line, files));
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #ifndef WICKFOLD_APP_WARNINGS_H_
 #define WICKFOLD_APP_WARNINGS_H_
 
+#include <cstdint>
 #include <string>
 
 namespace app {
@@ -38,6 +39,13 @@ bool ListWithheld();
 // An argument after the settings file, which the run ignores.
 std::string ExtraArgumentWarning(const std::string& argument,
                                  const std::string& settings_file);
+
+// Files of an area that are counted but get no line, for lack of memory:
+// "Warning: area GAMES: no memory for the lines of 4,400,000 of 20,000,000
+// files; they are counted in the totals but not listed".
+std::string NoMemoryForLinesWarning(const std::string& area, int32_t no_line,
+                                    int32_t files);
+void WarnNoMemoryForLines(const std::string& area, int32_t no_line, int32_t files);
 
 }  // namespace app
 

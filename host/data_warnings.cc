@@ -3,6 +3,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/exit.h"
+#include "support/text.h"
 
 namespace host {
 
@@ -49,8 +50,9 @@ bool CheckRecordLayout(const share::SharedFile& file, int fields_end,
     return false;
   }
   if (file.recordSize < fields_end) {
-    WarnDamage(name, "the header gives records of " + std::to_string(file.recordSize) +
-                         " bytes, shorter than the " + std::to_string(fields_end) +
+    WarnDamage(name, "the header gives records of " +
+                         support::CountWithNoun(file.recordSize, "byte") +
+                         ", shorter than the " + std::to_string(fields_end) +
                          " their fields take; what they lack is read as zeros");
   }
   return true;
