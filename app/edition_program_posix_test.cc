@@ -274,7 +274,8 @@ TEST_F(EditionProgramPosixTest, JsonEditionMatchesItsSchemaAndTheTextListsTotals
   }
 }
 
-TEST_F(EditionProgramPosixTest, OutputIsWrittenInsteadOfTheListAndNoArchiveSkipsTheArchiver) {
+TEST_F(EditionProgramPosixTest,
+       OutputIsWrittenInsteadOfTheListAndNoArchiveSkipsTheArchiver) {
   const FixtureBbs bbs = Bbs({Area("ONE", "One", {File("A.ZIP", "", 1, Today())})});
   folder_.Write("OTHER.TXT", "the previous edition");
   testing::ProgramResult result =
@@ -385,6 +386,7 @@ TEST_F(EditionProgramPosixTest, WebPageInABrowser) {
       folder_.Path());
   std::cout << browser.out << browser.err;
   if (browser.exitCode == 77) GTEST_SKIP() << browser.out;
+  if (browser.exitCode == 127) GTEST_SKIP() << "SKIPPED: python3 is not installed";
   EXPECT_EQ(browser.exitCode, 0) << browser.out << browser.err;
 }
 
