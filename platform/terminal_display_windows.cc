@@ -1,6 +1,7 @@
-// The status screen on a Windows console: cells written straight into the
-// console's visible window (console_display.h). Standard output that is not
-// a console (a file, a pipe) shows nothing.
+// The status screen on a Windows console: cells written straight into a
+// console screen buffer of its own (console_display.h), given back when the
+// screen is left. Standard output that is not a console (a file, a pipe)
+// shows nothing.
 #include "platform/terminal_display.h"
 
 #include <memory>
@@ -32,24 +33,60 @@ TerminalSize ConsoleWindowSize() {
           info.srWindow.Bottom - info.srWindow.Top + 1};
 }
 
-void WriteConsoleRow(int row, const std::vector<ConsoleCell>& cells) {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!WindowOf(&info)) return;
-  std::vector<CHAR_INFO> out(cells.size());
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    out[i].Char.UnicodeChar = static_cast<WCHAR>(cells[i].character);
-    out[i].Attributes = cells[i].attributes;
+// The status screen lives in a console screen buffer of its own, the
+// console's alternate screen: what the window showed before, and console
+// text written to standard output meanwhile, are there again when it is left.
+class ConsoleScreen : public ConsoleCellDisplay {
+ public:
+  ConsoleScreen()
+      : ConsoleCellDisplay(
+            [this](int row, const std::vector<ConsoleCell>& cells) {
+              WriteRow(row, cells);
+            },
+            ConsoleWindowSize, MonotonicMilliseconds) {}
+  ~ConsoleScreen() override { Leave(); }
+
+  void Leave() override {
+    if (buffer_ == INVALID_HANDLE_VALUE) return;
+    SetConsoleActiveScreenBuffer(StandardOutput());
+    CloseHandle(buffer_);
+    buffer_ = INVALID_HANDLE_VALUE;
+    left_ = true;
   }
-  const COORD size = {static_cast<SHORT>(out.size()), 1};
-  const COORD from = {0, 0};
-  SMALL_RECT region;
-  region.Left = info.srWindow.Left;
-  region.Top = static_cast<SHORT>(info.srWindow.Top + row - 1);
-  region.Right =
-      static_cast<SHORT>(info.srWindow.Left + static_cast<SHORT>(out.size()) - 1);
-  region.Bottom = region.Top;
-  WriteConsoleOutputW(StandardOutput(), out.data(), size, from, &region);
-}
+
+ private:
+  void WriteRow(int row, const std::vector<ConsoleCell>& cells) {
+    if (left_) return;
+    if (buffer_ == INVALID_HANDLE_VALUE) {
+      buffer_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          CONSOLE_TEXTMODE_BUFFER, nullptr);
+      if (buffer_ == INVALID_HANDLE_VALUE) {
+        left_ = true;
+        return;
+      }
+      CONSOLE_CURSOR_INFO cursor = {1, FALSE};
+      SetConsoleCursorInfo(buffer_, &cursor);
+      SetConsoleActiveScreenBuffer(buffer_);
+    }
+    std::vector<CHAR_INFO> out(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      out[i].Char.UnicodeChar = static_cast<WCHAR>(cells[i].character);
+      out[i].Attributes = cells[i].attributes;
+    }
+    const COORD size = {static_cast<SHORT>(out.size()), 1};
+    const COORD from = {0, 0};
+    SMALL_RECT region;
+    region.Left = 0;
+    region.Top = static_cast<SHORT>(row - 1);
+    region.Right = static_cast<SHORT>(out.size() - 1);
+    region.Bottom = region.Top;
+    WriteConsoleOutputW(buffer_, out.data(), size, from, &region);
+  }
+
+  HANDLE buffer_ = INVALID_HANDLE_VALUE;
+  bool left_ = false;
+};
 
 // The grid kept when standard output is not a console: nothing is sent.
 class HiddenGrid : public CellGrid {
@@ -70,8 +107,7 @@ bool StandardErrorIsTerminal() {
 
 std::unique_ptr<Screen> MakeHostScreen() {
   if (!StandardOutputIsConsole()) return std::make_unique<HiddenGrid>();
-  return std::make_unique<ConsoleCellDisplay>(WriteConsoleRow, ConsoleWindowSize,
-                                              MonotonicMilliseconds);
+  return std::make_unique<ConsoleScreen>();
 }
 
 }  // namespace platform
