@@ -205,6 +205,7 @@ int HostDos::FindFirst(const std::string& path, uint8_t attribute_mask,
   std::string pattern;
   std::string folder_dos = SplitDosSearchPath(path, &pattern);
   if (pattern.empty()) return 2;
+  pattern = Narrow(Wide(pattern));  // compared with the system's names in UTF-8
   std::string folder;
   if (!folder_dos.empty()) {
     int error = 0;

@@ -1,0 +1,202 @@
+// The DOS services on Windows (run under Wine in CI): sharing, binary
+// transfers, locks against another process, directory search, the new list
+// put in place while a reader holds the old one, and DOS paths as they stand.
+#include "platform/host_dos.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/console.h"
+#include "platform/dos_path.h"
+#include "platform/testing/host_test.h"
+#include "platform/windows_api.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostDosWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = testing::MakeTemporaryFolder("wickfold_host_");
+    fs::create_directories(root_ + "\\Bbs\\Sub");
+    Write("Bbs\\Config.Sl2", "0123456789");
+    testing::SetEnvironment("WICKFOLD_DRIVE_D", root_);
+  }
+  void TearDown() override {
+    testing::SetEnvironment("WICKFOLD_DRIVE_D", std::nullopt);
+    ClearWarnings();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  void Write(const std::string& relative, const std::string& bytes) {
+    std::ofstream(root_ + "\\" + relative, std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& relative) {
+    std::ifstream in(root_ + "\\" + relative, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+
+  std::string root_;
+  HostDos dos_;
+};
+
+TEST_F(HostDosWindowsTest, OpensSharedReadsAtPositionsAndWritesBinary) {
+  Handle h = -1;
+  ASSERT_EQ(dos_.Open("D:\\BBS\\CONFIG.SL2", kOpenReadWrite | kDenyNone, &h), 0);
+  // A node may still open the file to write it while we hold it open.
+  HANDLE node =
+      CreateFileW(Wide(root_ + "\\Bbs\\Config.Sl2").c_str(), GENERIC_READ | GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(node, INVALID_HANDLE_VALUE);
+  if (node != INVALID_HANDLE_VALUE) CloseHandle(node);
+  char buffer[8] = {};
+  uint32_t done = 0;
+  ASSERT_EQ(dos_.Seek(h, 6), 0);
+  ASSERT_EQ(dos_.Read(h, buffer, 8, &done), 0);
+  EXPECT_EQ(std::string(buffer, done), "6789");
+  ASSERT_EQ(dos_.Seek(h, 2), 0);
+  ASSERT_EQ(dos_.Read(h, buffer, 3, &done), 0);
+  EXPECT_EQ(std::string(buffer, done), "234");
+  int64_t size = 0;
+  EXPECT_EQ(dos_.FileSize(h, &size), 0);
+  EXPECT_EQ(size, 10);
+  EXPECT_EQ(dos_.Write(h, "x", 1, &done), 5) << "host data is never written";
+  EXPECT_EQ(dos_.Close(h), 0);
+  EXPECT_EQ(dos_.Close(h), 6);
+
+  // Line ends go out as they are, never as CR LF.
+  ASSERT_EQ(dos_.Create("D:\\BBS\\OUT.TXT", &h), 0);
+  ASSERT_EQ(dos_.Write(h, "a\nb\r\n", 5, &done), 0);
+  EXPECT_EQ(done, 5u);
+  EXPECT_EQ(dos_.Close(h), 0);
+  EXPECT_EQ(Read("Bbs\\OUT.TXT"), "a\nb\r\n");
+
+  EXPECT_EQ(dos_.Open("D:\\BBS\\NONE.SL2", kOpenRead, &h), 2);
+  EXPECT_EQ(dos_.Open("D:\\NOWHERE\\NONE.SL2", kOpenRead, &h), 3);
+  EXPECT_EQ(dos_.Open("D:\\BBS\\SUB", kOpenRead, &h), 5);
+}
+
+TEST_F(HostDosWindowsTest, ARegionAnotherProcessLocksAnswers33UntilLetGo) {
+  Handle h = -1;
+  ASSERT_EQ(dos_.Open("D:\\BBS\\CONFIG.SL2", kOpenReadWrite | kDenyNone, &h), 0);
+  const int held = testing::HoldRegionLock(root_ + "\\Bbs\\Config.Sl2", 0, 12);
+  ASSERT_GE(held, 0);
+  EXPECT_EQ(dos_.LockRegion(kLockRegion, h, 0, 12), 33);
+  testing::ReleaseRegionLock(held);
+  EXPECT_EQ(dos_.LockRegion(kLockRegion, h, 0, 12), 0);
+  // Ours is shared: another reader may lock too, a writer may not.
+  EXPECT_LT(testing::HoldRegionLock(root_ + "\\Bbs\\Config.Sl2", 0, 12), 0);
+  EXPECT_EQ(dos_.LockRegion(kUnlockRegion, h, 0, 12), 0);
+  EXPECT_EQ(dos_.LockRegion(kUnlockRegion, h, 0, 12), 33) << "nothing left to unlock";
+  EXPECT_EQ(dos_.Close(h), 0);
+}
+
+TEST_F(HostDosWindowsTest, FindFirstTakesTheFirstMatchAndHonoursTheMask) {
+  Write("Bbs\\B.SL2", "bb");
+  // A name the system holds in UTF-16.
+  std::ofstream(fs::path(root_) / "Bbs" / fs::path(L"\u00FCBER.SL2"), std::ios::binary)
+      << "u";
+  SetFileAttributesW(Wide(root_ + "\\Bbs\\B.SL2").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  FoundFile found;
+  ASSERT_EQ(dos_.FindFirst("D:\\BBS\\*.SL2", 0, &found), 0);
+  EXPECT_EQ(found.name, "Config.Sl2");
+  EXPECT_EQ(found.size, 10);
+  ASSERT_EQ(dos_.FindFirst("D:\\BBS\\B.SL2", kAttrHidden, &found), 0);
+  EXPECT_EQ(found.attributes & kAttrHidden, kAttrHidden);
+  EXPECT_EQ(dos_.FindFirst("D:\\BBS\\B.SL2", 0, &found), 2);
+  EXPECT_EQ(dos_.FindFirst("D:\\BBS\\SUB", 0, &found), 2);
+  ASSERT_EQ(dos_.FindFirst("D:\\BBS\\SUB", kAttrDirectory, &found), 0);
+  // A DOS name's byte 0x81 is the code-page-437 letter.
+  ASSERT_EQ(dos_.FindFirst("D:\\BBS\\\x81"
+                           "BER.SL2",
+                           0, &found),
+            0);
+  EXPECT_EQ(found.name,
+            "\xC3\xBC"
+            "BER.SL2");
+}
+
+TEST_F(HostDosWindowsTest, TheNewListWaitsForAReaderOfTheOldOneThenTakesItsPlace) {
+  Write("ALL.TXT", "the old list");
+  HostDos::NewFile file;
+  ASSERT_EQ(dos_.CreateNewFile("D:\\ALL.TXT", &file), 0);
+  uint32_t done = 0;
+  ASSERT_EQ(dos_.Write(file.handle, "the new list", 12, &done), 0);
+  // A node sends the old list to a caller, without delete sharing, for a while.
+  HANDLE reader =
+      CreateFileW(Wide(root_ + "\\ALL.TXT").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  std::thread let_go([reader] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    CloseHandle(reader);
+  });
+  EXPECT_EQ(dos_.PutNewFileInPlace(&file), 0);
+  let_go.join();
+  EXPECT_EQ(Read("ALL.TXT"), "the new list");
+  std::size_t entries = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(root_)) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2u) << "Bbs and ALL.TXT, no temporary";
+
+  // A read-only list stays as it is and the new file goes.
+  SetFileAttributesW(Wide(root_ + "\\ALL.TXT").c_str(), FILE_ATTRIBUTE_READONLY);
+  ASSERT_EQ(dos_.CreateNewFile("D:\\ALL.TXT", &file), 0);
+  EXPECT_EQ(dos_.PutNewFileInPlace(&file), 5);
+  SetFileAttributesW(Wide(root_ + "\\ALL.TXT").c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(Read("ALL.TXT"), "the new list");
+  entries = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(root_)) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2u);
+}
+
+TEST(DosPathWindowsTest, DrivesAsTheyStandOrMappedAndNeverAboveTheRoot) {
+  testing::SetEnvironment("WICKFOLD_DRIVE_Q", std::nullopt);
+  testing::SetEnvironment("WICKFOLD_DRIVE_M", std::string("D:\\bbs/mapped"));
+  struct Case {
+    std::string dos;
+    std::optional<std::string> host;
+    int error;
+  } cases[] = {
+      {"Q:\\SL\\DATA\\", "Q:\\SL\\DATA", 0},
+      {"q:/sl/./data/../files/A.SL2", "q:\\sl\\files\\A.SL2", 0},
+      {"Q:\\..\\WINDOWS", std::nullopt, 3},
+      {"Q:NAME.TXT", "Q:NAME.TXT", 0},
+      {"M:\\SL\\ALL.TXT", "D:\\bbs\\mapped\\SL\\ALL.TXT", 0},
+      {"M:", "D:\\bbs\\mapped", 0},
+      {"M:\\..\\OUT", std::nullopt, 3},
+      {"LIST.TXT", "LIST.TXT", 0},
+      {"\\\\server\\share\\X", "\\\\server\\share\\X", 0},
+      {"Q:\\\x81"
+       "BER.TXT",
+       "Q:\\\xC3\xBC"
+       "BER.TXT",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dos);
+    int error = -1;
+    EXPECT_EQ(HostPath(c.dos, &error), c.host);
+    EXPECT_EQ(error, c.error);
+  }
+  testing::SetEnvironment("WICKFOLD_DRIVE_M", std::nullopt);
+  ClearWarnings();
+}
+
+}  // namespace
+}  // namespace platform
