@@ -165,6 +165,11 @@ class TerminalRun {
   void SendKeys(const std::string& keys) const {
     std::system((tmux_ + " send-keys -t wickfold " + keys).c_str());
   }
+  // Puts a folder where the fixture has the named file (or none).
+  void MakeFolderOf(const std::string& name) const {
+    std::filesystem::remove(root_ + "/" + name);
+    std::filesystem::create_directory(root_ + "/" + name);
+  }
   pid_t ProgramId() const {
     pid_t pid = 0;
     std::ifstream(root_ + "/pid") >> pid;
@@ -280,25 +285,44 @@ TEST(StatusScreenOnPosixTerminal, LivesOnTheAlternateScreenAndGivesTheTerminalBa
   EXPECT_NE(run.Pane().Line(3).find("TWO.SL2"), std::string::npos);
 }
 
-// Ctrl-C and SIGTERM while the run waits: the terminal is given back before
-// the shell goes on.
-TEST(StatusScreenOnPosixTerminal, AfterCtrlCOrSigtermTheTerminalIsGivenBack) {
+// Errors, Ctrl-C and SIGTERM: the terminal is given back before the shell
+// goes on, with the error's line after the earlier output.
+TEST(StatusScreenOnPosixTerminal, AfterAnErrorCtrlCOrSigtermTheTerminalIsGivenBack) {
   SKIP_WITHOUT_TMUX();
+  enum class End { kByItself, kCtrlC, kSigterm };
   struct Case {
     const char* name;
+    std::string damage;  // a file of the fixture replaced by a folder
+    End end;
     std::string code;
     std::vector<std::string> lines;
-  } cases[] = {{"Ctrl-C", "255", {"exit 255"}}, {"SIGTERM", "143", {"exit 143"}}};
+  } cases[] = {
+      {"no host configuration",
+       "CONFIG.SL2",
+       End::kByItself,
+       "1",
+       {"Error opening CONFIG.SL2", "exit 1"}},
+      {"list path a folder",
+       "ALLFILES.TXT",
+       End::kByItself,
+       "5",
+       {"Fatal error 5: file access denied", "exit 5"}},
+      {"Ctrl-C", "", End::kCtrlC, "255", {"exit 255"}},
+      {"SIGTERM", "", End::kSigterm, "143", {"exit 143"}},
+  };
   for (const Case& c : cases) {
     TerminalRun run(80, 25);
     ASSERT_TRUE(run.Ready());
+    if (!c.damage.empty()) run.MakeFolderOf(c.damage);
     ASSERT_TRUE(run.Start());
-    VirtualTerminal pane(80, 25);
-    ASSERT_TRUE(run.PaneShows(" Wickfold ", 71, 25, 15, &pane)) << c.name;
-    if (c.code == "255")
-      run.SendKeys("C-c");
-    else
-      run.Signal(SIGTERM);
+    if (c.end != End::kByItself) {
+      VirtualTerminal pane(80, 25);
+      ASSERT_TRUE(run.PaneShows(" Wickfold ", 71, 25, 15, &pane)) << c.name;
+      if (c.end == End::kCtrlC)
+        run.SendKeys("C-c");
+      else
+        run.Signal(SIGTERM);
+    }
     EXPECT_EQ(run.ExitCode(20), c.code) << c.name;
     run.ExpectGivenBack(c.lines);
   }
