@@ -160,8 +160,10 @@ bool TerminalDisplay::UpdateDue() {
   return !updated_once_ || clock_() - last_update_ >= kUpdateIntervalMs;
 }
 
+// A terminal resized since the last update is drawn again even when nothing
+// changed (a long wait flushes now and then).
 void TerminalDisplay::Flush() {
-  if (!AnyChanged()) return;
+  if (!AnyChanged() && !(up_ && !(size_() == renderer_.RenderedSize()))) return;
   std::string update = renderer_.Render(*this, size_());
   last_update_ = clock_();
   updated_once_ = true;

@@ -58,6 +58,8 @@ class Ecma48Renderer {
   std::string Render(CellGrid& grid, TerminalSize terminal);
   // The next render sends every cell.
   void Invalidate() { valid_ = false; }
+  // The terminal size of the last render.
+  TerminalSize RenderedSize() const { return sent_size_; }
 
  private:
   std::vector<Cell> sent_;  // what the terminal shows, one per terminal cell

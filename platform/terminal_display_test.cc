@@ -300,6 +300,28 @@ TEST(TerminalDisplay, WithoutAnAlternateScreenLeavingClearsAStatusScreenStillUp)
   }
 }
 
+// A terminal resized while nothing changes (a long wait) is drawn again, for
+// its new size, at the next flush.
+TEST(TerminalDisplay, AResizedTerminalIsDrawnAgainAtTheNextFlush) {
+  TerminalSize size{80, 25};
+  std::vector<std::string> sent;
+  TerminalDisplay display([&](std::string_view bytes) { sent.emplace_back(bytes); },
+                          [&] { return size; }, [] { return int64_t{0}; });
+  display.FillScreen(31, static_cast<char>(176));
+  display.Flush();
+  const std::size_t before = sent.size();
+  display.Flush();
+  EXPECT_EQ(sent.size(), before);  // nothing changed, same size
+  size = {100, 30};
+  display.Flush();
+  ASSERT_EQ(sent.size(), before + 1);
+  VirtualTerminal terminal(100, 30);
+  terminal.Feed(sent.back());
+  EXPECT_EQ(terminal.Errors(), std::vector<std::string>{});
+  EXPECT_EQ(terminal.At(100, 30).glyph, "░");
+  EXPECT_EQ(terminal.At(11, 3).glyph, "░");
+}
+
 TEST(TerminalDisplay, ChangesWithinTheIntervalAreCoalescedUntilLaterOrFlush) {
   FakeDisplay fake;
   TerminalDisplay& display = fake.display;
