@@ -77,6 +77,8 @@ DWORD Attributes(const std::string& host) {
 
 }  // namespace
 
+int AdoptSystemHandle(HANDLE system) { return AddHandle(system); }
+
 int HostDos::Open(const std::string& path, uint8_t mode, Handle* handle) {
   *handle = -1;
   int error = 0;

@@ -13,6 +13,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_path.h"
+#include "platform/list_device.h"
 #include "platform/testing/host_test.h"
 #include "platform/windows_api.h"
 
@@ -163,6 +164,23 @@ TEST_F(HostDosWindowsTest, TheNewListWaitsForAReaderOfTheOldOneThenTakesItsPlace
     ++entries;
   }
   EXPECT_EQ(entries, 2u);
+}
+
+TEST_F(HostDosWindowsTest, AListNamedAfterADeviceIsWrittenToTheDevice) {
+  for (const char* name : {"NUL", "D:\\BBS\\nul.txt", "nul "}) {
+    SCOPED_TRACE(name);
+    Handle h = -1;
+    const std::optional<int> rc = OpenListDevice(name, &h);
+    ASSERT_EQ(rc, 0);
+    uint32_t done = 0;
+    EXPECT_EQ(dos_.Write(h, "list", 4, &done), 0);
+    EXPECT_EQ(done, 4u);
+    EXPECT_EQ(dos_.Close(h), 0);
+  }
+  Handle h = -1;
+  for (const char* name : {"D:\\BBS\\NULL.TXT", "D:\\BBS\\COM0", "ALL.TXT"})
+    EXPECT_EQ(OpenListDevice(name, &h), std::nullopt) << name;
+  EXPECT_FALSE(fs::exists(fs::path(root_) / "Bbs" / "nul.txt.$$$"));
 }
 
 TEST(DosPathWindowsTest, DrivesAsTheyStandOrMappedAndNeverAboveTheRoot) {

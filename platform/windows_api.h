@@ -21,6 +21,10 @@
 
 namespace platform {
 
+// A DOS handle of the host DOS (host_dos.h) for a system handle opened
+// elsewhere in platform/, written at the handle's own position.
+int AdoptSystemHandle(HANDLE system);
+
 // A path or text of the program as the system's wide string.
 inline std::wstring Wide(std::string_view text) {
   const std::u16string wide = WideFromProgramText(text);
