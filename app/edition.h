@@ -74,7 +74,7 @@ std::vector<std::string> OperatorTextLines(const std::string& name);
 template <typename Each>
 void ForEachEntry(FileEntryList& entries, Each each) {
   for (support::ListNode* node = entries.First(); node; node = entries.Next(node))
-    if (entries.PayloadSize(node) == kFileEntrySize) each(DecodeEntry(node->payload));
+    if (HasEntry(node)) each(DecodeEntry(node->payload));
 }
 
 // A Julian day as an ISO 8601 date, YYYY-MM-DD.

@@ -72,9 +72,8 @@ class EditionTest : public ::testing::Test {
   void Fill(const std::vector<FileEntry>& entries) {
     NewEntryList();
     for (const FileEntry& e : entries) {
-      uint8_t payload[kFileEntrySize];
-      EncodeEntry(e, payload);
-      EntryList().Add(payload, kFileEntrySize);
+      uint8_t payload[kLargestEntrySize];
+      EntryList().Add(payload, EncodeEntry(e, payload));
     }
   }
 

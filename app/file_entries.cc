@@ -51,24 +51,60 @@ std::string StringAt(const uint8_t* p, int capacity) {
                      static_cast<std::size_t>(length));
 }
 
-void PutString(uint8_t* p, const std::string& s, int capacity) {
-  std::size_t length =
-      std::min<std::size_t>(s.size(), static_cast<std::size_t>(capacity));
-  p[0] = static_cast<uint8_t>(length);
-  std::fill(p + 1, p + 1 + capacity, uint8_t{0});
-  std::copy_n(s.data(), length, p + 1);
+// Offsets of the payload's fields: the fixed ones, the four texts' lengths,
+// then the texts one after the other.
+constexpr int kPSize = 0;
+constexpr int kPDownloads = 8;
+constexpr int kPDate = 12;
+constexpr int kPStatus = 15;
+constexpr int kPLengths = 16;  // name, description, extra line 1, extra line 2
+static_assert(kPLengths + 4 == kEntryFixedSize);
+constexpr int kCapacities[4] = {kNameCapacity, kDescriptionCapacity, kExtraCapacity,
+                                kExtraCapacity};
+
+// The four texts of a whole payload.
+struct PayloadTexts {
+  std::string_view name, description, extra1, extra2;
+};
+
+PayloadTexts TextsOf(const uint8_t* p) {
+  const char* at = reinterpret_cast<const char*>(p + kEntryFixedSize);
+  std::string_view texts[4];
+  for (int k = 0; k < 4; ++k) {
+    const std::size_t length = p[kPLengths + k];
+    texts[k] = std::string_view(at, length);
+    at += length;
+  }
+  return {texts[0], texts[1], texts[2], texts[3]};
 }
 
-// Offsets of the payload's fields.
-constexpr int kPName = 0;
-constexpr int kPDescription = kPName + 1 + kNameCapacity;
-constexpr int kPExtra1 = kPDescription + 1 + kDescriptionCapacity;
-constexpr int kPExtra2 = kPExtra1 + 1 + kExtraCapacity;
-constexpr int kPSize = kPExtra2 + 1 + kExtraCapacity;
-constexpr int kPDate = kPSize + 8;
-constexpr int kPDownloads = kPDate + 3;
-constexpr int kPStatus = kPDownloads + 4;
-static_assert(kPStatus + 1 == kFileEntrySize);
+// Lays out a payload from its fields; texts longer than their capacities are
+// cut to them. Gives the payload's size.
+int32_t Encode(std::string_view name, std::string_view description,
+               std::string_view extra1, std::string_view extra2, int64_t size_bytes,
+               const uint8_t* date, int32_t downloads, uint8_t status, uint8_t* out) {
+  PutInt64(out + kPSize, size_bytes);
+  PutInt32(out + kPDownloads, downloads);
+  std::copy_n(date, 3, out + kPDate);
+  out[kPStatus] = status;
+  uint8_t* at = out + kEntryFixedSize;
+  const std::string_view texts[4] = {name, description, extra1, extra2};
+  for (int k = 0; k < 4; ++k) {
+    const std::size_t length =
+        std::min(texts[k].size(), static_cast<std::size_t>(kCapacities[k]));
+    out[kPLengths + k] = static_cast<uint8_t>(length);
+    std::memcpy(at, texts[k].data(), length);
+    at += length;
+  }
+  return static_cast<int32_t>(at - out);
+}
+
+// A record's length-prefixed text, cut to its capacity.
+std::string_view RecordText(const uint8_t* record, int at, int capacity) {
+  return std::string_view(
+      reinterpret_cast<const char*>(record + at + 1),
+      std::min<std::size_t>(record[at], static_cast<std::size_t>(capacity)));
+}
 
 // -1, 0 or 1 as payload a's key is below, equal to or above payload b's.
 // Works on the encoded bytes, so sorting costs no decoding.
@@ -86,36 +122,41 @@ int CompareKeys(const uint8_t* a, const uint8_t* b, char sort_type) {
     }
     default: {
       // Byte strings, unsigned, a prefix before every longer name.
-      int la = std::min<int>(a[kPName], kNameCapacity);
-      int lb = std::min<int>(b[kPName], kNameCapacity);
+      const std::string_view na = TextsOf(a).name, nb = TextsOf(b).name;
       // memcmp compares bytes as unsigned values.
-      int c = std::memcmp(a + kPName + 1, b + kPName + 1,
-                          static_cast<std::size_t>(std::min(la, lb)));
+      int c = std::memcmp(na.data(), nb.data(), std::min(na.size(), nb.size()));
       if (c != 0) return c < 0 ? -1 : 1;
-      return la < lb ? -1 : (la > lb ? 1 : 0);
+      return na.size() < nb.size() ? -1 : (na.size() > nb.size() ? 1 : 0);
     }
   }
 }
 
 }  // namespace
 
-void EncodeRecord(const uint8_t* record, uint8_t* out) {
+bool IsWholeEntry(const uint8_t* payload, int32_t size) {
+  if (payload == nullptr || size < kEntryFixedSize) return false;
+  int32_t texts = 0;
+  for (int k = 0; k < 4; ++k) {
+    if (payload[kPLengths + k] > kCapacities[k]) return false;
+    texts += payload[kPLengths + k];
+  }
+  return size == kEntryFixedSize + texts;
+}
+
+bool HasEntry(const support::ListNode* node) {
+  return node != nullptr && IsWholeEntry(node->payload, node->payloadSize);
+}
+
+int32_t EncodeRecord(const uint8_t* record, uint8_t* out) {
   namespace fr = host::file_record;
   // Field by field, without building the entry's strings.
-  auto put_string = [&](int from, int to, int capacity) {
-    int length = std::min<int>(record[from], capacity);
-    out[to] = static_cast<uint8_t>(length);
-    std::copy_n(record + from + 1, length, out + to + 1);
-    std::fill(out + to + 1 + length, out + to + 1 + capacity, uint8_t{0});
-  };
-  put_string(fr::kName, kPName, kNameCapacity);
-  put_string(fr::kDescription, kPDescription, kDescriptionCapacity);
-  put_string(fr::kExtra1, kPExtra1, kExtraCapacity);
-  put_string(fr::kExtra2, kPExtra2, kExtraCapacity);
-  PutInt64(out + kPSize, static_cast<int64_t>(Int32At(record + fr::kSizeBlocks)) * 128);
-  std::copy_n(record + fr::kDate, 3, out + kPDate);
-  std::copy_n(record + fr::kDownloads, 4, out + kPDownloads);
-  out[kPStatus] = record[fr::kStatus];
+  return Encode(RecordText(record, fr::kName, kNameCapacity),
+                RecordText(record, fr::kDescription, kDescriptionCapacity),
+                RecordText(record, fr::kExtra1, kExtraCapacity),
+                RecordText(record, fr::kExtra2, kExtraCapacity),
+                static_cast<int64_t>(Int32At(record + fr::kSizeBlocks)) * 128,
+                record + fr::kDate, Int32At(record + fr::kDownloads), record[fr::kStatus],
+                out);
 }
 
 FileEntry EntryFromRecord(const uint8_t* record) {
@@ -134,25 +175,19 @@ FileEntry EntryFromRecord(const uint8_t* record) {
   return e;
 }
 
-void EncodeEntry(const FileEntry& e, uint8_t* out) {
-  PutString(out + kPName, e.name, kNameCapacity);
-  PutString(out + kPDescription, e.description, kDescriptionCapacity);
-  PutString(out + kPExtra1, e.extra1, kExtraCapacity);
-  PutString(out + kPExtra2, e.extra2, kExtraCapacity);
-  PutInt64(out + kPSize, e.sizeBytes);
-  out[kPDate] = e.year;
-  out[kPDate + 1] = e.month;
-  out[kPDate + 2] = e.day;
-  PutInt32(out + kPDownloads, e.downloads);
-  out[kPStatus] = e.status;
+int32_t EncodeEntry(const FileEntry& e, uint8_t* out) {
+  const uint8_t date[3] = {e.year, e.month, e.day};
+  return Encode(e.name, e.description, e.extra1, e.extra2, e.sizeBytes, date, e.downloads,
+                e.status, out);
 }
 
 FileEntry DecodeEntry(const uint8_t* in) {
+  const PayloadTexts texts = TextsOf(in);
   FileEntry e;
-  e.name = StringAt(in + kPName, kNameCapacity);
-  e.description = StringAt(in + kPDescription, kDescriptionCapacity);
-  e.extra1 = StringAt(in + kPExtra1, kExtraCapacity);
-  e.extra2 = StringAt(in + kPExtra2, kExtraCapacity);
+  e.name = texts.name;
+  e.description = texts.description;
+  e.extra1 = texts.extra1;
+  e.extra2 = texts.extra2;
   e.sizeBytes = Int64At(in + kPSize);
   e.year = in[kPDate];
   e.month = in[kPDate + 1];
@@ -166,8 +201,8 @@ FileEntryList::~FileEntryList() { FreeAll(); }
 
 bool FileEntryList::WrongOrder(support::ListNode* a, support::ListNode* b, bool) {
   // A node without its payload (memory ran out) holds the smallest key.
-  bool a_whole = a->payload != nullptr && a->payloadSize == kFileEntrySize;
-  bool b_whole = b->payload != nullptr && b->payloadSize == kFileEntrySize;
+  bool a_whole = HasEntry(a);
+  bool b_whole = HasEntry(b);
   if (!a_whole || !b_whole) {
     if (a_whole == b_whole) return false;
     bool a_greater = a_whole;
@@ -184,7 +219,7 @@ bool FileEntryList::OrderKey(const support::ListNode* node, bool,
                              support::OrderKeyBytes& key) {
   const Settings& s = TheSettings();
   key.fill(0);
-  if (node->payload != nullptr && node->payloadSize == kFileEntrySize) {
+  if (HasEntry(node)) {
     const uint8_t* p = node->payload;
     key[0] = 1;
     switch (s.SortType) {
@@ -202,9 +237,9 @@ bool FileEntryList::OrderKey(const support::ListNode* node, bool,
         // Zero padding then the length: where one name is a prefix of the
         // other, the longer one's next bytes are either above zero (it wins
         // there) or zeros (the length decides), so the prefix comes first.
-        int length = std::min<int>(p[kPName], kNameCapacity);
-        std::copy_n(p + kPName + 1, length, key.begin() + 1);
-        key[1 + kNameCapacity] = static_cast<uint8_t>(length);
+        const std::string_view name = TextsOf(p).name;
+        std::copy_n(name.data(), name.size(), key.begin() + 1);
+        key[1 + kNameCapacity] = static_cast<uint8_t>(name.size());
         break;
       }
     }
@@ -216,7 +251,7 @@ bool FileEntryList::OrderKey(const support::ListNode* node, bool,
 }
 
 std::string FileEntryList::NodeText(support::ListNode* node, int32_t, int32_t) {
-  if (PayloadSize(node) != kFileEntrySize) return std::string();
+  if (!HasEntry(node)) return std::string();
   return PayloadText(node->payload);
 }
 
@@ -263,18 +298,16 @@ int32_t CollectArea() {
   FileEntryList& list = EntryList();
   RunTotals& t = Totals();
   int32_t n = share::RecordCount(host::DirectorySlot());
-  uint8_t record[host::kFileRecordSize];
-  uint8_t payload[kFileEntrySize];
-  for (int32_t i = 1; i <= n; ++i) {
+  uint8_t payload[kLargestEntrySize];
+  host::FileRecordReader records(n);
+  while (const uint8_t* record = records.Next()) {
     platform::CheckBreak();
-    host::ReadFileRecord(i, record);
     if (record[host::file_record::kDeleted] == 255) continue;
     if (g_listed_since && !IsListedDate(record + host::file_record::kDate)) continue;
     // Counted before the entry is offered, so a file the list cannot take
     // still shows in the totals.
     CountLiveFile(Int32At(record + host::file_record::kSizeBlocks));
-    EncodeRecord(record, payload);
-    if (list.Add(payload, kFileEntrySize) != 0) ++no_entry;
+    if (list.Add(payload, EncodeRecord(record, payload)) != 0) ++no_entry;
     ShowCounters(t.GrandFiles, t.GrandBytes, t.AreaFiles, t.AreaBytes);
   }
   return no_entry;
@@ -282,70 +315,103 @@ int32_t CollectArea() {
 
 namespace {
 
-// Decimal text of value, right-justified in width with fill (never cut).
-void AppendNumber(std::string& out, int64_t value, int width, char fill) {
+constexpr int64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                    100000, 1000000, 10000000, 100000000};
+
+// Decimal text of value, right-justified in width (at most 8) with fill;
+// never cut. Gives the end.
+char* PutNumber(char* out, int64_t value, int width, char fill) {
+  if (value >= 0 && value < kPowersOfTen[width]) {
+    char* const end = out + width;
+    char* at = end;
+    auto v = static_cast<uint64_t>(value);
+    do {
+      *--at = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    while (at > out) *--at = fill;
+    return end;
+  }
   char digits[24];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
   const auto length = static_cast<int>(end - digits);
-  if (length < width) out.append(static_cast<std::size_t>(width - length), fill);
-  out.append(digits, end);
+  if (length < width) {
+    std::memset(out, fill, static_cast<std::size_t>(width - length));
+    out += width - length;
+  }
+  std::memcpy(out, digits, static_cast<std::size_t>(length));
+  return out + length;
 }
 
 // MM-DD-YY, each byte zero-padded to two digits; 100 and more keep all theirs.
-void AppendDate(std::string& out, uint8_t year, uint8_t month, uint8_t day) {
-  AppendNumber(out, month, 2, '0');
-  out += '-';
-  AppendNumber(out, day, 2, '0');
-  out += '-';
-  AppendNumber(out, year, 2, '0');
+char* PutDate(char* out, uint8_t year, uint8_t month, uint8_t day) {
+  out = PutNumber(out, month, 2, '0');
+  *out++ = '-';
+  out = PutNumber(out, day, 2, '0');
+  *out++ = '-';
+  return PutNumber(out, year, 2, '0');
 }
 
-// The entry's lines from its fields. Built in one string, since a large BBS
-// formats a million of these.
-std::string EntryText(std::string_view name, int64_t size_bytes, uint8_t year,
-                      uint8_t month, uint8_t day, int32_t downloads,
-                      std::string_view description, std::string_view extra1,
-                      std::string_view extra2, uint8_t status) {
-  std::string text;
-  text.reserve(80 + extra1.size() + extra2.size() + 8);
-  text.append(name.substr(0, 15));
-  text.append(15 - std::min<std::size_t>(name.size(), 15), ' ');
-  AppendNumber(text, size_bytes, 8, ' ');
-  text += ' ';
-  AppendDate(text, year, month, day);
-  AppendNumber(text, downloads, 5, ' ');
-  text += ' ';
-  text.append(description);
-  if (!extra1.empty()) text.append("\r\n  ").append(extra1);
-  if (!extra2.empty()) text.append("\r\n  ").append(extra2);
-  if (status != 0) text[13] = '+';
-  return text;
+char* PutText(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
-std::string_view StringViewAt(const uint8_t* p, int capacity) {
-  return std::string_view(reinterpret_cast<const char*>(p + 1),
-                          static_cast<std::size_t>(std::min<int>(p[0], capacity)));
+// The most an entry's lines take beside its description and extra lines:
+// the name's 15, a size of 20 characters, a space, a date of 11, a count of
+// 11, a space, two line breaks with their indents.
+constexpr std::size_t kEntryTextFrame = 15 + 20 + 1 + 11 + 11 + 1 + 2 * 4;
+static_assert(kEntryTextFrame + kDescriptionCapacity + 2 * kExtraCapacity <=
+              kLongestEntryText);
+
+// The entry's lines from its fields, written at out; gives the end.
+char* PutEntryText(char* out, std::string_view name, int64_t size_bytes, uint8_t year,
+                   uint8_t month, uint8_t day, int32_t downloads,
+                   std::string_view description, std::string_view extra1,
+                   std::string_view extra2, uint8_t status) {
+  char* const start = out;
+  const std::size_t name_length = std::min<std::size_t>(name.size(), 15);
+  std::memcpy(out, name.data(), name_length);
+  std::memset(out + name_length, ' ', 15 - name_length);
+  out += 15;
+  out = PutNumber(out, size_bytes, 8, ' ');
+  *out++ = ' ';
+  out = PutDate(out, year, month, day);
+  out = PutNumber(out, downloads, 5, ' ');
+  *out++ = ' ';
+  out = PutText(out, description);
+  if (!extra1.empty()) out = PutText(PutText(out, "\r\n  "), extra1);
+  if (!extra2.empty()) out = PutText(PutText(out, "\r\n  "), extra2);
+  if (status != 0) start[13] = '+';
+  return out;
 }
 
 }  // namespace
 
 std::string DateText(uint8_t year, uint8_t month, uint8_t day) {
-  std::string text;
-  AppendDate(text, year, month, day);
-  return text;
+  char text[16];
+  return std::string(text, PutDate(text, year, month, day));
 }
 
 std::string FormatEntryLine(const FileEntry& e) {
-  return EntryText(e.name, e.sizeBytes, e.year, e.month, e.day, e.downloads,
-                   e.description, e.extra1, e.extra2, e.status);
+  std::string text(
+      kEntryTextFrame + e.description.size() + e.extra1.size() + e.extra2.size(), '\0');
+  char* end = PutEntryText(text.data(), e.name, e.sizeBytes, e.year, e.month, e.day,
+                           e.downloads, e.description, e.extra1, e.extra2, e.status);
+  text.resize(static_cast<std::size_t>(end - text.data()));
+  return text;
+}
+
+char* PutPayloadText(const uint8_t* p, char* out) {
+  const PayloadTexts texts = TextsOf(p);
+  return PutEntryText(out, texts.name, Int64At(p + kPSize), p[kPDate], p[kPDate + 1],
+                      p[kPDate + 2], Int32At(p + kPDownloads), texts.description,
+                      texts.extra1, texts.extra2, p[kPStatus]);
 }
 
 std::string PayloadText(const uint8_t* p) {
-  return EntryText(StringViewAt(p + kPName, kNameCapacity), Int64At(p + kPSize),
-                   p[kPDate], p[kPDate + 1], p[kPDate + 2], Int32At(p + kPDownloads),
-                   StringViewAt(p + kPDescription, kDescriptionCapacity),
-                   StringViewAt(p + kPExtra1, kExtraCapacity),
-                   StringViewAt(p + kPExtra2, kExtraCapacity), p[kPStatus]);
+  char text[kLongestEntryText];
+  return std::string(text, PutPayloadText(p, text));
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #ifndef WICKFOLD_APP_FILE_ENTRIES_H_
 #define WICKFOLD_APP_FILE_ENTRIES_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,14 +32,26 @@ inline constexpr int kExtraCapacity = 60;
 // to their capacities.
 FileEntry EntryFromRecord(const uint8_t* record);
 
-// Payload encoding of an entry, fixed layout with no gaps: name (1 + 12),
-// description (1 + 40), extra lines (1 + 60 each), size (64-bit), date (year,
-// month, day), downloads (32-bit), status; numbers little-endian.
-inline constexpr int kFileEntrySize = 192;
-void EncodeEntry(const FileEntry& e, uint8_t* out);
+// Payload encoding of an entry: size in bytes (64-bit), download count
+// (32-bit), date (year, month, day), status, the lengths of name,
+// description and the two extra lines, then those texts one after the
+// other, each cut to its capacity; numbers little-endian. A payload is as
+// long as its texts make it: kEntryFixedSize + their lengths, at most
+// kLargestEntrySize.
+inline constexpr int kEntryFixedSize = 20;
+inline constexpr int kLargestEntrySize =
+    kEntryFixedSize + kNameCapacity + kDescriptionCapacity + 2 * kExtraCapacity;
+// Encode into out (room for kLargestEntrySize bytes); both give the size.
+int32_t EncodeEntry(const FileEntry& e, uint8_t* out);
 // EncodeEntry(EntryFromRecord(record)) in one step.
-void EncodeRecord(const uint8_t* record, uint8_t* out);
+int32_t EncodeRecord(const uint8_t* record, uint8_t* out);
+// The entry of a whole payload.
 FileEntry DecodeEntry(const uint8_t* in);
+// True when the bytes are a whole payload: texts within their capacities,
+// the size theirs. A node left without its payload (memory ran out) holds
+// none, and gets no line.
+bool IsWholeEntry(const uint8_t* payload, int32_t size);
+bool HasEntry(const support::ListNode* node);
 
 // The per-area list of entries. Its order comes from the settings alone
 // (SortType, ReverseSort). A node left without its payload sorts below every
@@ -83,8 +96,13 @@ void SetListedSince(std::optional<int32_t> since);
 
 // The entry's one to three lines, joined by CR LF.
 std::string FormatEntryLine(const FileEntry& e);
-// The same text straight from an encoded payload.
+// The same text straight from a whole payload.
 std::string PayloadText(const uint8_t* payload);
+// The most bytes a whole payload's text takes.
+inline constexpr std::size_t kLongestEntryText = 256;
+// Writes a whole payload's text at out, which has room for kLongestEntryText
+// bytes; gives the end.
+char* PutPayloadText(const uint8_t* payload, char* out);
 // MM-DD-YY; a byte of 100 or more is written with all its digits.
 std::string DateText(uint8_t year, uint8_t month, uint8_t day);
 

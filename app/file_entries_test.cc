@@ -116,11 +116,13 @@ TEST(FileEntriesTest, EntryFromRecordDecodesLittleEndianAndCutsToCapacity) {
   EXPECT_EQ(e.status, 7);
 
   // The one-step encoding used while collecting gives the same payload.
-  uint8_t slow[kFileEntrySize];
-  uint8_t fast[kFileEntrySize];
-  EncodeEntry(e, slow);
-  EncodeRecord(r.bytes, fast);
-  EXPECT_EQ(std::memcmp(slow, fast, kFileEntrySize), 0);
+  uint8_t slow[kLargestEntrySize];
+  uint8_t fast[kLargestEntrySize];
+  const int32_t size = EncodeEntry(e, slow);
+  ASSERT_EQ(EncodeRecord(r.bytes, fast), size);
+  EXPECT_EQ(size, kEntryFixedSize + 12 + 40 + 60 + 3);
+  EXPECT_EQ(std::memcmp(slow, fast, static_cast<std::size_t>(size)), 0);
+  EXPECT_TRUE(IsWholeEntry(fast, size));
 
   // Blocks × 128 does not wrap at 32 bits, and a negative count stays negative.
   r.Int32(fr::kSizeBlocks, 0x7FFFFFFF);
@@ -129,9 +131,9 @@ TEST(FileEntriesTest, EntryFromRecordDecodesLittleEndianAndCutsToCapacity) {
   EXPECT_EQ(EntryFromRecord(r.bytes).sizeBytes, -128);
 
   // The payload keeps every field.
-  uint8_t payload[kFileEntrySize];
+  uint8_t payload[kLargestEntrySize];
   FileEntry big = Entry("Z", int64_t{1} << 40, 1, 2, 3, -7, "desc", 9, "one", "two");
-  EncodeEntry(big, payload);
+  EXPECT_EQ(EncodeEntry(big, payload), kEntryFixedSize + 1 + 4 + 3 + 3);
   FileEntry back = DecodeEntry(payload);
   EXPECT_EQ(FormatEntryLine(back), FormatEntryLine(big));
   EXPECT_EQ(back.sizeBytes, big.sizeBytes);
@@ -152,18 +154,17 @@ std::vector<std::string> Sorted(char type, bool reverse,
       list.Add(nullptr, 0);
       continue;
     }
-    uint8_t payload[kFileEntrySize];
-    EncodeEntry(*e, payload);
-    list.Add(payload, kFileEntrySize);
+    uint8_t payload[kLargestEntrySize];
+    list.Add(payload, EncodeEntry(*e, payload));
   }
   list.Sort(1, true);
   std::vector<std::string> names;
   for (support::ListNode* n = list.First(); n; n = list.Next(n)) {
-    if (list.PayloadSize(n) != kFileEntrySize) {
+    if (!HasEntry(n)) {
       names.push_back("-");
       continue;
     }
-    uint8_t payload[kFileEntrySize];
+    uint8_t payload[kLargestEntrySize];
     list.CopyPayload(n, payload);
     names.push_back(DecodeEntry(payload).name);
   }
@@ -257,12 +258,11 @@ class KeyedEntryList : public FileEntryList {
 };
 
 TEST(FileEntriesTest, OrderKeysCompareLikeWrongOrder) {
-  // Raw payloads, so the name's length byte and the bytes after the name can
-  // be anything: names over a small alphabet with zero bytes, shared
-  // prefixes, lengths 0 to 12 and length bytes above 12, few dates, extreme
+  // Names over a small alphabet with zero bytes, shared prefixes and
+  // lengths 0 to 12, texts after them of any length, few dates, extreme
   // counts; plus nodes without a whole payload.
   std::mt19937 random(7);
-  const uint8_t alphabet[] = {0, 1, 'A', 'a', 255};
+  const char alphabet[] = {'\0', '\1', 'A', 'a', '\xFF'};
   const int32_t counts[] = {std::numeric_limits<int32_t>::min(), -256, -1, 0, 1, 255, 256,
                             std::numeric_limits<int32_t>::max()};
   auto pick = [&](int n) {
@@ -270,36 +270,35 @@ TEST(FileEntriesTest, OrderKeysCompareLikeWrongOrder) {
   };
   std::vector<std::vector<uint8_t>> payloads;
   for (int k = 0; k < 200; ++k) {
-    std::vector<uint8_t> p(kFileEntrySize);
-    for (uint8_t& b : p) b = static_cast<uint8_t>(random());
-    const int length = pick(14);  // 13 stands for a length byte above 12
-    p[0] = length == 13 ? static_cast<uint8_t>(13 + pick(243))
-                        : static_cast<uint8_t>(length);
-    for (int c = 1; c <= std::min(length, kNameCapacity); ++c) p[c] = alphabet[pick(5)];
-    // Date and count at their places in the encoding.
-    uint8_t* date = p.data() + kFileEntrySize - 8;
-    for (int c = 0; c < 3; ++c)
-      date[c] = static_cast<uint8_t>(pick(3) == 0 ? 255 : pick(2));
-    const uint32_t count = static_cast<uint32_t>(counts[pick(8)]);
-    for (int c = 0; c < 4; ++c) date[3 + c] = static_cast<uint8_t>(count >> (8 * c));
+    FileEntry e;
+    for (int c = pick(13); c > 0; --c) e.name += alphabet[pick(5)];
+    e.description = std::string(static_cast<std::size_t>(pick(41)), alphabet[pick(5)]);
+    e.extra1 = std::string(static_cast<std::size_t>(pick(3)), 'x');
+    e.year = static_cast<uint8_t>(pick(3) == 0 ? 255 : pick(2));
+    e.month = static_cast<uint8_t>(pick(3) == 0 ? 255 : pick(2));
+    e.day = static_cast<uint8_t>(pick(3) == 0 ? 255 : pick(2));
+    e.downloads = counts[pick(8)];
+    std::vector<uint8_t> p(kLargestEntrySize);
+    p.resize(static_cast<std::size_t>(EncodeEntry(e, p.data())));
     payloads.push_back(p);
   }
-  // The encoding's fields sit where these tests put them.
-  FileEntry probe = Entry("N", 0, 1, 2, 3, 0x01020304, "");
-  uint8_t encoded[kFileEntrySize];
-  EncodeEntry(probe, encoded);
-  ASSERT_EQ(encoded[kFileEntrySize - 8], 1);
-  ASSERT_EQ(encoded[kFileEntrySize - 5], 4);
-
-  std::vector<support::ListNode> nodes(payloads.size() + 3);
+  std::vector<support::ListNode> nodes(payloads.size() + 4);
   for (std::size_t k = 0; k < payloads.size(); ++k) {
     nodes[k].payload = payloads[k].data();
-    nodes[k].payloadSize = kFileEntrySize;
+    nodes[k].payloadSize = static_cast<int32_t>(payloads[k].size());
   }
-  // Without a payload, with a short one, and a null block with the full size.
+  // Without a payload, with a short one, a null block with a size, and one
+  // whose name length is past its capacity.
   nodes[payloads.size() + 1].payload = payloads[0].data();
-  nodes[payloads.size() + 1].payloadSize = kFileEntrySize - 1;
-  nodes[payloads.size() + 2].payloadSize = kFileEntrySize;
+  nodes[payloads.size() + 1].payloadSize = static_cast<int32_t>(payloads[0].size()) - 1;
+  nodes[payloads.size() + 2].payloadSize = kEntryFixedSize;
+  std::vector<uint8_t> damaged(payloads[1]);
+  damaged[kEntryFixedSize - 4] = kNameCapacity + 1;
+  damaged.resize(damaged.size() + 1 + kNameCapacity);
+  nodes[payloads.size() + 3].payload = damaged.data();
+  nodes[payloads.size() + 3].payloadSize = static_cast<int32_t>(damaged.size());
+  EXPECT_FALSE(HasEntry(&nodes[payloads.size() + 1]));
+  EXPECT_FALSE(HasEntry(&nodes[payloads.size() + 3]));
 
   KeyedEntryList list;
   Settings& s = MutableSettingsForTest();

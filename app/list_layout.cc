@@ -1,5 +1,7 @@
 #include "app/list_layout.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -17,7 +19,7 @@
 namespace app {
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = 128 * 1024;
 const char* const kLineBreak = "\r\n";
 
 // The open file list: written to `temporary`, renamed to `target` at the end
@@ -30,16 +32,28 @@ struct ListWriter {
   std::string target;
   std::string temporary;               // the temporary elsewhere than on the host
   platform::HostDos::NewFile on_host;  // the new file on the host
-  std::vector<char> buffer;
+  std::vector<char> buffer;            // kBufferSize bytes, of which `used` hold text
+  std::size_t used = 0;
   unsigned generation = 0;  // tells an end-of-run step whose list it guards
 };
 
 ListWriter g_list;
 
+// Asks for the two cache lines from `bytes` on, which will soon be read.
+void Prefetch(const uint8_t* bytes) {
+#if defined(__GNUC__) || defined(__clang__)
+  const auto at = reinterpret_cast<std::uintptr_t>(bytes);
+  __builtin_prefetch(reinterpret_cast<const void*>(at));
+  __builtin_prefetch(reinterpret_cast<const void*>(at + 64));
+#else
+  (void)bytes;
+#endif
+}
+
 void Flush() {
   std::size_t at = 0;
-  while (at < g_list.buffer.size()) {
-    uint32_t count = static_cast<uint32_t>(g_list.buffer.size() - at);
+  while (at < g_list.used) {
+    uint32_t count = static_cast<uint32_t>(g_list.used - at);
     uint32_t done = 0;
     int rc =
         platform::TheDos().Write(g_list.handle, g_list.buffer.data() + at, count, &done);
@@ -47,12 +61,29 @@ void Flush() {
     if (done == 0) platform::FatalError(101, g_list.name);  // disk full
     at += done;
   }
-  g_list.buffer.clear();
+  g_list.used = 0;
+}
+
+// Where `bytes` more bytes (at most kBufferSize) may be written; Commit
+// then takes them up to the end given.
+char* Room(std::size_t bytes) {
+  if (g_list.buffer.size() != kBufferSize) g_list.buffer.resize(kBufferSize);
+  if (kBufferSize - g_list.used < bytes) Flush();
+  return g_list.buffer.data() + g_list.used;
+}
+
+void Commit(const char* end) {
+  g_list.used = static_cast<std::size_t>(end - g_list.buffer.data());
 }
 
 void Write(std::string_view text) {
-  g_list.buffer.insert(g_list.buffer.end(), text.begin(), text.end());
-  if (g_list.buffer.size() >= kBufferSize) Flush();
+  while (!text.empty()) {
+    const std::size_t part = std::min(text.size(), kBufferSize);
+    char* at = Room(part);
+    std::memcpy(at, text.data(), part);
+    Commit(at + part);
+    text.remove_prefix(part);
+  }
 }
 
 void WriteLine(const std::string& text) {
@@ -70,7 +101,7 @@ void DiscardTemporary(unsigned generation) {
     g_list.open = false;
     g_list.handle = -1;
   }
-  g_list.buffer.clear();
+  g_list.used = 0;
   platform::TheHostDos().DiscardNewFile(&g_list.on_host);
   if (g_list.temporary.empty()) return;
   dos.Delete(g_list.temporary);
@@ -161,7 +192,7 @@ void CreateListFile(const std::string& list_file) {
   StartListLayout();
   g_list.name = list_file;
   g_list.target = list_file;
-  g_list.buffer.reserve(kBufferSize + 512);
+  g_list.buffer.resize(kBufferSize);
   platform::Dos& dos = platform::TheDos();
   const bool host = &dos == &platform::TheHostDos();
   if (host) {
@@ -222,10 +253,23 @@ void WriteAreaBlock(const std::string& description, FileEntryList& entries,
   WriteLine(BoxText(description));
   WriteLine("");
   WriteLine(ColumnHeading());
+  // Each entry's lines go straight into the buffer. After the sort the
+  // payloads lie all over memory, so those a few nodes ahead are fetched
+  // early.
+  constexpr int kAhead = 8;
+  support::ListNode* ahead = entries.First();
+  for (int k = 0; k < kAhead && ahead != nullptr; ++k) ahead = ahead->next;
   for (support::ListNode* node = entries.First(); node; node = entries.Next(node)) {
+    if (ahead != nullptr) {
+      if (ahead->payload != nullptr) Prefetch(ahead->payload);
+      ahead = ahead->next;
+    }
     // A node that lost its payload to a memory shortage gets no line.
-    if (entries.PayloadSize(node) != kFileEntrySize) continue;
-    WriteLine(entries.NodeText(node, 0, 0));
+    if (!HasEntry(node)) continue;
+    char* at = PutPayloadText(node->payload, Room(kLongestEntryText + 2));
+    *at++ = '\r';
+    *at++ = '\n';
+    Commit(at);
   }
   WriteLine("");
   WriteLine("> " + support::CountWithNoun(area_files, "file") + " using " +

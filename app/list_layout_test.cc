@@ -74,9 +74,8 @@ class ListFileTest : public ::testing::Test {
   void TearDown() override { platform::RunExitSteps(); }
 
   void AddEntry(const FileEntry& e) {
-    uint8_t payload[kFileEntrySize];
-    EncodeEntry(e, payload);
-    EntryList().Add(payload, kFileEntrySize);
+    uint8_t payload[kLargestEntrySize];
+    EntryList().Add(payload, EncodeEntry(e, payload));
   }
 
   // Runs body and returns the exit code it stopped with (-1: it returned).

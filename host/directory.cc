@@ -107,6 +107,43 @@ void ReadFileRecord(int32_t i, uint8_t (&record)[kFileRecordSize]) {
   NoteCutTexts(record);
 }
 
+const uint8_t* FileRecordReader::Next() {
+  if (next_ > count_) return nullptr;
+  const uint16_t size = g_slot.recordSize;
+  if (size == 0) {
+    // A damaged header: every record reads as zeros.
+    ++next_;
+    std::memset(record_, 0, sizeof record_);
+    return record_;
+  }
+  if (next_ >= block_first_ + block_count_) {
+    const int32_t per_read = std::clamp(65535 / size, 1, 255);
+    block_first_ = next_;
+    block_count_ = std::min(per_read, count_ - next_ + 1);
+    const int64_t position = int64_t{g_slot.dataStart} + (int64_t{next_} - 1) * size;
+    const int64_t bytes = int64_t{block_count_} * size;
+    // A position that does not fit a 32-bit offset lies past any file's end.
+    if (position < 0 || position + bytes > INT32_MAX) {
+      share::ReportFileError(g_slot.file, "READ", 100);
+      platform::Halt(2);
+    }
+    block_.resize(static_cast<std::size_t>(bytes));
+    share::ReadBlock(g_slot.file, block_.data(), static_cast<int32_t>(position),
+                     static_cast<uint16_t>(bytes));
+  }
+  const uint8_t* record =
+      block_.data() + static_cast<std::size_t>(next_ - block_first_) * size;
+  ++next_;
+  if (size < kFileRecordSize) {
+    // Zero-filled past the record size.
+    std::memcpy(record_, record, size);
+    std::memset(record_ + size, 0, kFileRecordSize - size);
+    record = record_;
+  }
+  NoteCutTexts(record);
+  return record;
+}
+
 int32_t DirectoryRecordCount() { return g_slot.isOpen ? share::RecordCount(g_slot) : 0; }
 
 bool AreaPathRefused() { return g_path_refused; }

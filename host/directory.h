@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "share/shared_file.h"
 
@@ -33,6 +34,23 @@ bool OpenAreaDirectory(const std::string& area_name);
 // past the record size; a longer record is read whole and its first 256
 // bytes kept.
 void ReadFileRecord(int32_t i, uint8_t (&record)[kFileRecordSize]);
+// The records 1 to count of the open directory, in order, each as
+// ReadFileRecord gives it, read many at a time (as many as fit in 65,535
+// bytes, at most 255). A record is valid until the next call of Next.
+class FileRecordReader {
+ public:
+  explicit FileRecordReader(int32_t count) : count_(count) {}
+  // The next record's 256 bytes, or nullptr after the last.
+  const uint8_t* Next();
+
+ private:
+  int32_t count_;
+  int32_t next_ = 1;         // the number of the record Next gives
+  int32_t block_first_ = 1;  // the number of the first record in block_
+  int32_t block_count_ = 0;  // records in block_
+  std::vector<uint8_t> block_;
+  uint8_t record_[kFileRecordSize] = {};
+};
 void CloseAreaDirectory();
 // True when the last OpenAreaDirectory refused the area's path (a NUL or
 // another control byte, a path that leads out of the BBS); it has warned.

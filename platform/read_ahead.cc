@@ -17,9 +17,12 @@ int ReadAhead::Read(const PositionedRead& read, char* bytes, uint32_t count,
   if (position_ < window_start_ || position_ + count > end) {
     std::size_t got = 0;
     int rc = 0;
-    if (count <= kWindowBytes) {
-      window_.resize(kWindowBytes);
-      rc = read(window_.data(), kWindowBytes, position_, &got);
+    const bool direct = count >= kWindowBytes / 2;
+    if (!direct) {
+      const std::size_t size = std::max<std::size_t>(next_window_, count);
+      next_window_ = std::min(2 * next_window_, kWindowBytes);
+      window_.resize(size);
+      rc = read(window_.data(), size, position_, &got);
       if (rc == 0) {
         window_.resize(got);
         window_start_ = position_;
@@ -27,9 +30,9 @@ int ReadAhead::Read(const PositionedRead& read, char* bytes, uint32_t count,
         window_.clear();
       }
     }
-    if (count > kWindowBytes || rc == kLockViolation) {
-      // Too large for the window, or a lock somewhere in it: straight into
-      // the caller's buffer.
+    if (direct || rc == kLockViolation) {
+      // Large enough to need no window, or a lock somewhere in it: straight
+      // into the caller's buffer.
       rc = read(bytes, count, position_, &got);
       if (rc != 0) return rc;
       position_ += static_cast<int64_t>(got);

@@ -26,6 +26,10 @@ class ReadAhead {
   using PositionedRead = std::function<int(char* bytes, std::size_t count, int64_t offset,
                                            std::size_t* done)>;
 
+  // The window starts small (a file is often opened for its header alone)
+  // and doubles with every refill up to its full size. A request of half
+  // that or more goes straight into the caller's buffer.
+  static constexpr std::size_t kFirstWindowBytes = 8 * 1024;
   static constexpr std::size_t kWindowBytes = 64 * 1024;
 
   void Seek(int64_t position) { position_ = position; }
@@ -39,6 +43,7 @@ class ReadAhead {
   int64_t position_ = 0;      // where the next read starts
   int64_t window_start_ = 0;  // file offset of window_[0]
   std::vector<char> window_;  // bytes read ahead (may be fewer than asked)
+  std::size_t next_window_ = kFirstWindowBytes;
 };
 
 }  // namespace platform
