@@ -363,14 +363,14 @@ TEST(HostileFilesPosix, FilesThatGetNoLineForLackOfMemoryAreCountedAndTold) {
   bbs.areas[0].writeDirectory = false;
   host::testing::WriteBbs(folder.Path(), bbs);
   // A million one-byte records: each a live file with no name and no size,
-  // and each an entry of some 250 bytes.
+  // and each an entry of some 60 bytes.
   constexpr int32_t kFiles = 1'000'000;
   host::testing::Bytes directory = host::testing::DirectoryBytes("Many", {}, 1);
   directory.resize(directory.size() + kFiles, 0);
   host::testing::WriteBytes(folder.Path() + "/SL/FILES/UPLOADS.SL2", directory);
   folder.Write("WICKFOLD.CFG", kSettings);
 
-  const testing::ProgramResult result = RunWickfold(folder, "ulimit -v 131072");
+  const testing::ProgramResult result = RunWickfold(folder, "ulimit -v 49152");
   EXPECT_EQ(result.exitCode, 0) << result.out;
   const std::string list = ReadFile(root / "ALL.TXT");
   EXPECT_NE(list.find("> 1000000 files using 0 bytes in this area."), std::string::npos);
