@@ -123,6 +123,51 @@ TEST(HostileFilesPosix, APlantedLinkOrFileUnderTheOldTemporaryNameIsLeftAlone) {
   }
 }
 
+// A list that is a link is written to the file it points at (the
+// operator's own arrangement), but not when another account made the link to
+// a file that is not its own: a root run would otherwise replace any file.
+TEST(HostileFilesPosix, AListLinkOfAnotherAccountToAFileNotItsOwnIsReplacedItself) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of another account";
+  struct Case {
+    const char* what;
+    uid_t file_owner;
+    bool followed;
+  } cases[] = {
+      {"to root's file", 0, false},
+      {"to a file of the link's own account", 65534, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScratchFolder folder;
+    const fs::path root(folder.Path());
+    host::testing::WriteBbs(folder.Path(), OneAreaBbs());
+    folder.Write("WICKFOLD.CFG", kSettings);
+    folder.Write("TARGET.TXT", "secret\n");
+    ASSERT_EQ(chown((root / "TARGET.TXT").c_str(), c.file_owner, c.file_owner), 0);
+    fs::permissions(root / "TARGET.TXT", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("TARGET.TXT", root / "ALL.TXT");
+    ASSERT_EQ(lchown((root / "ALL.TXT").c_str(), 65534, 65534), 0);
+
+    const testing::ProgramResult result = RunWickfold(folder);
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    if (c.followed) {
+      EXPECT_EQ(result.err, "");
+      EXPECT_TRUE(fs::is_symlink(root / "ALL.TXT"));
+      EXPECT_TRUE(WholeList(root / "TARGET.TXT"));
+    } else {
+      EXPECT_EQ(result.err,
+                "Warning: the list ALL.TXT is a link another account made to a file that "
+                "is not its own; the link itself is replaced by the list\n");
+      EXPECT_FALSE(fs::is_symlink(root / "ALL.TXT"));
+      EXPECT_TRUE(WholeList(root / "ALL.TXT"));
+      EXPECT_EQ(ReadFile(root / "TARGET.TXT"), "secret\n");
+      struct stat info;
+      ASSERT_EQ(stat((root / "ALL.TXT").c_str(), &info), 0);
+      EXPECT_EQ(info.st_uid, 0u) << "the list is not given away";
+    }
+  }
+}
+
 // A temporary a killed run left (older versions always named theirs) goes at
 // the next run in that folder once it is a day old; nothing else does.
 TEST(HostileFilesPosix, StaleTemporariesOfTheListGoAndNothingElse) {

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
 #include "platform/exit.h"
@@ -282,13 +283,22 @@ int HostDos::CheckReplaceable(const std::string& path) {
 std::optional<std::string> HostDos::LinkedFile(const std::string& path) {
   int error = 0;
   std::optional<std::string> host = HostPath(path, &error);
-  struct stat info;
-  if (!host || lstat(host->c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return {};
+  struct stat link;
+  if (!host || lstat(host->c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return {};
   char* real = realpath(host->c_str(), nullptr);
   if (!real) return {};
   std::string resolved(real);
   std::free(real);
+  struct stat info;
   if (stat(resolved.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  // A link another account made to a file not its own (root's run meeting a
+  // link to a system file) is not followed: the link itself is replaced.
+  if (link.st_uid != geteuid() && link.st_uid != info.st_uid) {
+    AddWarningOnce("Warning: the list " + PathForMessage(path) +
+                   " is a link another account made to a file that is not its own; the "
+                   "link itself is replaced by the list");
+    return {};
+  }
   return resolved;
 }
 
@@ -435,7 +445,9 @@ int HostDos::CreateNewFile(const std::string& target, NewFile* file, bool named_
 int HostDos::PutNewFileInPlace(NewFile* file) {
   int rc = 0;
   struct stat info;
-  if (stat(file->target.c_str(), &info) == 0) {
+  // A link here is one not followed (LinkedFile): it is replaced, and what it
+  // points at gives the list nothing.
+  if (lstat(file->target.c_str(), &info) == 0 && !S_ISLNK(info.st_mode)) {
     rc = WriteRefusal(file->target, info);
     if (rc == 0) {
       // The old file's owner and group where this user may give them (root
