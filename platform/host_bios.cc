@@ -15,10 +15,22 @@ namespace {
 constexpr int64_t kTimerHz = 1193182;
 constexpr int64_t kMicrosecondsPerTickScaled = 65536LL * 1000000LL;  // / kTimerHz
 
+constexpr int64_t kMicrosecondsPerDay = 86400LL * 1000000LL;
+
+// The time of day as the BIOS counts it: local time once, at the first
+// read, and from then on the monotonic clock, so a change of the system's
+// time (by hand, by time synchronisation) never stretches or cuts short a
+// wait.
 int64_t MicrosecondsSinceMidnight() {
-  const LocalNow now = HostLocalNow();
-  int64_t seconds = now.tm.tm_hour * 3600LL + now.tm.tm_min * 60LL + now.tm.tm_sec;
-  return seconds * 1000000LL + now.nanoseconds / 1000;
+  static const int64_t monotonic_start = HostMonotonicMicroseconds();
+  static const int64_t local_start = [] {
+    const LocalNow now = HostLocalNow();
+    const int64_t seconds =
+        now.tm.tm_hour * 3600LL + now.tm.tm_min * 60LL + now.tm.tm_sec;
+    return seconds * 1000000LL + now.nanoseconds / 1000;
+  }();
+  return (local_start + HostMonotonicMicroseconds() - monotonic_start) %
+         kMicrosecondsPerDay;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The BIOS clock on a host: the tick count is the time since local midnight
-// in BIOS ticks (1,193,182 / 65,536 a second). The midnight flag is always 0:
-// the date comes from the host clock and is never advanced by the program.
+// in BIOS ticks (1,193,182 / 65,536 a second), taken from the local time at
+// the first read and counted on from then by the host's monotonic clock. The midnight
+// flag is always 0: the date comes from the host clock and is never advanced by the
+// program.
 //
 // A read that would give the same count as the two reads before it first
 // sleeps to the next tick boundary, so a loop waiting for the count to change

@@ -17,4 +17,10 @@ LocalNow HostLocalNow() {
   return local;
 }
 
+int64_t HostMonotonicMicroseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
 }  // namespace platform

@@ -27,4 +27,16 @@ LocalNow HostLocalNow() {
   return result;
 }
 
+int64_t HostMonotonicMicroseconds() {
+  static const int64_t frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<int64_t>(f.QuadPart);
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  const int64_t count = now.QuadPart;
+  return count / frequency * 1000000 + count % frequency * 1000000 / frequency;
+}
+
 }  // namespace platform
