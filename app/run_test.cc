@@ -150,6 +150,10 @@ TEST(Program, WarnsOnStandardErrorAboutOperatorFilesThatWillNotServe) {
        "Warning: the area list file UNIX.LST has line feeds without carriage returns; "
        "its lines must end with CR LF\n"
        "Warning: the area list file UNIX.LST names no area; listing every area\n"},
+      {"Unix line ends after a comment line", "NOTE.LST\r\nALL.TXT\r\n\r\n",
+       "Warning: the area list file NOTE.LST has line feeds without carriage returns; "
+       "its lines must end with CR LF\n"
+       "Warning: the area list file NOTE.LST names no area; listing every area\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -157,6 +161,7 @@ TEST(Program, WarnsOnStandardErrorAboutOperatorFilesThatWillNotServe) {
     host::testing::WriteBbs(folder.Path(), SmallBbs(1));
     folder.Write("HERE.LST", "UPLOADS\r\n");
     folder.Write("UNIX.LST", "UPLOADS\nGAMES\n");
+    folder.Write("NOTE.LST", "# the areas\nUPLOADS\nGAMES\n");
     folder.Write("HERE.TXT", "Hello\r\n");
     folder.Write("WICKFOLD.CFG", c.lines_1_3_4 + "\r\nN\r\nN\r\n\r\n\r\n");
     const testing::ProgramResult result = RunIn(folder);

@@ -185,14 +185,19 @@ std::string AreaListEntry(std::string line) {
   return line.substr(first, last - first + 1);
 }
 
-// A name in the area list that is no area. A name holding a line feed means
-// the file has Unix line ends (a line ends only at a carriage return).
+// A line holding a line feed means the file has Unix line ends (a line ends
+// only at a carriage return): the names after it are part of that line.
+void WarnUnixLineEnds(const std::string& file_name) {
+  platform::AddWarningOnce("Warning: the area list file " +
+                           platform::PathForMessage(file_name) +
+                           " has line feeds without carriage returns; its lines must "
+                           "end with CR LF");
+}
+
+// A name in the area list that is no area.
 void WarnUnknownArea(const std::string& file_name, const std::string& entry) {
   if (entry.find('\n') != std::string::npos) {
-    platform::AddWarningOnce("Warning: the area list file " +
-                             platform::PathForMessage(file_name) +
-                             " has line feeds without carriage returns; its lines must "
-                             "end with CR LF");
+    WarnUnixLineEnds(file_name);
     return;
   }
   platform::AddWarningOnce(
@@ -269,7 +274,12 @@ bool ApplyAreaList(const std::string& file_name) {
   try {
     while (!reader.AtEnd()) {
       const std::string entry = AreaListEntry(reader.ReadLine());
-      if (entry.empty() || entry[0] == '#') continue;
+      if (entry.empty()) continue;
+      if (entry[0] == '#') {
+        // A comment line swallows whatever a line feed puts after it.
+        if (entry.find('\n') != std::string::npos) WarnUnixLineEnds(file_name);
+        continue;
+      }
       bool found = false;
       for (AreaRecord* r = g_catalogue.first; r && !found; r = r->next) {
         if (r->name == entry) {
