@@ -67,15 +67,15 @@ struct PayloadTexts {
   std::string_view name, description, extra1, extra2;
 };
 
-PayloadTexts TextsOf(const uint8_t* p) {
-  const char* at = reinterpret_cast<const char*>(p + kEntryFixedSize);
-  std::string_view texts[4];
-  for (int k = 0; k < 4; ++k) {
-    const std::size_t length = p[kPLengths + k];
-    texts[k] = std::string_view(at, length);
-    at += length;
-  }
-  return {texts[0], texts[1], texts[2], texts[3]};
+inline PayloadTexts TextsOf(const uint8_t* p) {
+  const char* name = reinterpret_cast<const char*>(p + kEntryFixedSize);
+  const char* description = name + p[kPLengths];
+  const char* extra1 = description + p[kPLengths + 1];
+  const char* extra2 = extra1 + p[kPLengths + 2];
+  return {std::string_view(name, p[kPLengths]),
+          std::string_view(description, p[kPLengths + 1]),
+          std::string_view(extra1, p[kPLengths + 2]),
+          std::string_view(extra2, p[kPLengths + 3])};
 }
 
 // Lays out a payload from its fields; texts longer than their capacities are
@@ -315,23 +315,9 @@ int32_t CollectArea() {
 
 namespace {
 
-constexpr int64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
-                                    100000, 1000000, 10000000, 100000000};
-
-// Decimal text of value, right-justified in width (at most 8) with fill;
-// never cut. Gives the end.
-char* PutNumber(char* out, int64_t value, int width, char fill) {
-  if (value >= 0 && value < kPowersOfTen[width]) {
-    char* const end = out + width;
-    char* at = end;
-    auto v = static_cast<uint64_t>(value);
-    do {
-      *--at = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v != 0);
-    while (at > out) *--at = fill;
-    return end;
-  }
+// Decimal text of value, right-justified in width with fill; never cut.
+// Gives the end.
+char* PutAnyNumber(char* out, int64_t value, int width, char fill) {
   char digits[24];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
   const auto length = static_cast<int>(end - digits);
@@ -343,16 +329,57 @@ char* PutNumber(char* out, int64_t value, int width, char fill) {
   return out + length;
 }
 
-// MM-DD-YY, each byte zero-padded to two digits; 100 and more keep all theirs.
-char* PutDate(char* out, uint8_t year, uint8_t month, uint8_t day) {
-  out = PutNumber(out, month, 2, '0');
-  *out++ = '-';
-  out = PutNumber(out, day, 2, '0');
-  *out++ = '-';
-  return PutNumber(out, year, 2, '0');
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The digits of value (below 10^width) right-justified in width with spaces,
+// two digits a step; gives the end. A line has three numbers and a date,
+// and a large board has a million lines.
+inline char* PutSmallNumber(char* out, uint32_t value, int width) {
+  std::memset(out, ' ', static_cast<std::size_t>(width));
+  char* at = out + width;
+  while (value >= 100) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * value, 2);
+  } else {
+    *--at = static_cast<char>('0' + value);
+  }
+  return out + width;
 }
 
-char* PutText(char* out, std::string_view text) {
+inline char* PutNumber(char* out, int64_t value, int width) {
+  constexpr int64_t kLimits[] = {1,      10,      100,      1000,     10000,
+                                 100000, 1000000, 10000000, 100000000};
+  if (value >= 0 && width <= 8 && value < kLimits[width])
+    return PutSmallNumber(out, static_cast<uint32_t>(value), width);
+  return PutAnyNumber(out, value, width, ' ');
+}
+
+// MM-DD-YY, each byte zero-padded to two digits; 100 and more keep all theirs.
+inline char* PutDate(char* out, uint8_t year, uint8_t month, uint8_t day) {
+  if (year < 100 && month < 100 && day < 100) {
+    std::memcpy(out, kDigitPairs + 2 * month, 2);
+    out[2] = '-';
+    std::memcpy(out + 3, kDigitPairs + 2 * day, 2);
+    out[5] = '-';
+    std::memcpy(out + 6, kDigitPairs + 2 * year, 2);
+    return out + 8;
+  }
+  out = PutAnyNumber(out, month, 2, '0');
+  *out++ = '-';
+  out = PutAnyNumber(out, day, 2, '0');
+  *out++ = '-';
+  return PutAnyNumber(out, year, 2, '0');
+}
+
+inline char* PutText(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());
   return out + text.size();
 }
@@ -365,19 +392,19 @@ static_assert(kEntryTextFrame + kDescriptionCapacity + 2 * kExtraCapacity <=
               kLongestEntryText);
 
 // The entry's lines from its fields, written at out; gives the end.
-char* PutEntryText(char* out, std::string_view name, int64_t size_bytes, uint8_t year,
-                   uint8_t month, uint8_t day, int32_t downloads,
-                   std::string_view description, std::string_view extra1,
-                   std::string_view extra2, uint8_t status) {
+inline char* PutEntryText(char* out, std::string_view name, int64_t size_bytes,
+                          uint8_t year, uint8_t month, uint8_t day, int32_t downloads,
+                          std::string_view description, std::string_view extra1,
+                          std::string_view extra2, uint8_t status) {
   char* const start = out;
   const std::size_t name_length = std::min<std::size_t>(name.size(), 15);
   std::memcpy(out, name.data(), name_length);
   std::memset(out + name_length, ' ', 15 - name_length);
   out += 15;
-  out = PutNumber(out, size_bytes, 8, ' ');
+  out = PutNumber(out, size_bytes, 8);
   *out++ = ' ';
   out = PutDate(out, year, month, day);
-  out = PutNumber(out, downloads, 5, ' ');
+  out = PutNumber(out, downloads, 5);
   *out++ = ' ';
   out = PutText(out, description);
   if (!extra1.empty()) out = PutText(PutText(out, "\r\n  "), extra1);

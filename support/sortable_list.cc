@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -164,7 +165,12 @@ struct WideKey {
 
 uint64_t BigEndianAt(const uint8_t* p) {
   uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v = v << 8 | p[i];
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) {
+    v = (v & 0x00000000FFFFFFFFULL) << 32 | (v & 0xFFFFFFFF00000000ULL) >> 32;
+    v = (v & 0x0000FFFF0000FFFFULL) << 16 | (v & 0xFFFF0000FFFF0000ULL) >> 16;
+    v = (v & 0x00FF00FF00FF00FFULL) << 8 | (v & 0xFF00FF00FF00FF00ULL) >> 8;
+  }
   return v;
 }
 
@@ -178,6 +184,15 @@ bool KeyLess(const WideKey& a, const WideKey& b) {
 class DistinctKeys {
  public:
   static constexpr uint32_t kEmpty = std::numeric_limits<uint32_t>::max();
+
+  // Empties the table for a list of `entries` entries; memory is kept.
+  void Reset(std::size_t entries) {
+    keys_.clear();
+    const std::size_t size =
+        std::bit_ceil(std::clamp<std::size_t>(2 * entries, 64, 4096));
+    slots_.assign(size, kEmpty);
+    mask_ = size - 1;
+  }
 
   // The key's number: the count of distinct keys seen before its first sighting.
   uint32_t Insert(const WideKey& key) {
@@ -198,19 +213,26 @@ class DistinctKeys {
   uint32_t Count() const { return static_cast<uint32_t>(keys_.size()); }
 
   // Sorts the distinct keys and gives each number its key's rank; the table
-  // can take no more keys afterwards. rank_of[id] is the rank of key id,
+  // takes no more keys until Reset. rank_of[id] is the rank of key id,
   // sorted_ids[rank] the id of the key of that rank.
   void Rank(std::vector<uint32_t>& rank_of, std::vector<uint32_t>& sorted_ids) {
-    std::vector<uint32_t>().swap(slots_);
-    std::sort(keys_.begin(), keys_.end(),
-              [](const Numbered& a, const Numbered& b) { return KeyLess(a.key, b.key); });
+    spare_.resize(keys_.size());
+    SortKeys(keys_.data(), spare_.data(), keys_.size(), 0);
     rank_of.resize(keys_.size());
     sorted_ids.resize(keys_.size());
     for (std::size_t r = 0; r < keys_.size(); ++r) {
       rank_of[keys_[r].id] = static_cast<uint32_t>(r);
       sorted_ids[r] = keys_[r].id;
     }
-    std::vector<Numbered>().swap(keys_);
+  }
+
+  // Gives back memory held for a large list.
+  void Trim() {
+    if (keys_.capacity() > 65536) {
+      std::vector<Numbered>().swap(keys_);
+      std::vector<Numbered>().swap(spare_);
+    }
+    if (slots_.capacity() > 65536) std::vector<uint32_t>().swap(slots_);
   }
 
  private:
@@ -227,6 +249,42 @@ class DistinctKeys {
     return static_cast<std::size_t>(x);
   }
 
+  // Byte b (0 the most significant) of a key.
+  static unsigned Digit(const WideKey& key, int b) {
+    const uint64_t half = b < 8 ? key.high : key.low;
+    return static_cast<unsigned>(half >> (56 - 8 * (b % 8))) & 0xFF;
+  }
+
+  // Sorts distinct keys by their bytes from byte b on, most significant
+  // first (a byte all of them share is passed over); short runs by insertion.
+  static void SortKeys(Numbered* keys, Numbered* spare, std::size_t n, int b) {
+    if (n <= 32) {
+      for (std::size_t i = 1; i < n; ++i) {
+        const Numbered item = keys[i];
+        std::size_t j = i;
+        for (; j > 0 && KeyLess(item.key, keys[j - 1].key); --j) keys[j] = keys[j - 1];
+        keys[j] = item;
+      }
+      return;
+    }
+    std::size_t counts[257];
+    for (; b < 16; ++b) {
+      std::fill(std::begin(counts), std::end(counts), std::size_t{0});
+      for (std::size_t i = 0; i < n; ++i) ++counts[Digit(keys[i].key, b) + 1];
+      if (std::find(counts + 1, counts + 257, n) == counts + 257) break;
+    }
+    if (b == 16) return;
+    for (int d = 1; d < 257; ++d) counts[d] += counts[d - 1];
+    std::size_t starts[257];
+    std::copy(std::begin(counts), std::end(counts), std::begin(starts));
+    for (std::size_t i = 0; i < n; ++i) spare[counts[Digit(keys[i].key, b)]++] = keys[i];
+    std::copy(spare, spare + n, keys);
+    for (int d = 0; d < 256; ++d) {
+      const std::size_t size = starts[d + 1] - starts[d];
+      if (size > 1) SortKeys(keys + starts[d], spare + starts[d], size, b + 1);
+    }
+  }
+
   void Grow() {
     const std::size_t size = std::max<std::size_t>(64, 2 * slots_.size());
     slots_.assign(size, kEmpty);
@@ -241,6 +299,7 @@ class DistinctKeys {
   std::vector<uint32_t> slots_;
   std::size_t mask_ = 0;
   std::vector<Numbered> keys_;
+  std::vector<Numbered> spare_;
 };
 
 // An entry's contents, for lists that give no order keys, and where the
@@ -393,7 +452,8 @@ Ranked* RadixSort(Ranked* items, Ranked* spare, std::ptrdiff_t length, int bits,
 // ranks are many for the chains' length, a sort by rank digits otherwise (one
 // counting pass when the chains are at least as long as the ranks are
 // many). Phases go from one array to the other and back.
-void SortPhases(std::vector<Ranked>& items, uint32_t ranks) {
+void SortPhases(std::vector<Ranked>& items, uint32_t ranks, std::vector<Ranked>& other,
+                std::vector<uint32_t>& counts, std::vector<Ranked>& buffer) {
   const auto n = static_cast<std::ptrdiff_t>(items.size());
   const int bits = std::bit_width(ranks - 1);
   struct Phase {
@@ -406,9 +466,7 @@ void SortPhases(std::vector<Ranked>& items, uint32_t ranks) {
         {gap, previous == 2 * gap && static_cast<std::ptrdiff_t>(ranks) > n / gap});
   }
 
-  std::vector<Ranked> other(items.size());
-  std::vector<uint32_t> counts;
-  std::vector<Ranked> buffer;
+  other.resize(items.size());
   for (std::size_t k = 0; k < phases.size(); ++k) {
     const std::ptrdiff_t gap = phases[k].gap;
     // Written chain after chain when the next phase merges them two by two.
@@ -493,8 +551,9 @@ void Put(ListNode* node, const Contents& c) {
 // (node p gets what node order[p].index carried). The contents are first
 // taken out in one walk, then put back in another, so the nodes are visited
 // in memory order and only the small array of contents is read at random.
-void ApplyOrder(ListNode* first, const std::vector<Ranked>& order) {
-  std::vector<Contents> contents;
+void ApplyOrder(ListNode* first, const std::vector<Ranked>& order,
+                std::vector<Contents>& contents) {
+  contents.clear();
   contents.reserve(order.size());
   for (ListNode* node = first; node != nullptr && contents.size() < order.size();
        node = node->next) {
@@ -504,6 +563,35 @@ void ApplyOrder(ListNode* first, const std::vector<Ranked>& order) {
   for (ListNode* node = first; node != nullptr && p < order.size();
        node = node->next, ++p)
     Put(node, contents[order[p].index]);
+}
+
+// Arrays the sort reuses from list to list (a run sorts one list per area);
+// those of a large list are given back after its sort.
+struct SortScratch {
+  std::vector<Ranked> order, other, buffer;
+  DistinctKeys distinct;
+  std::vector<uint32_t> rank_of, sorted_ids, counts;
+  std::vector<Contents> contents;
+
+  void Trim() {
+    constexpr std::size_t kKept = 65536;  // entries' worth
+    auto trim = [](auto& v) {
+      if (v.capacity() > kKept) std::remove_reference_t<decltype(v)>().swap(v);
+    };
+    trim(order);
+    trim(other);
+    trim(buffer);
+    trim(rank_of);
+    trim(sorted_ids);
+    trim(counts);
+    trim(contents);
+    distinct.Trim();
+  }
+};
+
+SortScratch& Scratch() {
+  static SortScratch scratch;
+  return scratch;
 }
 
 }  // namespace
@@ -560,35 +648,38 @@ void SortableList::ShellSortInPlace() {
 // (payload, size, status) of the entry that ends at its place.
 void SortableList::FastShellSort() {
   const auto n = static_cast<std::size_t>(count_);
-  std::vector<Ranked> order(n);
+  SortScratch& scratch = Scratch();
+  struct TrimAfter {
+    SortScratch& scratch;
+    ~TrimAfter() { scratch.Trim(); }
+  } trim_after{scratch};
+  std::vector<Ranked>& order = scratch.order;
+  order.resize(n);
   bool keyed = true;
   uint32_t ranks = 0;
-  {
-    DistinctKeys distinct;
-    OrderKeyBytes key{};
-    std::size_t i = 0;
-    for (ListNode* node = first_; node != nullptr && i < n; node = node->next, ++i) {
-      if (!OrderKey(node, ascending_, key)) {
-        keyed = false;
-        break;
-      }
-      const WideKey wide{BigEndianAt(key.data()), BigEndianAt(key.data() + 8)};
-      order[i] = Ranked{distinct.Insert(wide), static_cast<uint32_t>(i)};
+  DistinctKeys& distinct = scratch.distinct;
+  distinct.Reset(n);
+  OrderKeyBytes key{};
+  std::size_t i = 0;
+  for (ListNode* node = first_; node != nullptr && i < n; node = node->next, ++i) {
+    if (!OrderKey(node, ascending_, key)) {
+      keyed = false;
+      break;
     }
-    if (keyed) {
-      ranks = distinct.Count();
-      std::vector<uint32_t> rank_of, sorted_ids;
-      distinct.Rank(rank_of, sorted_ids);
-      if (ranks == n) {
-        // All keys differ, so entry i's key is key number i.
-        for (std::size_t p = 0; p < n; ++p)
-          order[p] = Ranked{static_cast<uint32_t>(p), sorted_ids[p]};
-      } else {
-        for (Ranked& r : order) r.rank = rank_of[r.rank];
-      }
-    }
+    const WideKey wide{BigEndianAt(key.data()), BigEndianAt(key.data() + 8)};
+    order[i] = Ranked{distinct.Insert(wide), static_cast<uint32_t>(i)};
   }
-  if (!keyed) {
+  if (keyed) {
+    ranks = distinct.Count();
+    distinct.Rank(scratch.rank_of, scratch.sorted_ids);
+    if (ranks == n) {
+      // All keys differ, so entry i's key is key number i.
+      for (std::size_t p = 0; p < n; ++p)
+        order[p] = Ranked{static_cast<uint32_t>(p), scratch.sorted_ids[p]};
+    } else {
+      for (Ranked& r : order) r.rank = scratch.rank_of[r.rank];
+    }
+  } else {
     std::vector<NodeItem> items;
     items.reserve(n);
     for (ListNode* node = first_; node != nullptr && items.size() < n;
@@ -610,9 +701,10 @@ void SortableList::FastShellSort() {
         order[p] = Ranked{static_cast<uint32_t>(p), items[p].index};
     }
   }
-  if (ranks != n && ranks > 1) SortPhases(order, ranks);
+  if (ranks != n && ranks > 1)
+    SortPhases(order, ranks, scratch.other, scratch.counts, scratch.buffer);
 
-  ApplyOrder(first_, order);
+  ApplyOrder(first_, order, scratch.contents);
 }
 
 }  // namespace support
