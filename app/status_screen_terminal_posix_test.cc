@@ -113,7 +113,9 @@ class TerminalRun {
 
   bool Ready() const { return !root_.empty() && held_ >= 0; }
 
-  bool Start() {
+  // Interactive: the program is typed into an interactive bash, which runs
+  // it as a job of its own (Ctrl-Z stops it, fg brings it back).
+  bool Start(bool interactive = false) {
     // The shell catches Ctrl-C (the program gets the default handling) so
     // that it stays to tell the exit code.
     std::ofstream(root_ + "/run.sh")
@@ -126,6 +128,18 @@ class TerminalRun {
         << "echo $code > exit-code.tmp && mv exit-code.tmp exit-code\n"
         << "echo \"exit $code\"\n"
         << "sleep 120\n";
+    if (interactive) {
+      const std::string start =
+          tmux_ + " new-session -d -x " + std::to_string(columns_) + " -y " +
+          std::to_string(rows_) +
+          " -s wickfold 'TERM=screen PS1=\"$ \" bash --norc --noprofile -i'";
+      if (std::system(start.c_str()) != 0) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      SendKeys(Quoted("cd " + Quoted(root_) + " && clear && echo " + kEarlierOutput +
+                      " && sh -c 'echo $$ > pid; exec \"$0\"' " + Quoted(WICKFOLD_EXE)) +
+               " Enter");
+      return true;
+    }
     const std::string start = tmux_ + " new-session -d -x " + std::to_string(columns_) +
                               " -y " + std::to_string(rows_) +
                               " -s wickfold 'TERM=screen sh " + root_ + "/run.sh'";
@@ -326,6 +340,41 @@ TEST(StatusScreenOnPosixTerminal, AfterAnErrorCtrlCOrSigtermTheTerminalIsGivenBa
     EXPECT_EQ(run.ExitCode(20), c.code) << c.name;
     run.ExpectGivenBack(c.lines);
   }
+}
+
+// A run stopped with Ctrl-Z in an interactive shell gives the terminal back
+// while it is stopped, and draws its screen again when it is brought back.
+TEST(StatusScreenOnPosixTerminal, AStoppedRunGivesTheTerminalBackUntilItGoesOn) {
+  SKIP_WITHOUT_TMUX();
+  if (std::system("bash --version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "bash is not installed";
+  TerminalRun run(80, 25);
+  ASSERT_TRUE(run.Ready());
+  ASSERT_TRUE(run.Start(/*interactive=*/true));
+  VirtualTerminal pane(80, 25);
+  ASSERT_TRUE(run.PaneShows(" Wickfold ", 71, 25, 15, &pane));
+  const pid_t pid = run.ProgramId();
+  ASSERT_GT(pid, 0);
+
+  run.SendKeys("C-z");
+  EXPECT_TRUE(WaitFor([&] { return run.PaneFlag("alternate_on") == "0"; }, 10));
+  EXPECT_TRUE(run.PaneShows(kEarlierOutput, 1, 1, 5, &pane)) << pane.Line(1);
+  EXPECT_NE(pane.Line(3).find("Stopped"), std::string::npos) << pane.Line(3);
+  EXPECT_EQ(run.PaneFlag("cursor_flag"), "1");
+
+  run.SendKeys("fg Enter");
+  EXPECT_TRUE(run.PaneShows(" Wickfold ", 71, 25, 10, &pane)) << pane.Line(25);
+  EXPECT_EQ(pane.Glyphs(7, 6, 12), "Total Files:");
+  EXPECT_EQ(run.PaneFlag("alternate_on"), "1");
+
+  run.LetGo();
+  EXPECT_TRUE(WaitFor([&] { return kill(pid, 0) != 0; }, 30));
+  EXPECT_TRUE(WaitFor([&] { return run.PaneFlag("alternate_on") == "0"; }, 5));
+  bool closing_line = false;
+  pane = run.Pane();
+  for (int row = 1; row <= 25; ++row)
+    closing_line |= pane.Line(row).rfind("ALLFILES.TXT: 6 files, ", 0) == 0;
+  EXPECT_TRUE(closing_line);
 }
 
 // A terminal that takes no output (stopped with Ctrl-S) cannot keep a

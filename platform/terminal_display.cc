@@ -43,6 +43,7 @@ constexpr const char* kCursorHome = "\x1b[H";
 // length is set to 0 while the bytes change.
 char g_termination_bytes[16384];
 std::atomic<std::size_t> g_termination_length{0};
+std::atomic<bool> g_redraw{false};
 
 }  // namespace
 
@@ -163,18 +164,16 @@ bool TerminalDisplay::UpdateDue() {
 // A terminal resized since the last update is drawn again even when nothing
 // changed (a long wait flushes now and then).
 void TerminalDisplay::Flush() {
-  if (!AnyChanged() && !(up_ && !(size_() == renderer_.RenderedSize()))) return;
+  const bool redraw = g_redraw.exchange(false) && up_;
+  if (redraw) renderer_.Invalidate();
+  if (!AnyChanged() && !redraw && !(up_ && !(size_() == renderer_.RenderedSize())))
+    return;
   std::string update = renderer_.Render(*this, size_());
   last_update_ = clock_();
   updated_once_ = true;
   if (update.empty()) return;
   if (!up_) {
-    // On an alternate screen console text starts at the top, where it
-    // cannot scroll the screen away.
-    std::string enter = caps_.enterAlternateScreen;
-    if (caps_.HasAlternateScreen()) enter += kCursorHome;
-    enter += caps_.hideCursor;
-    update.insert(0, enter);
+    update.insert(0, EnterBytes());
     up_ = true;
     kept_text_.clear();
   }
@@ -183,13 +182,26 @@ void TerminalDisplay::Flush() {
   if (!(Backdrop() == shown_backdrop_) || updates_ == 1) Published();
 }
 
-std::string TerminalDisplay::LeavingBytes() const {
+// On an alternate screen console text starts at the top, where it cannot
+// scroll the screen away.
+std::string TerminalDisplay::EnterBytes() const {
+  std::string bytes = caps_.enterAlternateScreen;
+  if (caps_.HasAlternateScreen()) bytes += kCursorHome;
+  bytes += caps_.hideCursor;
+  return bytes;
+}
+
+std::string TerminalDisplay::SuspendBytes() const {
   std::string bytes = caps_.resetAttributes.empty() ? std::string(kResetAttributes)
                                                     : caps_.resetAttributes;
   if (!caps_.hideCursor.empty()) bytes += caps_.showCursor;
-  if (caps_.HasAlternateScreen())
-    bytes += caps_.leaveAlternateScreen;
-  else if (!(Backdrop() == Cell{' ', kDefaultColours}))
+  if (caps_.HasAlternateScreen()) bytes += caps_.leaveAlternateScreen;
+  return bytes;
+}
+
+std::string TerminalDisplay::LeavingBytes() const {
+  std::string bytes = SuspendBytes();
+  if (!caps_.HasAlternateScreen() && !(Backdrop() == Cell{' ', kDefaultColours}))
     bytes += kClearFromHome;
   bytes += kept_text_;
   return bytes;
@@ -219,6 +231,8 @@ void TerminalDisplay::Leave() {
   Published();
   sink_(bytes);
 }
+
+void RequestRedraw() { g_redraw.store(true); }
 
 void SetTerminationOutput(std::string_view bytes) {
   g_termination_length.store(0);

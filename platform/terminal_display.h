@@ -88,6 +88,10 @@ class TerminalDisplay : public CellGrid {
   int Updates() const { return updates_; }
   // Between the first update and Leave.
   bool Up() const { return up_; }
+  // What switches to the screen (its first update) and back (without the kept
+  // text), for a program stopped and continued (Ctrl-Z, fg) while it is up.
+  std::string EnterBytes() const;
+  std::string SuspendBytes() const;
 
  protected:
   void Changed() override;
@@ -109,6 +113,10 @@ class TerminalDisplay : public CellGrid {
   Cell shown_backdrop_;    // the backdrop the leaving bytes were made for
   std::string kept_text_;  // console text written while up
 };
+
+// Asks every display that is up to draw all again at its next flush (the
+// terminal was used by others meanwhile). Async-signal-safe.
+void RequestRedraw();
 
 // What a termination signal's handler writes before the process ends: the
 // bytes that give the terminal back. Set outside the handler only; reading

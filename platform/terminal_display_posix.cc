@@ -1,5 +1,6 @@
 #include "platform/terminal_display.h"
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -46,6 +47,65 @@ class StandardOutputSink {
   bool broken_ = false;
 };
 
+// Ctrl-Z while the screen is up: the terminal as it was found while the
+// program is stopped, the screen again once it goes on. The handler writes
+// bytes made beforehand; the screen counts as up while a termination signal
+// would have something to write.
+char g_suspend_bytes[256];
+std::size_t g_suspend_length = 0;
+char g_resume_bytes[256];
+std::size_t g_resume_length = 0;
+
+void WriteFromHandler(const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = write(STDOUT_FILENO, bytes, length);
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+extern "C" void OnSuspend(int) {
+  const int saved_errno = errno;
+  const bool up = !TerminationOutput().empty();
+  if (up) WriteFromHandler(g_suspend_bytes, g_suspend_length);
+  // Stop as the signal would have stopped us, here, until continued.
+  struct sigaction ours = {};
+  sigaction(SIGTSTP, nullptr, &ours);
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+  if (up) {
+    WriteFromHandler(g_resume_bytes, g_resume_length);
+    RequestRedraw();
+  }
+  errno = saved_errno;
+}
+
+void Keep(const std::string& bytes, char* buffer, std::size_t size, std::size_t* length) {
+  *length = bytes.size() <= size ? bytes.size() : 0;
+  std::memcpy(buffer, bytes.data(), *length);
+}
+
+// A stop signal ignored at start stays ignored.
+void InstallSuspendHandler(const TerminalDisplay& display) {
+  Keep(display.SuspendBytes(), g_suspend_bytes, sizeof g_suspend_bytes,
+       &g_suspend_length);
+  Keep(display.EnterBytes(), g_resume_bytes, sizeof g_resume_bytes, &g_resume_length);
+  struct sigaction current = {};
+  sigaction(SIGTSTP, nullptr, &current);
+  if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) return;
+  struct sigaction action = {};
+  action.sa_handler = OnSuspend;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
 const char* Term() {
   const char* term = std::getenv("TERM");
   return term != nullptr ? term : "";
@@ -87,12 +147,14 @@ std::unique_ptr<Screen> MakeHostScreen() {
     return std::make_unique<HiddenGrid>(terminal);
   // A termination signal may come in the middle of an update: its output
   // starts with CAN, which ends any control sequence left unfinished.
-  return std::make_unique<TerminalDisplay>(
+  auto display = std::make_unique<TerminalDisplay>(
       StandardOutputSink(), StandardOutputSize, MonotonicMilliseconds,
       LookUpTerminalCaps(Term()), [](std::string_view leaving) {
         SetTerminationOutput(leaving.empty() ? std::string()
                                              : "\x18" + std::string(leaving));
       });
+  InstallSuspendHandler(*display);
+  return display;
 }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
