@@ -190,6 +190,8 @@ CommandLineParts ParseOptions(const std::vector<std::string>& arguments) {
     }
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
+    if (name == "--help" || name == "--version")
+      return usage_error(name + " takes no value");
     const OptionRow* row = FindOption(name);
     if (row == nullptr) return usage_error("unknown option " + name);
     std::string value;

@@ -60,6 +60,8 @@ TEST(ParseOptions, OptionsThenSettingsFileThenExtras) {
 TEST(ParseOptions, UsageErrorsSayWhatIsWrong) {
   EXPECT_EQ(ParseOptions({"--xyz=1", "A.CFG"}).error, "unknown option --xyz");
   EXPECT_EQ(ParseOptions({"--strict=1"}).error, "--strict takes no value");
+  EXPECT_EQ(ParseOptions({"--help=1"}).error, "--help takes no value");
+  EXPECT_EQ(ParseOptions({"--version=2"}).error, "--version takes no value");
 }
 
 TEST(OptionValue, OnlyTheNamedOptionWithAnEqualsSign) {
