@@ -50,6 +50,14 @@ void RunGuarded(Body&& body) {
   dos.lock_calls.clear();
   dos.child_calls.clear();
   dos.open_modes.clear();
+  // No byte from a file reaches standard error raw: warnings show control
+  // characters as carets.
+  for (const std::string& warning : platform::Warnings()) {
+    for (char c : warning) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 32 || byte == 127) __builtin_trap();
+    }
+  }
   platform::ClearWarnings();
 }
 
