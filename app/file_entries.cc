@@ -62,6 +62,32 @@ static_assert(kPLengths + 4 == kEntryFixedSize);
 constexpr int kCapacities[4] = {kNameCapacity, kDescriptionCapacity, kExtraCapacity,
                                 kExtraCapacity};
 
+// Copies a text of at most 64 bytes in a few fixed-size moves: a large
+// board copies millions of short texts, and a general copy's set-up would
+// be most of the cost.
+inline void CopyShort(void* to, const void* from, std::size_t n) {
+  auto* d = static_cast<unsigned char*>(to);
+  const auto* s = static_cast<const unsigned char*>(from);
+  if (n >= 16) {
+    std::memcpy(d, s, 16);
+    if (n > 32) {
+      std::memcpy(d + 16, s + 16, 16);
+      if (n > 48) std::memcpy(d + 32, s + 32, 16);
+    }
+    std::memcpy(d + n - 16, s + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(d, s, 8);
+    std::memcpy(d + n - 8, s + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(d, s, 4);
+    std::memcpy(d + n - 4, s + n - 4, 4);
+  } else if (n > 0) {
+    d[0] = s[0];
+    d[n / 2] = s[n / 2];
+    d[n - 1] = s[n - 1];
+  }
+}
+
 // The four texts of a whole payload.
 struct PayloadTexts {
   std::string_view name, description, extra1, extra2;
@@ -93,7 +119,7 @@ int32_t Encode(std::string_view name, std::string_view description,
     const std::size_t length =
         std::min(texts[k].size(), static_cast<std::size_t>(kCapacities[k]));
     out[kPLengths + k] = static_cast<uint8_t>(length);
-    std::memcpy(at, texts[k].data(), length);
+    CopyShort(at, texts[k].data(), length);
     at += length;
   }
   return static_cast<int32_t>(at - out);
@@ -380,7 +406,11 @@ inline char* PutDate(char* out, uint8_t year, uint8_t month, uint8_t day) {
 }
 
 inline char* PutText(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
+  if (text.size() <= 64) {
+    CopyShort(out, text.data(), text.size());
+  } else {
+    std::memcpy(out, text.data(), text.size());
+  }
   return out + text.size();
 }
 
@@ -398,8 +428,8 @@ inline char* PutEntryText(char* out, std::string_view name, int64_t size_bytes,
                           std::string_view extra2, uint8_t status) {
   char* const start = out;
   const std::size_t name_length = std::min<std::size_t>(name.size(), 15);
-  std::memcpy(out, name.data(), name_length);
-  std::memset(out + name_length, ' ', 15 - name_length);
+  std::memset(out, ' ', 16);
+  CopyShort(out, name.data(), name_length);
   out += 15;
   out = PutNumber(out, size_bytes, 8);
   *out++ = ' ';

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -299,7 +300,40 @@ bool ApplyAreaList(const std::string& file_name) {
   return true;
 }
 
+namespace {
+
+// The last record of each name, for FindArea: a run looks up every area of
+// the catalogue twice, and a walk each time would grow with the square of the
+// number of areas. Built for the catalogue that starts at `first` and holds
+// `count` records; the catalogue is rebuilt (a new first record) whenever it
+// changes.
+struct NameIndex {
+  const AreaRecord* first = nullptr;
+  int16_t count = 0;
+  bool built = false;
+  std::unordered_map<std::string, AreaRecord*> last_of;
+};
+
+NameIndex g_index;
+
+AreaRecord* LastExactMatch(const std::string& name) {
+  if (!g_index.built || g_index.first != g_catalogue.first ||
+      g_index.count != g_catalogue.count) {
+    g_index.last_of.clear();
+    for (AreaRecord* r = g_catalogue.first; r; r = r->next) g_index.last_of[r->name] = r;
+    g_index.first = g_catalogue.first;
+    g_index.count = g_catalogue.count;
+    g_index.built = true;
+  }
+  const auto it = g_index.last_of.find(name);
+  return it != g_index.last_of.end() ? it->second : nullptr;
+}
+
+}  // namespace
+
 AreaRecord* FindArea(const std::string& name) {
+  // Where a record has the very name, the last such record is the answer.
+  if (AreaRecord* exact = LastExactMatch(name)) return exact;
   AreaRecord* candidate = nullptr;
   for (AreaRecord* r = g_catalogue.first; r; r = r->next) {
     if (r->name.compare(0, name.size(), name) != 0 || r->name.size() < name.size()) {
@@ -318,6 +352,7 @@ void FreeAreaCatalogue() {
   FreeList(g_catalogue.first);
   g_catalogue.first = nullptr;
   g_catalogue.count = 0;
+  g_index = NameIndex{};
 }
 
 }  // namespace host

@@ -53,7 +53,7 @@ void BlockArena::FreeChunk(const Chunk& chunk) {
   }
 }
 
-void* BlockArena::Allocate(std::size_t bytes, std::size_t alignment) {
+void* BlockArena::AllocateInNewChunk(std::size_t bytes, std::size_t alignment) {
   alignment = std::clamp<std::size_t>(alignment, 1, kAlignment);
   bytes = RoundUp(std::max<std::size_t>(bytes, 1), alignment);
   if (!chunks_.empty()) used_ = std::min(RoundUp(used_, alignment), chunks_.back().size);
@@ -77,6 +77,8 @@ void* BlockArena::Allocate(std::size_t bytes, std::size_t alignment) {
       return nullptr;
     }
     used_ = 0;
+    last_base_ = chunk.base;
+    last_size_ = chunk.size;
   }
   void* block = chunks_.back().base + used_;
   used_ += bytes;
@@ -97,6 +99,8 @@ void BlockArena::Release() {
   }
   chunks_.clear();
   used_ = 0;
+  last_base_ = nullptr;
+  last_size_ = 0;
 }
 
 }  // namespace support

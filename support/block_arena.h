@@ -21,7 +21,18 @@ class BlockArena {
   // A block of at least bytes bytes, aligned for any object (or to alignment,
   // a power of two up to that), or nullptr when memory runs out. It lives
   // until Release.
-  void* Allocate(std::size_t bytes, std::size_t alignment = alignof(std::max_align_t));
+  void* Allocate(std::size_t bytes, std::size_t alignment = alignof(std::max_align_t)) {
+    // Most blocks fit in the last chunk.
+    if (alignment > 0 && alignment <= alignof(std::max_align_t) && bytes > 0) {
+      const std::size_t at = (used_ + alignment - 1) & ~(alignment - 1);
+      const std::size_t size = (bytes + alignment - 1) & ~(alignment - 1);
+      if (at <= last_size_ && last_size_ - at >= size) {
+        used_ = at + size;
+        return last_base_ + at;
+      }
+    }
+    return AllocateInNewChunk(bytes, alignment);
+  }
   // Frees every chunk; every block handed out is gone.
   void Release();
 
@@ -31,12 +42,15 @@ class BlockArena {
     std::size_t size;
     bool bulk;  // from platform::AllocateBulk
   };
+  void* AllocateInNewChunk(std::size_t bytes, std::size_t alignment);
   static std::vector<Chunk>& Pool();
   static bool TakeFromPool(std::size_t size, Chunk* chunk);
   static void FreeChunk(const Chunk& chunk);
 
   std::vector<Chunk> chunks_;
-  std::size_t used_ = 0;  // bytes handed out of the last chunk
+  std::size_t used_ = 0;          // bytes handed out of the last chunk
+  uint8_t* last_base_ = nullptr;  // the last chunk, when there is one
+  std::size_t last_size_ = 0;
 };
 
 }  // namespace support
