@@ -317,6 +317,10 @@ std::string NamePart(const std::string& host_path) {
 
 constexpr int kNameTries = 100;
 
+// A new file is its writer's alone until it is complete: nobody else can open
+// it (and keep it open) to read or change the list before it is in place.
+constexpr mode_t kWhileWritten = 0600;
+
 // Creates a new named temporary for target in its folder: exclusively, so
 // neither a link nor a file of that name is ever opened.
 int CreateNamed(const std::string& target, HostDos::NewFile* file) {
@@ -324,8 +328,8 @@ int CreateNamed(const std::string& target, HostDos::NewFile* file) {
   for (int i = 0; i < kNameTries; ++i) {
     const std::string name =
         folder + TemporaryFileName(NamePart(target), NewTemporaryToken());
-    const int fd =
-        open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        kWhileWritten);
     if (fd >= 0) {
       file->handle = fd;
       file->name = name;
@@ -427,8 +431,8 @@ int HostDos::CreateNewFile(const std::string& target, NewFile* file, bool named_
 #ifdef O_TMPFILE
   if (!named_only) {
     const std::string folder = FolderPart(*host);
-    const int fd =
-        open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    const int fd = open(folder.empty() ? "." : folder.c_str(),
+                        O_TMPFILE | O_RDWR | O_CLOEXEC, kWhileWritten);
     if (fd >= 0) {
       file->handle = fd;
       return 0;
@@ -447,17 +451,22 @@ int HostDos::PutNewFileInPlace(NewFile* file) {
   struct stat info;
   // A link here is one not followed (LinkedFile): it is replaced, and what it
   // points at gives the list nothing.
-  if (lstat(file->target.c_str(), &info) == 0 && !S_ISLNK(info.st_mode)) {
-    rc = WriteRefusal(file->target, info);
-    if (rc == 0) {
-      // The old file's owner and group where this user may give them (root
-      // making a list the BBS's account reads), then its permission bits.
-      if (fchown(file->handle, info.st_uid, info.st_gid) != 0)
-        (void)!fchown(file->handle, static_cast<uid_t>(-1), info.st_gid);
-      if (fchmod(file->handle, info.st_mode & 07777) != 0) rc = DosErrorFromErrno(errno);
-    }
-  }
+  const bool old_file = lstat(file->target.c_str(), &info) == 0 && !S_ISLNK(info.st_mode);
+  if (old_file) rc = WriteRefusal(file->target, info);
   if (rc == 0 && file->name.empty()) rc = NameUnnamed(file);
+  if (rc == 0 && old_file) {
+    // The old file's owner and group where this user may give them (root
+    // making a list the BBS's account reads), then its permission bits.
+    if (fchown(file->handle, info.st_uid, info.st_gid) != 0)
+      (void)!fchown(file->handle, static_cast<uid_t>(-1), info.st_gid);
+    if (fchmod(file->handle, info.st_mode & 07777) != 0) rc = DosErrorFromErrno(errno);
+  } else if (rc == 0) {
+    // A first list gets the permissions a file created now would get (a
+    // file system without them keeps what it has).
+    const mode_t mask = umask(0);
+    umask(mask);
+    (void)!fchmod(file->handle, 0666 & ~mask);
+  }
   if (close(file->handle) != 0 && errno != EINTR && rc == 0)
     rc = DosErrorFromErrno(errno);
   file->handle = -1;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -120,6 +121,9 @@ TEST_F(HostDosPosixTest, NewFilesAreUnnamedOrExclusiveAndTakeTheOldFilesPlace) {
       const fs::path name(file.name);
       EXPECT_TRUE(IsTemporaryFileName(name.filename().string(), "LIST.TXT")) << name;
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+      // Nobody else may open it while it is written.
+      EXPECT_EQ(fs::status(name).permissions(),
+                fs::perms::owner_read | fs::perms::owner_write);
       HostDos::NewFile other;
       ASSERT_EQ(dos_.CreateNewFile("D:\\BBS\\LIST.TXT", &other, true), 0);
       EXPECT_NE(other.name, file.name);
@@ -139,6 +143,13 @@ TEST_F(HostDosPosixTest, NewFilesAreUnnamedOrExclusiveAndTakeTheOldFilesPlace) {
     EXPECT_EQ(entries(), before);
     EXPECT_EQ(Read("Bbs/LIST.TXT"), "new");
   }
+  // A first list gets what a file created now gets.
+  HostDos::NewFile first;
+  ASSERT_EQ(dos_.CreateNewFile("D:\\BBS\\NEW.TXT", &first), 0);
+  EXPECT_EQ(dos_.PutNewFileInPlace(&first), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(static_cast<mode_t>(fs::status(bbs / "NEW.TXT").permissions()), 0666 & ~mask);
   EXPECT_EQ(TemporaryFileName("A.TXT", "T0K3N"), "A.TXT.T0K3N.$$$");
   EXPECT_EQ(TemporaryFileName(std::string(250, 'L'), "T0K3N"), "WICKFOLD.T0K3N.$$$");
 }
