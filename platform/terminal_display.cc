@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "support/cp437.h"
 
@@ -164,7 +165,7 @@ bool TerminalDisplay::UpdateDue() {
 // A terminal resized since the last update is drawn again even when nothing
 // changed (a long wait flushes now and then).
 void TerminalDisplay::Flush() {
-  const bool redraw = g_redraw.exchange(false) && up_;
+  const bool redraw = (g_redraw.exchange(false) || std::exchange(redraw_, false)) && up_;
   if (redraw) renderer_.Invalidate();
   if (!AnyChanged() && !redraw && !(up_ && !(size_() == renderer_.RenderedSize())))
     return;
@@ -175,6 +176,7 @@ void TerminalDisplay::Flush() {
   if (!up_) {
     update.insert(0, EnterBytes());
     up_ = true;
+    console_lines_ = 0;
     kept_text_.clear();
   }
   sink_(update);
@@ -212,12 +214,23 @@ void TerminalDisplay::Published() {
   if (leaving_) leaving_(up_ ? LeavingBytes() : std::string());
 }
 
+// On the alternate screen console lines run down from the top; before they
+// would scroll the screen they start at the top again, and the screen is
+// drawn again over them (they are kept for after it).
 bool TerminalDisplay::WriteConsoleText(std::string_view text) {
   const std::string shown = TerminalText(text);
   sink_(shown);
   if (up_) {
     kept_text_ += shown;
     Published();
+    if (caps_.HasAlternateScreen()) {
+      console_lines_ += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+      if (console_lines_ >= size_().rows - 1) {
+        sink_(kCursorHome);
+        console_lines_ = 0;
+        redraw_ = true;
+      }
+    }
   }
   return true;
 }

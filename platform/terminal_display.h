@@ -112,6 +112,8 @@ class TerminalDisplay : public CellGrid {
   bool up_ = false;
   Cell shown_backdrop_;    // the backdrop the leaving bytes were made for
   std::string kept_text_;  // console text written while up
+  int console_lines_ = 0;  // line breaks written on the alternate screen
+  bool redraw_ = false;    // console text went over the screen: draw all again
 };
 
 // Asks every display that is up to draw all again at its next flush (the

@@ -270,6 +270,31 @@ TEST(TerminalDisplay, LeavingTheAlternateScreenGivesTheTerminalBackThenTheKeptLi
   EXPECT_EQ(fake.leaving, "");
 }
 
+// Many console lines on the alternate screen never scroll the screen away:
+// before they would, they start at the top again and the next update draws
+// the whole screen again.
+TEST(TerminalDisplay, ConsoleLinesNeverScrollTheAlternateScreen) {
+  FakeDisplay fake({80, 25}, XtermCaps());
+  TerminalDisplay& display = fake.display;
+  display.FillScreen(31, static_cast<char>(176));
+  FillWithEverything(display);
+  display.Flush();
+  for (int i = 1; i <= 30; ++i)
+    display.WriteConsoleText("LOCK Error 33 on file " + std::to_string(i) + "\n");
+  fake.now += TerminalDisplay::kUpdateIntervalMs;
+  display.Flush();
+
+  VirtualTerminal terminal = TerminalWithAPrompt();
+  terminal.Feed(fake.All());
+  ExpectShows(terminal, display, 80, 25);
+  display.Leave();
+  terminal.Feed(fake.sent.back());
+  EXPECT_EQ(terminal.Errors(), std::vector<std::string>{});
+  // All kept, in order, after the earlier output (the main screen scrolls).
+  EXPECT_EQ(terminal.Line(1), "LOCK Error 33 on file 7");
+  EXPECT_EQ(terminal.Line(24), "LOCK Error 33 on file 30");
+}
+
 // Without an alternate screen nothing is switched; a status screen still up
 // is cleared on leaving and the kept lines start at the top; after the
 // cleared screen they follow where the cursor is.
