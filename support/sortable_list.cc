@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <type_traits>
 #include <numeric>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -565,6 +565,43 @@ void ApplyOrder(ListNode* first, const std::vector<Ranked>& order,
     Put(node, contents[order[p].index]);
 }
 
+// The same in place: node p gets what node order[p].index carried, the
+// permutation followed cycle by cycle with the nodes a few steps ahead
+// fetched early (order is used up). It needs no copy of the contents, and
+// suits a list whose nodes fit in the processor's caches.
+void ApplyOrderInPlace(const std::vector<ListNode*>& nodes, std::vector<Ranked>& order) {
+  constexpr uint32_t kDone = std::numeric_limits<uint32_t>::max();
+  constexpr int kAhead = 16;
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (order[start].index == kDone) continue;
+    if (order[start].index == start) {
+      order[start].index = kDone;
+      continue;
+    }
+    const Contents first = Take(nodes[start]);
+    std::size_t ahead = start;
+    for (int k = 0; k < kAhead && order[ahead].index != kDone; ++k) {
+      ahead = order[ahead].index;
+      Prefetch(nodes[ahead]);
+    }
+    std::size_t at = start;
+    for (;;) {
+      if (order[ahead].index != kDone) {
+        ahead = order[ahead].index;
+        Prefetch(nodes[ahead]);
+      }
+      const std::size_t from = order[at].index;
+      order[at].index = kDone;
+      if (from == start) {
+        Put(nodes[at], first);
+        break;
+      }
+      Put(nodes[at], Take(nodes[from]));
+      at = from;
+    }
+  }
+}
+
 // Arrays the sort reuses from list to list (a run sorts one list per area);
 // those of a large list are given back after its sort.
 struct SortScratch {
@@ -572,6 +609,21 @@ struct SortScratch {
   DistinctKeys distinct;
   std::vector<uint32_t> rank_of, sorted_ids, counts;
   std::vector<Contents> contents;
+  std::vector<ListNode*> nodes;
+
+  // Gives back what the phases used, before the nodes get their contents.
+  void TrimPhases() {
+    constexpr std::size_t kKept = 65536;  // entries' worth
+    auto trim = [](auto& v) {
+      if (v.capacity() > kKept) std::remove_reference_t<decltype(v)>().swap(v);
+    };
+    trim(other);
+    trim(buffer);
+    trim(counts);
+    trim(rank_of);
+    trim(sorted_ids);
+    distinct.Trim();
+  }
 
   void Trim() {
     constexpr std::size_t kKept = 65536;  // entries' worth
@@ -585,6 +637,7 @@ struct SortScratch {
     trim(sorted_ids);
     trim(counts);
     trim(contents);
+    trim(nodes);
     distinct.Trim();
   }
 };
@@ -703,8 +756,22 @@ void SortableList::FastShellSort() {
   }
   if (ranks != n && ranks > 1)
     SortPhases(order, ranks, scratch.other, scratch.counts, scratch.buffer);
+  scratch.TrimPhases();
 
-  ApplyOrder(first_, order, scratch.contents);
+  // A list of a few hundred thousand nodes lies in the caches: its nodes are
+  // given their contents in place, with no copy of them. A larger one is
+  // walked twice in memory order, its contents copied out between.
+  constexpr std::size_t kInPlaceLimit = std::size_t{1} << 18;
+  if (n <= kInPlaceLimit) {
+    scratch.nodes.clear();
+    scratch.nodes.reserve(n);
+    for (ListNode* node = first_; node != nullptr && scratch.nodes.size() < n;
+         node = node->next)
+      scratch.nodes.push_back(node);
+    ApplyOrderInPlace(scratch.nodes, order);
+  } else {
+    ApplyOrder(first_, order, scratch.contents);
+  }
 }
 
 }  // namespace support

@@ -155,6 +155,43 @@ TEST(SortableListTest, FastSortGivesTheLiteralOrder) {
   EXPECT_EQ(cases, 2160);
 }
 
+// Past a few hundred thousand nodes the contents are copied out and put back
+// in two walks: every node still ends with its own entry's payload and
+// status, in order, equal keys in the order the shell sort leaves them (the
+// same for a list sorted twice from the same start).
+TEST(SortableListTest, ALargeListEndsInOrderWithEveryNodesContents) {
+  std::mt19937 random(99);
+  std::uniform_int_distribution<int32_t> key(1, 50);
+  std::vector<int32_t> keys(300000);
+  for (auto& k : keys) k = key(random);
+  std::vector<std::vector<int32_t>> results;
+  for (int round = 0; round < 2; ++round) {
+    ItemList list;
+    list.keys = true;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      list.AddItem(keys[i], static_cast<int32_t>(i));
+    list.Sort(1, true);
+    std::vector<int32_t> ids;
+    int32_t last_key = 0;
+    for (ListNode* n = list.First(); n != nullptr; n = list.Next(n)) {
+      Item item;
+      ASSERT_EQ(list.PayloadSize(n), static_cast<int32_t>(sizeof item));
+      list.CopyPayload(n, &item);
+      ASSERT_GE(item.key, last_key);
+      ASSERT_EQ(item.key, keys[static_cast<std::size_t>(item.id)]);
+      ASSERT_EQ(list.GetStatus(n), static_cast<uint8_t>(item.id * 7));
+      last_key = item.key;
+      ids.push_back(item.id);
+    }
+    std::vector<int32_t> sorted_ids = ids;
+    std::sort(sorted_ids.begin(), sorted_ids.end());
+    for (std::size_t i = 0; i < sorted_ids.size(); ++i)
+      ASSERT_EQ(sorted_ids[i], static_cast<int32_t>(i));
+    results.push_back(ids);
+  }
+  EXPECT_EQ(results[0], results[1]);
+}
+
 TEST(SortableListTest, OneNodeWithoutAKeyMeansWrongOrderDecides) {
   for (int32_t keyless : {0, 17, 39}) {
     ItemList literal, fast;
