@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/testing/program_runner.h"
 #include "host/testing/fixture_writer.h"
@@ -333,7 +336,7 @@ TEST(HostileFilesPosix, PipesWhereHostFilesShouldBeCountAsMissingAndNeverWait) {
 
 // Ctrl-C ends a run that waits in a read (here of a settings file that is a
 // pipe whose writer never writes) at once, with 255.
-TEST(HostileFilesPosix, CtrlCEndsARunThatWaitsOnAPipeWith255) {
+TEST(HostileFilesPosix, CtrlCEndsARunThatWaitsOnAPipeWith255AndAFedPipeIsRead) {
   testing::ScratchFolder folder;
   const fs::path root(folder.Path());
   host::testing::WriteBbs(folder.Path(), OneAreaBbs());
@@ -346,6 +349,23 @@ TEST(HostileFilesPosix, CtrlCEndsARunThatWaitsOnAPipeWith255) {
   close(held);
   EXPECT_EQ(result.exitCode, 255);
   EXPECT_FALSE(fs::exists(root / "ALL.TXT"));
+
+  // The operator's own files may be pipes: one whose writer writes is read.
+  // (A writer waiting in its open already counts, so the run's read waits
+  // for its bytes instead of finding the pipe empty.)
+  std::atomic<bool> opening{false};
+  std::thread writer([&] {
+    opening = true;
+    std::ofstream(root / "PIPE.CFG", std::ios::binary) << kSettings;
+  });
+  while (!opening) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const testing::ProgramResult fed =
+      testing::RunProgram(WICKFOLD_EXE, {"PIPE.CFG"}, folder.Path(),
+                          {{"WICKFOLD_DRIVE_C", folder.Path()}, {"ZORIV", std::nullopt}});
+  writer.join();
+  EXPECT_EQ(fed.exitCode, 0) << fed.out;
+  EXPECT_TRUE(WholeList(root / "ALL.TXT"));
 }
 
 // One damaged field of FILEDIR.SL2's header once gave an empty list in
