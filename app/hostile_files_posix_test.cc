@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -169,6 +170,28 @@ TEST(HostileFilesPosix, AListLinkOfAnotherAccountToAFileNotItsOwnIsReplacedItsel
       EXPECT_EQ(info.st_uid, 0u) << "the list is not given away";
     }
   }
+}
+
+// A run killed outright (SIGKILL, no handler runs) while the list is
+// written leaves no temporary behind, and the old list whole.
+TEST(HostileFilesPosix, ARunKilledOutrightLeavesNoTemporary) {
+  testing::ScratchFolder folder;
+  const fs::path root(folder.Path());
+  host::testing::FixtureBbs bbs = OneAreaBbs();
+  bbs.config.nodeCount = 2;  // the header lock another node holds is waited for
+  host::testing::WriteBbs(folder.Path(), bbs);
+  folder.Write("WICKFOLD.CFG", kSettings);
+  folder.Write("ALL.TXT", "the previous list\r\n");
+  const int held = testing::HoldHeaderLock(folder.Path() + "/SL/FILES/UPLOADS.SL2");
+  ASSERT_GE(held, 0);
+  const testing::ProgramResult result = testing::RunProgram(
+      WICKFOLD_EXE, {}, folder.Path(),
+      {{"WICKFOLD_DRIVE_C", folder.Path()}, {"ZORIV", std::nullopt}}, 500, SIGKILL);
+  close(held);
+  EXPECT_EQ(result.signal, SIGKILL);
+  EXPECT_EQ(ReadFile(root / "ALL.TXT"), "the previous list\r\n");
+  EXPECT_EQ(Names(root),
+            (std::set<std::string>{"ALL.TXT", "CONFIG.SL2", "SL", "WICKFOLD.CFG"}));
 }
 
 // A temporary a killed run left (older versions always named theirs) goes at
