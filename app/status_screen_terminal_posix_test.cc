@@ -129,10 +129,10 @@ class TerminalRun {
         << "echo \"exit $code\"\n"
         << "sleep 120\n";
     if (interactive) {
-      const std::string start =
-          tmux_ + " new-session -d -x " + std::to_string(columns_) + " -y " +
-          std::to_string(rows_) +
-          " -s wickfold 'TERM=screen PS1=\"$ \" bash --norc --noprofile -i'";
+      const std::string start = tmux_ + " new-session -d -x " + std::to_string(columns_) +
+                                " -y " + std::to_string(rows_) +
+                                " -s wickfold 'TERM=screen HISTFILE=/dev/null PS1=\"$ \" "
+                                "bash --norc --noprofile -i'";
       if (std::system(start.c_str()) != 0) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       SendKeys(Quoted("cd " + Quoted(root_) + " && clear && echo " + kEarlierOutput +
