@@ -345,25 +345,37 @@ inline void Prefetch(const void* address) {
 // phase's chains (the gap halved exactly) reads them chain after chain, so
 // the merge goes through memory in order; the phase before it writes that
 // layout. A View names where a chain's entries lie: first and step.
+//
+// An entry during the phases is one unsigned number: its rank above
+// `shift` bits that hold where it stood before the sort, so that a phase
+// moves as few bytes as it can.
+template <class Item>
 struct View {
-  Ranked* at;
+  Item* at;
   std::ptrdiff_t step;
-  Ranked& operator[](std::ptrdiff_t t) const { return at[t * step]; }
+  Item& operator[](std::ptrdiff_t t) const { return at[t * step]; }
 };
+
+template <class Item>
+uint32_t RankOf(Item item, int shift) {
+  return static_cast<uint32_t>(item >> shift);
+}
 
 // A chain made of two chains of the previous phase, each in order already:
 // `even` holds its entries 0, 2, 4, ... and `odd` 1, 3, 5, ... One merge,
 // ties to the earlier entry, written without branches on the ranks, which
 // equal keys make unpredictable.
-void MergeHalves(View even, std::ptrdiff_t evens, View odd, std::ptrdiff_t odds,
-                 View to) {
+template <class Item>
+void MergeHalves(View<Item> even, std::ptrdiff_t evens, View<Item> odd,
+                 std::ptrdiff_t odds, View<Item> to, int shift) {
   std::ptrdiff_t e = 0, o = 0, out = 0;
   while (e < evens && o < odds) {
-    const Ranked a = even[e], b = odd[o];
+    const Item a = even[e], b = odd[o];
     // Even entry e is chain entry 2 e, odd entry o is 2 o + 1: rank, then
     // place in the chain, as one number.
-    const uint64_t ka = uint64_t{a.rank} << 33 | static_cast<uint64_t>(2 * e);
-    const uint64_t kb = uint64_t{b.rank} << 33 | static_cast<uint64_t>(2 * o + 1);
+    const uint64_t ka = uint64_t{RankOf(a, shift)} << 33 | static_cast<uint64_t>(2 * e);
+    const uint64_t kb =
+        uint64_t{RankOf(b, shift)} << 33 | static_cast<uint64_t>(2 * o + 1);
     const bool take_even = ka < kb;
     to[out++] = take_even ? a : b;
     e += take_even;
@@ -374,11 +386,13 @@ void MergeHalves(View even, std::ptrdiff_t evens, View odd, std::ptrdiff_t odds,
 }
 
 // Stable insertion sort by rank of a run in place.
-void InsertionSort(Ranked* items, std::ptrdiff_t length) {
+template <class Item>
+void InsertionSort(Item* items, std::ptrdiff_t length, int shift) {
   for (std::ptrdiff_t i = 1; i < length; ++i) {
-    const Ranked item = items[i];
+    const Item item = items[i];
+    const uint32_t rank = RankOf(item, shift);
     std::ptrdiff_t j = i;
-    for (; j > 0 && items[j - 1].rank > item.rank; --j) items[j] = items[j - 1];
+    for (; j > 0 && RankOf(items[j - 1], shift) > rank; --j) items[j] = items[j - 1];
     items[j] = item;
   }
 }
@@ -391,15 +405,16 @@ constexpr std::ptrdiff_t kBlock = 8;
 // One counting pass by a digit of the rank over the chains j0 ... j0 + b - 1
 // read in place (entry t of chain j at from[j + t gap]); chain k has
 // lengths[k] entries (the first ones may be one longer) and goes to outs[k].
-void CountBlock(const Ranked* from, std::ptrdiff_t gap, std::ptrdiff_t j0,
-                std::ptrdiff_t b, const std::ptrdiff_t* lengths, const View* outs,
-                int shift, uint32_t mask, std::vector<uint32_t>& counts) {
+template <class Item>
+void CountBlock(const Item* from, std::ptrdiff_t gap, std::ptrdiff_t j0, std::ptrdiff_t b,
+                const std::ptrdiff_t* lengths, const View<Item>* outs, int shift,
+                uint32_t mask, std::vector<uint32_t>& counts) {
   const std::size_t width = std::size_t{mask} + 2;
   counts.assign(width * static_cast<std::size_t>(b), 0u);
   const std::ptrdiff_t common = lengths[b - 1];
-  auto digit = [&](const Ranked& r) { return (r.rank >> shift) & mask; };
+  auto digit = [&](Item r) { return static_cast<uint32_t>(r >> shift) & mask; };
   for (std::ptrdiff_t t = 0; t <= common; ++t) {
-    const Ranked* row = from + j0 + t * gap;
+    const Item* row = from + j0 + t * gap;
     for (std::ptrdiff_t k = 0; k < b; ++k) {
       if (t < lengths[k])
         ++counts[static_cast<std::size_t>(k) * width + digit(row[k]) + 1];
@@ -410,10 +425,10 @@ void CountBlock(const Ranked* from, std::ptrdiff_t gap, std::ptrdiff_t j0,
     for (std::size_t d = 1; d < width; ++d) c[d] += c[d - 1];
   }
   for (std::ptrdiff_t t = 0; t <= common; ++t) {
-    const Ranked* row = from + j0 + t * gap;
+    const Item* row = from + j0 + t * gap;
     for (std::ptrdiff_t k = 0; k < b; ++k) {
       if (t < lengths[k]) {
-        const Ranked r = row[k];
+        const Item r = row[k];
         outs[k][counts[static_cast<std::size_t>(k) * width + digit(r)]++] = r;
       }
     }
@@ -423,20 +438,23 @@ void CountBlock(const Ranked* from, std::ptrdiff_t gap, std::ptrdiff_t j0,
 // A chain gathered into `items`, sorted by rank with counting passes of
 // `digit` bits into `spare` and back (insertion for a short one); gives
 // where the sorted chain lies.
-Ranked* RadixSort(Ranked* items, Ranked* spare, std::ptrdiff_t length, int bits,
-                  int digit, std::vector<uint32_t>& counts) {
+template <class Item>
+Item* RadixSort(Item* items, Item* spare, std::ptrdiff_t length, int bits, int digit,
+                std::vector<uint32_t>& counts, int shift) {
   if (length <= 16) {
-    InsertionSort(items, length);
+    InsertionSort(items, length, shift);
     return items;
   }
   const uint32_t mask = (uint32_t{1} << digit) - 1;
-  for (int shift = 0; shift < bits; shift += digit) {
+  for (int low = 0; low < bits; low += digit) {
+    auto digit_of = [&](Item r) {
+      return static_cast<uint32_t>(r >> (shift + low)) & mask;
+    };
     counts.assign(std::size_t{mask} + 2, 0u);
-    for (std::ptrdiff_t i = 0; i < length; ++i)
-      ++counts[((items[i].rank >> shift) & mask) + 1];
+    for (std::ptrdiff_t i = 0; i < length; ++i) ++counts[digit_of(items[i]) + 1];
     for (std::size_t d = 1; d < counts.size(); ++d) counts[d] += counts[d - 1];
     for (std::ptrdiff_t i = 0; i < length; ++i)
-      spare[counts[(items[i].rank >> shift) & mask]++] = items[i];
+      spare[counts[digit_of(items[i])]++] = items[i];
     std::swap(items, spare);
   }
   return items;
@@ -452,8 +470,10 @@ Ranked* RadixSort(Ranked* items, Ranked* spare, std::ptrdiff_t length, int bits,
 // ranks are many for the chains' length, a sort by rank digits otherwise (one
 // counting pass when the chains are at least as long as the ranks are
 // many). Phases go from one array to the other and back.
-void SortPhases(std::vector<Ranked>& items, uint32_t ranks, std::vector<Ranked>& other,
-                std::vector<uint32_t>& counts, std::vector<Ranked>& buffer) {
+template <class Item>
+void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
+                std::vector<Item>& other, std::vector<uint32_t>& counts,
+                std::vector<Item>& buffer) {
   const auto n = static_cast<std::ptrdiff_t>(items.size());
   const int bits = std::bit_width(ranks - 1);
   struct Phase {
@@ -471,21 +491,22 @@ void SortPhases(std::vector<Ranked>& items, uint32_t ranks, std::vector<Ranked>&
     const std::ptrdiff_t gap = phases[k].gap;
     // Written chain after chain when the next phase merges them two by two.
     const bool chain_after_chain = k + 1 < phases.size() && phases[k + 1].merge;
-    Ranked* from = items.data();
-    Ranked* to = other.data();
+    Item* from = items.data();
+    Item* to = other.data();
     // Chain j has q + 1 entries for j < r, q after; lying one after another
     // they start at j q + min(j, r).
     const std::ptrdiff_t q = n / gap, r = n % gap;
     auto out_view = [&](std::ptrdiff_t j) {
-      return chain_after_chain ? View{to + j * q + std::min(j, r), 1} : View{to + j, gap};
+      return chain_after_chain ? View<Item>{to + j * q + std::min(j, r), 1}
+                               : View<Item>{to + j, gap};
     };
     if (phases[k].merge) {
       const std::ptrdiff_t pq = n / (2 * gap), pr = n % (2 * gap);
       for (std::ptrdiff_t j = 0; j < gap; ++j) {
         const std::ptrdiff_t length = q + (j < r ? 1 : 0), odd_chain = j + gap;
-        MergeHalves(View{from + j * pq + std::min(j, pr), 1}, (length + 1) / 2,
-                    View{from + odd_chain * pq + std::min(odd_chain, pr), 1}, length / 2,
-                    out_view(j));
+        MergeHalves(View<Item>{from + j * pq + std::min(j, pr), 1}, (length + 1) / 2,
+                    View<Item>{from + odd_chain * pq + std::min(odd_chain, pr), 1},
+                    length / 2, out_view(j), shift);
       }
       items.swap(other);
       continue;
@@ -500,13 +521,13 @@ void SortPhases(std::vector<Ranked>& items, uint32_t ranks, std::vector<Ranked>&
     for (std::ptrdiff_t j0 = 0; j0 < gap; j0 += kBlock) {
       const std::ptrdiff_t b = std::min(kBlock, gap - j0);
       std::ptrdiff_t lengths[kBlock];
-      View outs[kBlock];
+      View<Item> outs[kBlock];
       for (std::ptrdiff_t c = 0; c < b; ++c) {
         lengths[c] = q + (j0 + c < r ? 1 : 0);
         outs[c] = out_view(j0 + c);
       }
       if (passes == 1 && q > 16) {
-        CountBlock(from, gap, j0, b, lengths, outs, 0, (uint32_t{1} << digit) - 1,
+        CountBlock(from, gap, j0, b, lengths, outs, shift, (uint32_t{1} << digit) - 1,
                    counts);
         continue;
       }
@@ -514,15 +535,15 @@ void SortPhases(std::vector<Ranked>& items, uint32_t ranks, std::vector<Ranked>&
       const std::ptrdiff_t room = q + 1;
       buffer.resize(static_cast<std::size_t>(2 * room * b));
       for (std::ptrdiff_t t = 0; t <= q; ++t) {
-        const Ranked* row = from + j0 + t * gap;
+        const Item* row = from + j0 + t * gap;
         for (std::ptrdiff_t c = 0; c < b; ++c) {
           if (t < lengths[c]) buffer[static_cast<std::size_t>(2 * room * c + t)] = row[c];
         }
       }
       for (std::ptrdiff_t c = 0; c < b; ++c) {
-        Ranked* items_c = buffer.data() + 2 * room * c;
-        const Ranked* sorted =
-            RadixSort(items_c, items_c + room, lengths[c], bits, digit, counts);
+        Item* items_c = buffer.data() + 2 * room * c;
+        const Item* sorted =
+            RadixSort(items_c, items_c + room, lengths[c], bits, digit, counts, shift);
         for (std::ptrdiff_t t = 0; t < lengths[c]; ++t) outs[c][t] = sorted[t];
       }
     }
@@ -605,7 +626,9 @@ void ApplyOrderInPlace(const std::vector<ListNode*>& nodes, std::vector<Ranked>&
 // Arrays the sort reuses from list to list (a run sorts one list per area);
 // those of a large list are given back after its sort.
 struct SortScratch {
-  std::vector<Ranked> order, other, buffer;
+  std::vector<Ranked> order;
+  std::vector<uint32_t> narrow, narrow_other, narrow_buffer;
+  std::vector<uint64_t> wide, wide_other, wide_buffer;
   DistinctKeys distinct;
   std::vector<uint32_t> rank_of, sorted_ids, counts;
   std::vector<Contents> contents;
@@ -617,8 +640,12 @@ struct SortScratch {
     auto trim = [](auto& v) {
       if (v.capacity() > kKept) std::remove_reference_t<decltype(v)>().swap(v);
     };
-    trim(other);
-    trim(buffer);
+    trim(narrow);
+    trim(narrow_other);
+    trim(narrow_buffer);
+    trim(wide);
+    trim(wide_other);
+    trim(wide_buffer);
     trim(counts);
     trim(rank_of);
     trim(sorted_ids);
@@ -631,8 +658,6 @@ struct SortScratch {
       if (v.capacity() > kKept) std::remove_reference_t<decltype(v)>().swap(v);
     };
     trim(order);
-    trim(other);
-    trim(buffer);
     trim(rank_of);
     trim(sorted_ids);
     trim(counts);
@@ -754,8 +779,28 @@ void SortableList::FastShellSort() {
         order[p] = Ranked{static_cast<uint32_t>(p), items[p].index};
     }
   }
-  if (ranks != n && ranks > 1)
-    SortPhases(order, ranks, scratch.other, scratch.counts, scratch.buffer);
+  if (ranks != n && ranks > 1) {
+    // The phases on packed entries: rank above the index, in 32 bits when
+    // both fit.
+    const int shift = std::max(1, static_cast<int>(std::bit_width(n - 1)));
+    const int rank_bits = std::bit_width(ranks - 1);
+    auto run = [&](auto& packed, auto& other, auto& buffer) {
+      using Item = typename std::remove_reference_t<decltype(packed)>::value_type;
+      packed.resize(n);
+      for (std::size_t k = 0; k < n; ++k)
+        packed[k] = static_cast<Item>(Item{order[k].rank} << shift | order[k].index);
+      SortPhases(packed, ranks, shift, other, scratch.counts, buffer);
+      const Item mask = (Item{1} << shift) - 1;
+      for (std::size_t k = 0; k < n; ++k)
+        order[k] =
+            Ranked{RankOf(packed[k], shift), static_cast<uint32_t>(packed[k] & mask)};
+    };
+    if (shift + rank_bits <= 32) {
+      run(scratch.narrow, scratch.narrow_other, scratch.narrow_buffer);
+    } else {
+      run(scratch.wide, scratch.wide_other, scratch.wide_buffer);
+    }
+  }
   scratch.TrimPhases();
 
   // A list of a few hundred thousand nodes lies in the caches: its nodes are
