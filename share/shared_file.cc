@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/dos_path.h"
 #include "platform/exit.h"
 #include "share/wait.h"
 
@@ -194,6 +196,10 @@ bool LockHeader(SharedFile& f) {
     return true;
   }
   ReportFileError(f.file, "LOCK", result);
+  // The header is read without the lock: a fallback, so --strict fails.
+  platform::AddWarningOnce("Warning: " + platform::PathForMessage(f.file.OpenPath()) +
+                           ": its header could not be locked (LOCK Error " +
+                           std::to_string(result) + "); it was read without the lock");
   return false;
 }
 

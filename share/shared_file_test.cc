@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/testing/sim_platform.h"
 #include "share/wait.h"
@@ -184,10 +185,17 @@ TEST_F(SharedFileTest, HeldLockIsWaitedOut) {
 }
 
 TEST_F(SharedFileTest, LockNeverGrantedStillReadsTheHeader) {
+  platform::ClearWarnings();
   sim_.dos.lock_results.assign(46, 33);
   sim_.dos.lock_results.push_back(0);  // a 47th try would succeed: never made
   ASSERT_TRUE(OpenShared(file_));
   EXPECT_EQ(Output(), "LOCK Error 33 on file C:\\BBS\\FILEDIR.SL2\n");
+  // Read without the lock is a fallback: a warning, so that --strict fails.
+  EXPECT_EQ(platform::Warnings(),
+            std::vector<std::string>{
+                "Warning: C:\\BBS\\FILEDIR.SL2: its header could not be locked (LOCK "
+                "Error 33); it was read without the lock"});
+  platform::ClearWarnings();
   EXPECT_EQ(Waits(), 46);
   EXPECT_EQ(LockCalls(platform::kLockRegion), 46);
   EXPECT_EQ(LockCalls(platform::kUnlockRegion), 0);
