@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/console_display.h"
+#include "platform/host_output.h"
 #include "platform/windows_api.h"
 
 namespace platform {
@@ -45,6 +46,14 @@ class ConsoleScreen : public ConsoleCellDisplay {
             },
             ConsoleWindowSize, MonotonicMilliseconds) {}
   ~ConsoleScreen() override { Leave(); }
+
+  // Console text is shown as glyphs (control bytes included, so none reaches
+  // the console raw). Written to standard output, it lands in the console's
+  // own buffer, there when the screen is left.
+  bool WriteConsoleText(std::string_view text) override {
+    WriteStandardStream(StandardStream::kOutput, TerminalText(text));
+    return true;
+  }
 
   void Leave() override {
     if (buffer_ == INVALID_HANDLE_VALUE) return;
