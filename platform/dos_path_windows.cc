@@ -143,6 +143,18 @@ CurrentFolder HostCurrentFolder() {
     best_length = folder.size();
     best.depth = static_cast<int>(Components(here.substr(folder.size()), 0).size());
   }
+  // Otherwise the current folder's own drive, when no variable maps it
+  // elsewhere: on Windows the real drives are the DOS drives.
+  if (best.drive == 0 && here.size() >= 3 && IsDriveLetter(here[0]) && here[1] == ':' &&
+      IsSeparator(here[2])) {
+    const char letter = static_cast<char>(here[0] >= 'a' ? here[0] - 32 : here[0]);
+    std::optional<std::string> mapped = EnvironmentVariable(DriveVariable(letter));
+    if (!mapped || mapped->empty()) mapped = ConfiguredDrive(letter);
+    if (!mapped || mapped->empty()) {
+      best.drive = letter;
+      best.depth = static_cast<int>(Components(here.substr(3), 0).size());
+    }
+  }
   return best;
 }
 

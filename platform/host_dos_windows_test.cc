@@ -216,5 +216,21 @@ TEST(DosPathWindowsTest, DrivesAsTheyStandOrMappedAndNeverAboveTheRoot) {
   ClearWarnings();
 }
 
+TEST_F(HostDosWindowsTest, TheCurrentDriveIsAMappedOneHoldingTheFolderOrItsOwn) {
+  const fs::path before = fs::current_path();
+  fs::current_path(fs::path(root_) / "Bbs" / "Sub");
+  const CurrentFolder mapped = HostCurrentFolder();
+  EXPECT_EQ(mapped.drive, 'D');
+  EXPECT_EQ(mapped.depth, 2);
+  testing::SetEnvironment("WICKFOLD_DRIVE_D", std::nullopt);
+  const CurrentFolder own = HostCurrentFolder();
+  const std::string here = fs::current_path().string();
+  EXPECT_EQ(own.drive, here[0] >= 'a' ? here[0] - 32 : here[0]);
+  int depth = 0;
+  for (const auto& part : fs::current_path().relative_path()) depth += !part.empty();
+  EXPECT_EQ(own.depth, depth);
+  fs::current_path(before);
+}
+
 }  // namespace
 }  // namespace platform
