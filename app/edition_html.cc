@@ -9,6 +9,7 @@
 // The index comes before the areas but needs every area's count, so the
 // areas' sections wait in an anonymous temporary file (in memory where none
 // can be made) and follow the index when the tail is written.
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -256,10 +257,18 @@ class HtmlEdition : public EditionWriter {
     return support::StripChar(text, 'B', ' ');
   }
 
+  // The operator's header or footer. Its tabs stay, as the preformatted
+  // block shows them; other control bytes, which a page may not hold, are
+  // glyphs.
   static std::string Preformatted(const std::vector<std::string>& lines) {
     std::string out = "<pre>";
     for (const std::string& line : lines) {
-      AppendHtml(out, line);
+      for (std::size_t at = 0; at <= line.size();) {
+        const std::size_t tab = std::min(line.find('\t', at), line.size());
+        AppendHtml(out, std::string_view(line).substr(at, tab - at));
+        if (tab < line.size()) out += '\t';
+        at = tab + 1;
+      }
       out += '\n';
     }
     return out + "</pre>\n";

@@ -226,6 +226,14 @@ TEST_F(EditionTest, WebPageEscapesEveryTextAndIndexesTheAreas) {
   EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
 }
 
+// The operator's header keeps its tabs, which a preformatted block shows as
+// they are; other control bytes, which a page may not hold, show as glyphs.
+TEST_F(EditionTest, WebPageKeepsTheHeadersTabs) {
+  sim_.dos.AddFile("C:\\BBS\\TABS.TXT", "Name\tSize\x1B[1m\x01\r\n");
+  const std::string page = Write(EditionFormat::kHtml, "C:\\BBS\\TABS.TXT");
+  EXPECT_NE(page.find("<pre>Name\tSize←[1m☺\n</pre>"), std::string::npos);
+}
+
 TEST_F(EditionTest, JsonEditionHoldsTheWholeList) {
   const int32_t today = support::TodayJulian();
   const std::string text = Write(EditionFormat::kJson, "", today - 3);
