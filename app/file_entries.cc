@@ -173,6 +173,14 @@ bool HasEntry(const support::ListNode* node) {
   return node != nullptr && IsWholeEntry(node->payload, node->payloadSize);
 }
 
+int32_t EncodedRecordSize(const uint8_t* record) {
+  namespace fr = host::file_record;
+  return kEntryFixedSize + std::min<int32_t>(record[fr::kName], kNameCapacity) +
+         std::min<int32_t>(record[fr::kDescription], kDescriptionCapacity) +
+         std::min<int32_t>(record[fr::kExtra1], kExtraCapacity) +
+         std::min<int32_t>(record[fr::kExtra2], kExtraCapacity);
+}
+
 int32_t EncodeRecord(const uint8_t* record, uint8_t* out) {
   namespace fr = host::file_record;
   // Field by field, without building the entry's strings.
@@ -324,7 +332,6 @@ int32_t CollectArea() {
   FileEntryList& list = EntryList();
   RunTotals& t = Totals();
   int32_t n = share::RecordCount(host::DirectorySlot());
-  uint8_t payload[kLargestEntrySize];
   host::FileRecordReader records(n);
   while (const uint8_t* record = records.Next()) {
     platform::CheckBreak();
@@ -333,7 +340,10 @@ int32_t CollectArea() {
     // Counted before the entry is offered, so a file the list cannot take
     // still shows in the totals.
     CountLiveFile(Int32At(record + host::file_record::kSizeBlocks));
-    if (list.Add(payload, EncodeRecord(record, payload)) != 0) ++no_entry;
+    uint16_t added = 0;
+    if (uint8_t* room = list.AddInPlace(EncodedRecordSize(record), &added))
+      EncodeRecord(record, room);
+    if (added != 0) ++no_entry;
     ShowCounters(t.GrandFiles, t.GrandBytes, t.AreaFiles, t.AreaBytes);
   }
   return no_entry;

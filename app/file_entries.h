@@ -43,8 +43,10 @@ inline constexpr int kLargestEntrySize =
     kEntryFixedSize + kNameCapacity + kDescriptionCapacity + 2 * kExtraCapacity;
 // Encode into out (room for kLargestEntrySize bytes); both give the size.
 int32_t EncodeEntry(const FileEntry& e, uint8_t* out);
-// EncodeEntry(EntryFromRecord(record)) in one step.
+// EncodeEntry(EntryFromRecord(record)) in one step; EncodedRecordSize is
+// the size it will give.
 int32_t EncodeRecord(const uint8_t* record, uint8_t* out);
+int32_t EncodedRecordSize(const uint8_t* record);
 // The entry of a whole payload.
 FileEntry DecodeEntry(const uint8_t* in);
 // True when the bytes are a whole payload: texts within their capacities,

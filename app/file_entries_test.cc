@@ -120,6 +120,7 @@ TEST(FileEntriesTest, EntryFromRecordDecodesLittleEndianAndCutsToCapacity) {
   uint8_t fast[kLargestEntrySize];
   const int32_t size = EncodeEntry(e, slow);
   ASSERT_EQ(EncodeRecord(r.bytes, fast), size);
+  EXPECT_EQ(EncodedRecordSize(r.bytes), size);
   EXPECT_EQ(size, kEntryFixedSize + 12 + 40 + 60 + 3);
   EXPECT_EQ(std::memcmp(slow, fast, static_cast<std::size_t>(size)), 0);
   EXPECT_TRUE(IsWholeEntry(fast, size));

@@ -48,10 +48,22 @@ void SortableList::SwapNodes(ListNode* a, ListNode* b) {
 }
 
 uint16_t SortableList::Add(const void* payload, int32_t size) {
+  uint16_t result = 0;
+  uint8_t* room = AddNode(size, payload != nullptr, &result);
+  if (room != nullptr) std::memcpy(room, payload, static_cast<std::size_t>(size));
+  return result;
+}
+
+uint8_t* SortableList::AddInPlace(int32_t size, uint16_t* result) {
+  return AddNode(size, true, result);
+}
+
+uint8_t* SortableList::AddNode(int32_t size, bool bytes_given, uint16_t* result) {
   MemorySource& memory = TheMemorySource();
-  if (memory.LargestFreeBlock() < kListNodeSize) return 1;
+  *result = 1;
+  if (memory.LargestFreeBlock() < kListNodeSize) return nullptr;
   const bool room = memory.LargestFreeBlock() >= size;
-  const bool with_payload = room && size > 0 && payload != nullptr;
+  const bool with_payload = room && size > 0 && bytes_given;
   // The node and its payload share one block, the payload right after the
   // node: a walk along the list then reads memory in one stream.
   std::size_t bytes = sizeof(ListNode);
@@ -62,7 +74,7 @@ uint16_t SortableList::Add(const void* payload, int32_t size) {
     room_for_node = arena_.Allocate(sizeof(ListNode), alignof(ListNode));
     payload_placed = false;
   }
-  if (room_for_node == nullptr) return 1;
+  if (room_for_node == nullptr) return nullptr;
   auto* node = new (room_for_node) ListNode();
 
   if (current_ == nullptr) {
@@ -79,16 +91,14 @@ uint16_t SortableList::Add(const void* payload, int32_t size) {
   ++count_;
   sorted_ = false;
 
-  if (!room) return 2;
-  if (with_payload) {
-    if (!payload_placed) return 2;
-    node->payload = reinterpret_cast<uint8_t*>(node + 1);
-    std::memcpy(node->payload, payload, static_cast<std::size_t>(size));
-    if (size > largest_payload_) largest_payload_ = size;
-    node->payloadSize = size;
-  }
-  node->status = 0;
-  return 0;
+  *result = 2;
+  if (!room || (with_payload && !payload_placed)) return nullptr;
+  *result = 0;
+  if (!with_payload) return nullptr;
+  node->payload = reinterpret_cast<uint8_t*>(node + 1);
+  if (size > largest_payload_) largest_payload_ = size;
+  node->payloadSize = size;
+  return node->payload;
 }
 
 uint16_t SortableList::ReplacePayload(ListNode* node, const void* payload, int32_t size) {

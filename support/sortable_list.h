@@ -50,6 +50,10 @@ class SortableList {
 
   // 0 done, 1 no room for a node (nothing added), 2 node added without payload.
   uint16_t Add(const void* payload, int32_t size);
+  // Add with the payload written in place: makes room for size bytes, which
+  // the caller fills at once, and gives where they lie (nullptr unless
+  // *result is 0; a size of 0 or less adds a node without payload).
+  uint8_t* AddInPlace(int32_t size, uint16_t* result);
   // 0 done, 2 no room (node left without payload), 3 no node given.
   uint16_t ReplacePayload(ListNode* node, const void* payload, int32_t size);
   void FreePayload(ListNode* node);
@@ -96,6 +100,8 @@ class SortableList {
   // The same order in place, by the classic steps: no memory beyond the
   // nodes, for when the arrays of the fast sort cannot be had.
   void ShellSortInPlace();
+  // Add's steps; room for the payload when bytes_given and it fits.
+  uint8_t* AddNode(int32_t size, bool bytes_given, uint16_t* result);
   // A copy of size bytes in a fresh block of the list's, or nullptr.
   uint8_t* NewBlock(const void* bytes, int32_t size);
 
