@@ -58,7 +58,7 @@ constexpr int kPDownloads = 8;
 constexpr int kPDate = 12;
 constexpr int kPStatus = 15;
 constexpr int kPLengths = 16;  // name, description, extra line 1, extra line 2
-static_assert(kPLengths + 4 == kEntryFixedSize);
+static_assert(kPLengths + 4 == kEntryFixedSize);  // as IsWholeEntry reads them
 constexpr int kCapacities[4] = {kNameCapacity, kDescriptionCapacity, kExtraCapacity,
                                 kExtraCapacity};
 
@@ -158,20 +158,6 @@ int CompareKeys(const uint8_t* a, const uint8_t* b, char sort_type) {
 }
 
 }  // namespace
-
-bool IsWholeEntry(const uint8_t* payload, int32_t size) {
-  if (payload == nullptr || size < kEntryFixedSize) return false;
-  int32_t texts = 0;
-  for (int k = 0; k < 4; ++k) {
-    if (payload[kPLengths + k] > kCapacities[k]) return false;
-    texts += payload[kPLengths + k];
-  }
-  return size == kEntryFixedSize + texts;
-}
-
-bool HasEntry(const support::ListNode* node) {
-  return node != nullptr && IsWholeEntry(node->payload, node->payloadSize);
-}
 
 int32_t EncodedRecordSize(const uint8_t* record) {
   namespace fr = host::file_record;

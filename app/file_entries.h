@@ -52,8 +52,17 @@ FileEntry DecodeEntry(const uint8_t* in);
 // True when the bytes are a whole payload: texts within their capacities,
 // the size theirs. A node left without its payload (memory ran out) holds
 // none, and gets no line.
-bool IsWholeEntry(const uint8_t* payload, int32_t size);
-bool HasEntry(const support::ListNode* node);
+inline bool IsWholeEntry(const uint8_t* payload, int32_t size) {
+  if (payload == nullptr || size < kEntryFixedSize) return false;
+  const uint8_t* lengths = payload + kEntryFixedSize - 4;
+  if (lengths[0] > kNameCapacity || lengths[1] > kDescriptionCapacity ||
+      lengths[2] > kExtraCapacity || lengths[3] > kExtraCapacity)
+    return false;
+  return size == kEntryFixedSize + lengths[0] + lengths[1] + lengths[2] + lengths[3];
+}
+inline bool HasEntry(const support::ListNode* node) {
+  return node != nullptr && IsWholeEntry(node->payload, node->payloadSize);
+}
 
 // The per-area list of entries. Its order comes from the settings alone
 // (SortType, ReverseSort). A node left without its payload sorts below every
