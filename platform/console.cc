@@ -1,7 +1,8 @@
 #include "platform/console.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <unordered_map>
 
 #include "platform/exit.h"
 #include "platform/host_output.h"
@@ -22,7 +23,14 @@ class StdoutConsole : public Console {
 
 Console* g_console = nullptr;
 std::vector<std::string> g_warnings;
+// The pending warnings by the hash of their text, so that AddWarningOnce
+// does not compare with every one (one for each of a million areas).
+std::unordered_multimap<std::size_t, std::size_t> g_warning_index;
 std::size_t g_warning_count = 0;  // added since start, written or not
+
+std::size_t WarningHash(const std::string& text) {
+  return std::hash<std::string>{}(text);
+}
 
 }  // namespace
 
@@ -58,12 +66,15 @@ void ConsoleWriteLine(std::string_view text) {
 
 void AddWarning(const std::string& text) {
   g_warnings.push_back(text);
+  g_warning_index.emplace(WarningHash(text), g_warnings.size() - 1);
   ++g_warning_count;
 }
 
 void AddWarningOnce(const std::string& text) {
-  if (std::find(g_warnings.begin(), g_warnings.end(), text) == g_warnings.end())
-    AddWarning(text);
+  const auto [first, last] = g_warning_index.equal_range(WarningHash(text));
+  for (auto it = first; it != last; ++it)
+    if (g_warnings[it->second] == text) return;
+  AddWarning(text);
 }
 
 std::size_t WarningCount() { return g_warning_count; }
@@ -75,10 +86,12 @@ void FlushWarnings() {
   for (const std::string& w : g_warnings)
     WriteStandardStream(StandardStream::kError, (terminal ? TerminalText(w) : w) + "\n");
   g_warnings.clear();
+  g_warning_index.clear();
 }
 
 void ClearWarnings() {
   g_warnings.clear();
+  g_warning_index.clear();
   g_warning_count = 0;
 }
 
