@@ -721,13 +721,6 @@ void SortableList::ShellSortInPlace() {
   }
 }
 
-// The nodes' contents (payload reference, size, status) are taken out into an
-// array and put back once at the end in their sorted order (as references,
-// or as bytes when every block has one size; see below). One full sort by key either
-// settles the order (all keys differ) or ranks the keys, after which the phases compare
-// ranks alone. When every node has an order key, that one sort reads only the keys and
-// never reaches the payloads scattered on the heap.
-
 // One sort by key ranks the entries (equal keys, equal ranks); when no two
 // keys are equal that sort is the order, otherwise the shell sort's phases
 // run on the ranks. When every node has an order key, the keys are read once
