@@ -238,19 +238,20 @@ bool FileEntryList::WrongOrder(support::ListNode* a, support::ListNode* b, bool)
 bool FileEntryList::OrderKey(const support::ListNode* node, bool,
                              support::OrderKeyBytes& key) {
   const Settings& s = TheSettings();
-  key.fill(0);
+  // Built in two halves, then laid out big-endian: a sort asks this of
+  // every node.
+  uint64_t high = 0, low = 0;
   if (HasEntry(node)) {
     const uint8_t* p = node->payload;
-    key[0] = 1;
     switch (s.SortType) {
       case 'D':
-        std::copy_n(p + kPDate, 3, key.begin() + 1);
+        high = uint64_t{1} << 56 | uint64_t{p[kPDate]} << 48 |
+               uint64_t{p[kPDate + 1]} << 40 | uint64_t{p[kPDate + 2]} << 32;
         break;
       case 'T': {
         // Flipping the sign bit turns signed order into unsigned order.
-        uint32_t v = static_cast<uint32_t>(Int32At(p + kPDownloads)) ^ 0x80000000u;
-        for (int i = 0; i < 4; ++i)
-          key[static_cast<std::size_t>(1 + i)] = static_cast<uint8_t>(v >> (24 - 8 * i));
+        const uint32_t v = static_cast<uint32_t>(Int32At(p + kPDownloads)) ^ 0x80000000u;
+        high = uint64_t{1} << 56 | uint64_t{v} << 24;
         break;
       }
       default: {
@@ -258,14 +259,23 @@ bool FileEntryList::OrderKey(const support::ListNode* node, bool,
         // other, the longer one's next bytes are either above zero (it wins
         // there) or zeros (the length decides), so the prefix comes first.
         const std::string_view name = TextsOf(p).name;
-        std::copy_n(name.data(), name.size(), key.begin() + 1);
-        key[1 + kNameCapacity] = static_cast<uint8_t>(name.size());
+        uint8_t bytes[16] = {1};
+        std::memcpy(bytes + 1, name.data(),
+                    std::min<std::size_t>(name.size(), kNameCapacity));
+        bytes[1 + kNameCapacity] = static_cast<uint8_t>(name.size());
+        for (int i = 0; i < 8; ++i) high = high << 8 | bytes[i];
+        for (int i = 8; i < 16; ++i) low = low << 8 | bytes[i];
         break;
       }
     }
   }
   if (s.ReverseSort) {
-    for (uint8_t& b : key) b = static_cast<uint8_t>(255 - b);
+    high = ~high;
+    low = ~low;
+  }
+  for (int i = 0; i < 8; ++i) {
+    key[static_cast<std::size_t>(i)] = static_cast<uint8_t>(high >> (56 - 8 * i));
+    key[static_cast<std::size_t>(8 + i)] = static_cast<uint8_t>(low >> (56 - 8 * i));
   }
   return true;
 }
