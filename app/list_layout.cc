@@ -224,10 +224,13 @@ void CreateListFile(const std::string& list_file) {
     rc = dos.Create(g_list.temporary, &handle);
     if (rc != 0) g_list.temporary.clear();
   }
-  if (rc == 5 && !TheOptions().strict && IsExistingFile(g_list.target)) {
+  if (rc == 5 && IsExistingFile(g_list.target)) {
     // The folder takes no new file but the list itself may be written: it
-    // is rewritten in place, as it always was (not with --strict, which
-    // promises the old list stays whole when the run fails).
+    // is rewritten in place, as it always was, and a run that fails from
+    // here on leaves it short. Said on standard error; --strict stops before
+    // the old list is touched.
+    WarnRewrittenInPlace(list_file);
+    StopIfStrictAndWarned(true);
     rc = dos.Create(g_list.target, &handle);
   }
   if (rc != 0) platform::FatalError(rc, list_file);

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "app/file_entries.h"
+#include "app/options.h"
+#include "app/warnings.h"
+#include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/testing/sim_platform.h"
 #include "support/dates.h"
@@ -68,6 +71,7 @@ class ListFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     support::CreateDateNames();
+    platform::ClearWarnings();
     StartListLayout();
     sim_.dos.AddFolder("C:\\BBS");
   }
@@ -221,6 +225,26 @@ TEST_F(ListFileTest, AFolderThatTakesNoNewFileGetsTheListInPlace) {
   WriteListTail("", 0, 0);
   EXPECT_NE(sim_.dos.FileBytes("C:\\BBS\\ALL.TXT").find("For a total of 0 files"),
             std::string::npos);
+  EXPECT_EQ(sim_.dos.OpenHandles(), 0);
+  // A failed run would leave such a list short, so the run says so.
+  EXPECT_EQ(platform::Warnings(),
+            std::vector<std::string>{RewrittenInPlaceWarning("C:\\BBS\\ALL.TXT")});
+}
+
+// With --strict that warning stops the run before the old list is touched.
+TEST_F(ListFileTest, StrictLeavesAListThatWouldBeRewrittenInPlaceWhole) {
+  sim_.dos.AddFolder(TemporaryListName("C:\\BBS\\ALL.TXT"));
+  sim_.dos.AddFile("C:\\BBS\\ALL.TXT", "old");
+  Options strict;
+  strict.strict = true;
+  SetOptions(strict);
+  const int code = HaltCode([] {
+    CreateListFile("C:\\BBS\\ALL.TXT");
+    WriteListTail("", 0, 0);
+  });
+  SetOptions(Options{});
+  EXPECT_EQ(code, kStrictExit);
+  EXPECT_EQ(sim_.dos.FileBytes("C:\\BBS\\ALL.TXT"), "old");
   EXPECT_EQ(sim_.dos.OpenHandles(), 0);
 }
 

@@ -48,6 +48,16 @@ bool CheckOperatorFile(OperatorFile kind, const std::string& name) {
   return false;
 }
 
+std::string RewrittenInPlaceWarning(const std::string& list_file) {
+  return "Warning: the folder of the list file " + platform::PathForMessage(list_file) +
+         " takes no new file; the list is rewritten in place, and a run that fails "
+         "leaves it short";
+}
+
+void WarnRewrittenInPlace(const std::string& list_file) {
+  platform::AddWarningOnce(RewrittenInPlaceWarning(list_file));
+}
+
 std::string NoAreaListedWarning(const std::string& name) {
   return "Warning: the area list file " + platform::PathForMessage(name) +
          " names no area; listing every area";

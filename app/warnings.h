@@ -36,6 +36,12 @@ void StopIfStrictAndWarned(bool withheld);
 // What StopIfStrictAndWarned stopped: true when the new list was withheld.
 bool ListWithheld();
 
+// The list's folder takes no new file, so the list is rewritten in place:
+// "Warning: the folder of the list file C:\BBS\ALL.TXT takes no new file;
+// the list is rewritten in place, and a run that fails leaves it short".
+std::string RewrittenInPlaceWarning(const std::string& list_file);
+void WarnRewrittenInPlace(const std::string& list_file);
+
 // An argument after the settings file, which the run ignores.
 std::string ExtraArgumentWarning(const std::string& argument,
                                  const std::string& settings_file);
