@@ -7,6 +7,7 @@
 #define WICKFOLD_APP_EDITION_H_
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,9 @@ std::unique_ptr<EditionWriter> MakeEditionWriter(EditionFormat format);
 std::unique_ptr<EditionWriter> MakeTextEdition();
 std::unique_ptr<EditionWriter> MakeUtf8Edition();
 std::unique_ptr<EditionWriter> MakeHtmlEdition();
+// The web page with its areas waiting in `spool` (taken over; nullptr: in
+// memory) until the index is written.
+std::unique_ptr<EditionWriter> MakeHtmlEdition(std::FILE* spool);
 std::unique_ptr<EditionWriter> MakeJsonEdition();
 
 // --- Pieces the editions share (code page 437 text, no line ends) ----------

@@ -118,10 +118,15 @@ std::string Html(std::string_view cp437) {
   return out;
 }
 
-// Where the areas' sections wait for the index.
+// Where the areas' sections wait for the index: a temporary file, or memory
+// when none can be made or it fills up (a small /tmp) on the way.
 class Spool {
  public:
-  Spool() : file_(std::tmpfile()) {}
+  explicit Spool(std::FILE* file) : file_(file) {
+    // Unbuffered, so the file holds exactly what was written to it and a
+    // temporary that fills up can hand it over to memory.
+    if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
+  }
   ~Spool() {
     if (file_) std::fclose(file_);
   }
@@ -133,8 +138,11 @@ class Spool {
       memory_ += bytes;
       return;
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-      platform::FatalError(101, "the web page's temporary file");
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) {
+      spooled_ += bytes.size();
+      return;
+    }
+    ToMemory(bytes);
   }
   // Writes everything spooled into the list.
   void CopyToList() {
@@ -155,7 +163,26 @@ class Spool {
   }
 
  private:
+  // The temporary took only part of `bytes`: what it holds and the rest wait
+  // in memory from now on.
+  void ToMemory(const std::string& bytes) {
+    std::clearerr(file_);
+    long end = -1;
+    if (std::fseek(file_, 0, SEEK_END) == 0) end = std::ftell(file_);
+    const auto held = static_cast<std::size_t>(end);
+    if (end < 0 || held < spooled_ || held - spooled_ > bytes.size() ||
+        std::fseek(file_, 0, SEEK_SET) != 0)
+      platform::FatalError(101, "the web page's temporary file");
+    memory_.resize(held);
+    if (std::fread(memory_.data(), 1, held, file_) != held)
+      platform::FatalError(100, "the web page's temporary file");
+    memory_.append(bytes, held - spooled_);
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+
   std::FILE* file_;
+  std::size_t spooled_ = 0;  // bytes in the file
   std::string memory_;
 };
 
@@ -166,6 +193,8 @@ struct IndexItem {
 
 class HtmlEdition : public EditionWriter {
  public:
+  explicit HtmlEdition(std::FILE* spool) : spool_(spool) {}
+
   void Head(const EditionHead& head) override {
     const std::string title =
         head.systemName.empty() ? std::string("File list") : Html(head.systemName);
@@ -308,7 +337,11 @@ class HtmlEdition : public EditionWriter {
 }  // namespace
 
 std::unique_ptr<EditionWriter> MakeHtmlEdition() {
-  return std::make_unique<HtmlEdition>();
+  return std::make_unique<HtmlEdition>(std::tmpfile());
+}
+
+std::unique_ptr<EditionWriter> MakeHtmlEdition(std::FILE* spool) {
+  return std::make_unique<HtmlEdition>(spool);
 }
 
 }  // namespace app
