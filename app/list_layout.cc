@@ -19,7 +19,7 @@
 namespace app {
 namespace {
 
-constexpr std::size_t kBufferSize = 128 * 1024;
+constexpr std::size_t kBufferSize = 256 * 1024;
 const char* const kLineBreak = "\r\n";
 
 // The open file list: written to `temporary`, renamed to `target` at the end
