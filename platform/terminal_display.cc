@@ -76,6 +76,7 @@ std::string Ecma48Renderer::Render(CellGrid& grid, TerminalSize terminal) {
       !(backdrop == sent_backdrop_))
     valid_ = false;
   if (!valid_) sent_.assign(cell_count, Cell{});
+  rendered_all_ = !valid_;
 
   // Too small for the grid: only the summary line, on the top row.
   const bool compact = terminal.columns < grid.Columns() || terminal.rows < grid.Rows();
@@ -169,16 +170,20 @@ void TerminalDisplay::Flush() {
   if (redraw) renderer_.Invalidate();
   if (!AnyChanged() && !redraw && !(up_ && !(size_() == renderer_.RenderedSize())))
     return;
-  std::string update = renderer_.Render(*this, size_());
+  Send(renderer_.Render(*this, size_()));
+}
+
+void TerminalDisplay::Send(std::string update) {
   last_update_ = clock_();
   updated_once_ = true;
   if (update.empty()) return;
   if (!up_) {
     update.insert(0, EnterBytes());
     up_ = true;
-    console_lines_ = 0;
     kept_text_.clear();
   }
+  // Console text drawn over starts at the top again.
+  if (renderer_.RenderedAll()) console_row_ = 0;
   sink_(update);
   ++updates_;
   if (!(Backdrop() == shown_backdrop_) || updates_ == 1) Published();
@@ -201,9 +206,13 @@ std::string TerminalDisplay::SuspendBytes() const {
   return bytes;
 }
 
+// Without an alternate screen the kept text may still be on the terminal (a
+// settings error on the cleared screen): the terminal is cleared before it is
+// written again, so every line shows once.
 std::string TerminalDisplay::LeavingBytes() const {
   std::string bytes = SuspendBytes();
-  if (!caps_.HasAlternateScreen() && !(Backdrop() == Cell{' ', kDefaultColours}))
+  if (!caps_.HasAlternateScreen() &&
+      (!kept_text_.empty() || !(Backdrop() == Cell{' ', kDefaultColours})))
     bytes += kClearFromHome;
   bytes += kept_text_;
   return bytes;
@@ -214,24 +223,58 @@ void TerminalDisplay::Published() {
   if (leaving_) leaving_(up_ ? LeavingBytes() : std::string());
 }
 
-// On the alternate screen console lines run down from the top; before they
-// would scroll the screen they start at the top again, and the screen is
-// drawn again over them (they are kept for after it).
+// While the screen is up console lines run down from the top, below the
+// summary line of a small terminal, wherever the cursor was before: they
+// never scroll the screen under the cells the renderer keeps up to date.
+// Text that would go past the bottom row starts at the top again, on the
+// screen drawn whole once more (all of it is kept for after the screen).
 bool TerminalDisplay::WriteConsoleText(std::string_view text) {
   const std::string shown = TerminalText(text);
-  sink_(shown);
-  if (up_) {
-    kept_text_ += shown;
-    Published();
-    if (caps_.HasAlternateScreen()) {
-      console_lines_ += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-      if (console_lines_ >= size_().rows - 1) {
-        sink_(kCursorHome);
-        console_lines_ = 0;
-        redraw_ = true;
-      }
-    }
+  if (!up_) {
+    sink_(shown);
+    return true;
   }
+  TerminalSize size = renderer_.RenderedSize();
+  const auto advance = [&](int* row, int* column) {
+    for (char c : text) {
+      if (c == '\n') {
+        ++*row;
+        *column = 0;
+        continue;
+      }
+      if (*column >= size.columns) {  // the terminal wraps before this one
+        ++*row;
+        *column = 0;
+      }
+      ++*column;
+    }
+  };
+  const auto top = [&] {
+    const bool compact = size.columns < Columns() || size.rows < Rows();
+    return std::min(compact ? 2 : 1, std::max(size.rows, 1));
+  };
+  int row = console_row_, column = console_column_;
+  if (row != 0) advance(&row, &column);
+  if (console_row_ == 0 || row > size.rows) {
+    if (console_row_ != 0) {
+      renderer_.Invalidate();
+      Send(renderer_.Render(*this, size_()));
+      size = renderer_.RenderedSize();
+    }
+    std::string placed = "\x1b[";
+    placed += std::to_string(top());
+    placed += ";1H";
+    sink_(placed);
+    row = top();
+    column = 0;
+    advance(&row, &column);
+  }
+  sink_(shown);
+  console_row_ = row;
+  console_column_ = column;
+  if (row > size.rows) redraw_ = true;  // longer than the terminal: it scrolled
+  kept_text_ += shown;
+  Published();
   return true;
 }
 

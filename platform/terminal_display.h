@@ -60,12 +60,15 @@ class Ecma48Renderer {
   void Invalidate() { valid_ = false; }
   // The terminal size of the last render.
   TerminalSize RenderedSize() const { return sent_size_; }
+  // The last render sent every cell of the terminal.
+  bool RenderedAll() const { return rendered_all_; }
 
  private:
   std::vector<Cell> sent_;  // what the terminal shows, one per terminal cell
   TerminalSize sent_size_;
   Cell sent_backdrop_;
   bool valid_ = false;
+  bool rendered_all_ = false;
 };
 
 class TerminalDisplay : public CellGrid {
@@ -99,6 +102,7 @@ class TerminalDisplay : public CellGrid {
  private:
   std::string LeavingBytes() const;
   void Published();
+  void Send(std::string update);
 
   Sink sink_;
   SizeQuery size_;
@@ -112,8 +116,11 @@ class TerminalDisplay : public CellGrid {
   bool up_ = false;
   Cell shown_backdrop_;    // the backdrop the leaving bytes were made for
   std::string kept_text_;  // console text written while up
-  int console_lines_ = 0;  // line breaks written on the alternate screen
-  bool redraw_ = false;    // console text went over the screen: draw all again
+  // Where console text written while up has left the cursor (row 0: not
+  // placed since the screen was last drawn whole).
+  int console_row_ = 0;
+  int console_column_ = 0;
+  bool redraw_ = false;  // console text went over the screen: draw all again
 };
 
 // Asks every display that is up to draw all again at its next flush (the

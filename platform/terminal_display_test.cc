@@ -32,6 +32,16 @@ void ExpectShows(const VirtualTerminal& terminal, const CellGrid& grid, int colu
     }
 }
 
+// Rows first to last of the terminal show the grid's characters.
+void ExpectRowsShow(const VirtualTerminal& terminal, const CellGrid& grid, int first,
+                    int last) {
+  for (int row = first; row <= last; ++row)
+    for (int column = 1; column <= grid.Columns(); ++column)
+      ASSERT_EQ(terminal.At(column, row).glyph,
+                Cp437Glyph(grid.At(column, row).character))
+          << column << "," << row;
+}
+
 // A grid holding every character and many attributes.
 void FillWithEverything(CellGrid& grid) {
   int i = 0;
@@ -273,54 +283,102 @@ TEST(TerminalDisplay, LeavingTheAlternateScreenGivesTheTerminalBackThenTheKeptLi
 // Many console lines on the alternate screen never scroll the screen away:
 // before they would, they start at the top again and the next update draws
 // the whole screen again.
-TEST(TerminalDisplay, ConsoleLinesNeverScrollTheAlternateScreen) {
-  FakeDisplay fake({80, 25}, XtermCaps());
-  TerminalDisplay& display = fake.display;
-  display.FillScreen(31, static_cast<char>(176));
-  FillWithEverything(display);
-  display.Flush();
-  for (int i = 1; i <= 30; ++i)
-    display.WriteConsoleText("LOCK Error 33 on file " + std::to_string(i) + "\n");
-  fake.now += TerminalDisplay::kUpdateIntervalMs;
-  display.Flush();
-
-  VirtualTerminal terminal = TerminalWithAPrompt();
-  terminal.Feed(fake.All());
-  ExpectShows(terminal, display, 80, 25);
-  display.Leave();
-  terminal.Feed(fake.sent.back());
-  EXPECT_EQ(terminal.Errors(), std::vector<std::string>{});
-  // All kept, in order, after the earlier output (the main screen scrolls).
-  EXPECT_EQ(terminal.Line(1), "LOCK Error 33 on file 7");
-  EXPECT_EQ(terminal.Line(24), "LOCK Error 33 on file 30");
-}
-
-// Without an alternate screen nothing is switched; a status screen still up
-// is cleared on leaving and the kept lines start at the top; after the
-// cleared screen they follow where the cursor is.
-TEST(TerminalDisplay, WithoutAnAlternateScreenLeavingClearsAStatusScreenStillUp) {
-  for (bool cleared_first : {false, true}) {
-    FakeDisplay fake;
+TEST(TerminalDisplay, ConsoleLinesNeverScrollTheScreen) {
+  for (const bool alternate : {true, false}) {
+    FakeDisplay fake({80, 25}, alternate ? XtermCaps() : TerminalCaps{});
     TerminalDisplay& display = fake.display;
     display.FillScreen(31, static_cast<char>(176));
+    FillWithEverything(display);
     display.Flush();
-    display.WriteConsoleText("READ Error 100 on file C:\\X.SL2\n");
-    if (cleared_first) {
-      display.FillScreen(15, ' ');
-      display.Flush();
-    }
-    display.Leave();
+    for (int i = 1; i <= 30; ++i)
+      display.WriteConsoleText("LOCK Error 33 on file " + std::to_string(i) + "\n");
+    fake.now += TerminalDisplay::kUpdateIntervalMs;
+    display.Flush();
+
+    // The last lines, from the top, over the screen drawn again.
     VirtualTerminal terminal = TerminalWithAPrompt();
     terminal.Feed(fake.All());
     EXPECT_EQ(terminal.Errors(), std::vector<std::string>{});
-    EXPECT_EQ(terminal.Foreground(), 39);
-    for (int row = 1; row <= 25; ++row) {
-      // Cleared at the end of the list, the terminal keeps the cursor where the
-      // line left it; otherwise leaving clears and starts at the top.
-      const bool line = row == (cleared_first ? 4 : 1);
-      EXPECT_EQ(terminal.Line(row), line ? "READ Error 100 on file C:\\X.SL2" : "")
-          << row << " " << cleared_first;
-      EXPECT_EQ(ShownSgr(terminal.At(40, row)), "\x1b[39;49m") << row;
+    EXPECT_EQ(terminal.Glyphs(1, 1, 24), "LOCK Error 33 on file 25") << alternate;
+    EXPECT_EQ(terminal.Glyphs(1, 6, 24), "LOCK Error 33 on file 30") << alternate;
+    ExpectRowsShow(terminal, display, 7, 25);
+    display.Leave();
+    terminal.Feed(fake.sent.back());
+    EXPECT_EQ(terminal.Errors(), std::vector<std::string>{});
+    // All kept, in order (the main screen scrolls).
+    EXPECT_EQ(terminal.Line(1), "LOCK Error 33 on file 7") << alternate;
+    EXPECT_EQ(terminal.Line(24), "LOCK Error 33 on file 30") << alternate;
+  }
+}
+
+// Console lines written while the screen is up run down from the top (below
+// the summary line of a small terminal), wherever the shell left the cursor:
+// the screen never scrolls under the figures written into it.
+TEST(TerminalDisplay, ConsoleLinesLeaveTheScreenAndTheSummaryLineWhole) {
+  for (const bool alternate : {true, false})
+    for (const TerminalSize size : {TerminalSize{80, 25}, TerminalSize{60, 20}}) {
+      FakeDisplay fake(size, alternate ? XtermCaps() : TerminalCaps{});
+      TerminalDisplay& display = fake.display;
+      display.FillScreen(31, ' ');
+      display.PutText(1, 25, 31, std::string(80, static_cast<char>(176)));
+      display.SetCompactFields({{"", 46, 15, 8}, {"Files: ", 20, 6, 13}});
+      display.PutText(46, 15, 27, "UPLOADS ");
+      display.PutText(20, 6, 27, "9");
+      display.Flush();
+      display.WriteConsoleText("LOCK Error 33 on file C:\\SL\\X.SL2\n");
+      display.WriteConsoleText("READ Error 100 on file C:\\SL\\Y.SL2\n");
+      fake.now += TerminalDisplay::kUpdateIntervalMs;
+      display.PutText(20, 6, 27, "10");
+      display.Flush();
+
+      VirtualTerminal terminal(size.columns, size.rows);
+      for (int i = 0; i < 40; ++i)
+        terminal.Feed("earlier output\n");  // prompt at the bottom
+      terminal.Feed(fake.All());
+      EXPECT_EQ(terminal.Errors(), std::vector<std::string>{});
+      const bool compact = size.rows < 25;
+      const int first = compact ? 2 : 1;
+      EXPECT_EQ(terminal.Glyphs(1, first, 33), "LOCK Error 33 on file C:\\SL\\X.SL2")
+          << alternate << compact;
+      EXPECT_EQ(terminal.Glyphs(1, first + 1, 34), "READ Error 100 on file C:\\SL\\Y.SL2")
+          << alternate << compact;
+      if (compact) {
+        EXPECT_EQ(terminal.Line(1), "UPLOADS  Files: 10") << alternate;
+        for (int row = 4; row <= size.rows; ++row)
+          EXPECT_EQ(terminal.Line(row), "") << row;
+      } else {
+        ExpectRowsShow(terminal, display, 3, 25);
+      }
+    }
+}
+
+// Without an alternate screen nothing is switched; leaving clears the
+// terminal and the kept lines start at the top, once each, whether the
+// status screen is still up, was cleared after them, or never came.
+TEST(TerminalDisplay, WithoutAnAlternateScreenLeavingClearsAndWritesTheKeptLinesOnce) {
+  for (int screen_first : {31, 15}) {
+    for (bool cleared_first : {false, true}) {
+      FakeDisplay fake;
+      TerminalDisplay& display = fake.display;
+      display.FillScreen(static_cast<uint8_t>(screen_first),
+                         static_cast<char>(screen_first == 31 ? 176 : ' '));
+      display.Flush();
+      display.WriteConsoleText("READ Error 100 on file C:\\X.SL2\n");
+      if (cleared_first) {
+        display.FillScreen(15, ' ');
+        display.Flush();
+      }
+      display.Leave();
+      VirtualTerminal terminal = TerminalWithAPrompt();
+      terminal.Feed(fake.All());
+      EXPECT_EQ(terminal.Errors(), std::vector<std::string>{});
+      EXPECT_EQ(terminal.Foreground(), 39);
+      for (int row = 1; row <= 25; ++row) {
+        EXPECT_EQ(terminal.Line(row), row == 1 ? "READ Error 100 on file C:\\X.SL2" : "")
+            << row << " " << screen_first << " " << cleared_first;
+        EXPECT_EQ(ShownSgr(terminal.At(40, row)), "\x1b[39;49m") << row;
+      }
+      EXPECT_EQ(terminal.CursorRow(), 2);
     }
   }
 }
