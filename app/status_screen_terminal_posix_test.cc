@@ -281,9 +281,10 @@ TEST(StatusScreenOnPosixTerminal, LivesOnTheAlternateScreenAndGivesTheTerminalBa
     EXPECT_EQ(Colours(pane, 71, 25), "97/46");
     EXPECT_EQ(pane.Glyphs(1, 2, 1) + pane.Glyphs(6, 8, 1), "░░");
     EXPECT_EQ(Colours(pane, 6, 8), "37/40");  // shadow
-    // The area opened before the wait and its counters are on screen.
+    // The area opened before the wait and its counters are on screen (on a
+    // busy machine they may come an update after the first draw).
+    EXPECT_TRUE(run.PaneShows("ONE", 46, 15, 10, &pane)) << pane.Line(15);
     EXPECT_EQ(pane.Glyphs(20, 6, 1), "3");
-    EXPECT_EQ(pane.Glyphs(46, 15, 3), "ONE");
     EXPECT_EQ(Colours(pane, 20, 6), "96/44");
   }
   // After about a second the bottom line says what the run waits for.
