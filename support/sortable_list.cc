@@ -200,24 +200,24 @@ class DistinctKeys {
     keys_.clear();
     const std::size_t size =
         std::bit_ceil(std::clamp<std::size_t>(2 * entries, 64, 4096));
-    slots_.assign(size, kEmpty);
-    mask_ = size - 1;
+    slots_.assign(size, Slot{WideKey{0, 0}, kEmpty});
+    bits_ = std::countr_zero(size);
   }
 
   // The key's number: the count of distinct keys seen before its first sighting.
   uint32_t Insert(const WideKey& key) {
     if (2 * (keys_.size() + 1) > slots_.size()) Grow();
-    std::size_t at = Hash(key) & mask_;
-    for (;;) {
-      const uint32_t slot = slots_[at];
-      if (slot == kEmpty) {
+    const std::size_t mask = slots_.size() - 1;
+    // The key is kept in its slot, so a key seen before costs one look.
+    for (std::size_t at = Hash(key, bits_);; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (slot.id == kEmpty) {
         const auto id = static_cast<uint32_t>(keys_.size());
-        slots_[at] = id;
+        slot = Slot{key, id};
         keys_.push_back(Numbered{key, id});
         return id;
       }
-      if (keys_[slot].key == key) return slot;
-      at = (at + 1) & mask_;
+      if (slot.key == key) return slot.id;
     }
   }
   uint32_t Count() const { return static_cast<uint32_t>(keys_.size()); }
@@ -242,7 +242,7 @@ class DistinctKeys {
       std::vector<Numbered>().swap(keys_);
       std::vector<Numbered>().swap(spare_);
     }
-    if (slots_.capacity() > 65536) std::vector<uint32_t>().swap(slots_);
+    if (slots_.capacity() > 65536) std::vector<Slot>().swap(slots_);
   }
 
  private:
@@ -251,12 +251,16 @@ class DistinctKeys {
     uint32_t id;
   };
 
-  static std::size_t Hash(const WideKey& key) {
-    uint64_t x = key.high * 0x9E3779B97F4A7C15ULL ^ key.low;
-    x ^= x >> 31;
-    x *= 0xBF58476D1CE4E5B9ULL;
-    x ^= x >> 29;
-    return static_cast<std::size_t>(x);
+  struct Slot {
+    WideKey key;
+    uint32_t id;
+  };
+
+  // The top `bits` bits of a multiplicative hash.
+  static std::size_t Hash(const WideKey& key, int bits) {
+    const uint64_t x =
+        (key.high ^ (key.low * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
+    return static_cast<std::size_t>(x >> (64 - bits));
   }
 
   // Byte b (0 the most significant) of a key.
@@ -297,17 +301,18 @@ class DistinctKeys {
 
   void Grow() {
     const std::size_t size = std::max<std::size_t>(64, 2 * slots_.size());
-    slots_.assign(size, kEmpty);
-    mask_ = size - 1;
+    slots_.assign(size, Slot{WideKey{0, 0}, kEmpty});
+    bits_ = std::countr_zero(size);
+    const std::size_t mask = size - 1;
     for (const Numbered& n : keys_) {
-      std::size_t at = Hash(n.key) & mask_;
-      while (slots_[at] != kEmpty) at = (at + 1) & mask_;
-      slots_[at] = n.id;
+      std::size_t at = Hash(n.key, bits_);
+      while (slots_[at].id != kEmpty) at = (at + 1) & mask;
+      slots_[at] = Slot{n.key, n.id};
     }
   }
 
-  std::vector<uint32_t> slots_;
-  std::size_t mask_ = 0;
+  std::vector<Slot> slots_;
+  int bits_ = 6;
   std::vector<Numbered> keys_;
   std::vector<Numbered> spare_;
 };
