@@ -526,6 +526,18 @@ void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
       items.swap(other);
       continue;
     }
+    if (q == 2 && r == 0) {
+      // Chains of two (the first phase of an even count): one exchange each.
+      for (std::ptrdiff_t j = 0; j < gap; ++j) {
+        const Item a = from[j], b = from[j + gap];
+        const bool exchange = RankOf(a, shift) > RankOf(b, shift);
+        const View<Item> out = out_view(j);
+        out[0] = exchange ? b : a;
+        out[1] = exchange ? a : b;
+      }
+      items.swap(other);
+      continue;
+    }
     // Digits of the ranks: one pass when the chains are long enough for a
     // count over every rank, otherwise digits about as wide as the chains'
     // length is in bits.
