@@ -144,19 +144,7 @@ TEST(ReadDosboxConf, OnlyTheAutoexecSectionsCountAndAWarningNamesItsLine) {
 TEST(DosboxDrives, TheRunFindsItsBbsOnADriveMountedByDosboxPosix) {
   if (!platform::testing::PosixHost()) GTEST_SKIP() << "POSIX by nature";
   testing::ScratchFolder folder;
-  host::testing::FixtureBbs bbs;
-  bbs.config.dataPath = "C:\\SL\\DATA\\";
-  host::testing::FixtureArea area;
-  area.name = "UPLOADS";
-  area.path = "C:\\SL\\FILES\\";
-  area.description = "Uploads";
-  area.headerDescription = "New uploads";
-  host::testing::FixtureFile file;
-  file.name = "A.ZIP";
-  file.sizeBlocks = 8;
-  area.records = {file};
-  bbs.areas = {area};
-  host::testing::WriteBbs(folder.Path(), bbs);
+  host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs());
   folder.Write("WICKFOLD.CFG", "\r\nC:\\SL\\ALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
   folder.Write("dosbox.conf", "[autoexec]\r\nmount c \"" + folder.Path() +
                                   "\" -t dir\r\nmount d relative\r\nc:\r\n");

@@ -22,21 +22,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSettings = "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n";
 
+// One area of 40 files.
 host::testing::FixtureBbs Bbs(int16_t nodes) {
-  host::testing::FixtureBbs bbs;
-  bbs.config.dataPath = "C:\\SL\\DATA\\";
-  bbs.config.nodeCount = nodes;
-  host::testing::FixtureArea area;
-  area.name = "UPLOADS";
-  area.path = "C:\\SL\\FILES\\";
-  area.description = "Uploads";
-  area.headerDescription = "New uploads";
-  host::testing::FixtureFile file;
-  file.name = "A.ZIP";
-  file.sizeBlocks = 8;
-  for (int i = 0; i < 40; ++i) area.records.push_back(file);
-  bbs.areas = {area};
-  return bbs;
+  return host::testing::OneAreaBbs(nodes, 40);
 }
 
 // WICKFOLD_ENDINGS_PROGRAM runs the cases against another build (an earlier

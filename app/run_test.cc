@@ -78,24 +78,6 @@ TEST(Program, ExitCodesAndConsoleText) {
   }
 }
 
-// A one-area BBS under the scratch folder, reached through drive C:.
-host::testing::FixtureBbs SmallBbs(int16_t nodes) {
-  host::testing::FixtureBbs bbs;
-  bbs.config.dataPath = "C:\\SL\\DATA\\";
-  bbs.config.nodeCount = nodes;
-  host::testing::FixtureArea area;
-  area.name = "UPLOADS";
-  area.path = "C:\\SL\\FILES\\";
-  area.description = "Uploads";
-  area.headerDescription = "New uploads";
-  host::testing::FixtureFile file;
-  file.name = "A.ZIP";
-  file.sizeBlocks = 8;
-  area.records = {file};
-  bbs.areas = {area};
-  return bbs;
-}
-
 testing::ProgramResult RunIn(const testing::ScratchFolder& folder,
                              const std::vector<std::string>& arguments = {},
                              int interrupt_after_ms = -1, int interrupt_signal = SIGINT) {
@@ -108,7 +90,7 @@ testing::ProgramResult RunIn(const testing::ScratchFolder& folder,
 
 TEST(Program, SettingsErrorsWithAHostEndWithExitCodeOne) {
   testing::ScratchFolder folder;
-  host::testing::WriteBbs(folder.Path(), SmallBbs(1));
+  host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs(1));
   struct Case {
     std::vector<std::string> arguments;
     std::string settings;  // written as WICKFOLD.CFG unless empty
@@ -158,7 +140,7 @@ TEST(Program, WarnsOnStandardErrorAboutOperatorFilesThatWillNotServe) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     testing::ScratchFolder folder;
-    host::testing::WriteBbs(folder.Path(), SmallBbs(1));
+    host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs(1));
     folder.Write("HERE.LST", "UPLOADS\r\n");
     folder.Write("UNIX.LST", "UPLOADS\nGAMES\n");
     folder.Write("NOTE.LST", "# the areas\nUPLOADS\nGAMES\n");
@@ -178,7 +160,7 @@ TEST(Program, WarnsOnStandardErrorAboutOperatorFilesThatWillNotServe) {
 TEST(Program, CtrlCWhileWaitingForABusyFileEndsWith255AndNoListPosix) {
   if (!platform::testing::PosixHost()) GTEST_SKIP() << "POSIX by nature";
   testing::ScratchFolder folder;
-  host::testing::WriteBbs(folder.Path(), SmallBbs(2));
+  host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs(2));
   folder.Write("WICKFOLD.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
   // Another node holds the directory's header, so the run waits on it.
   const std::string directory = folder.Path() + "/SL/FILES/UPLOADS.SL2";
@@ -202,7 +184,7 @@ TEST(Program, TerminationSignalsWhileWaitingLeaveThePreviousListAndNoTemporaryPo
   for (int signal_number : signals) {
     SCOPED_TRACE(signal_number);
     testing::ScratchFolder folder;
-    host::testing::WriteBbs(folder.Path(), SmallBbs(2));
+    host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs(2));
     folder.Write("WICKFOLD.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
     folder.Write("ALL.TXT", "the previous list\r\n");
     const int held = testing::HoldHeaderLock(folder.Path() + "/SL/FILES/UPLOADS.SL2");
@@ -223,7 +205,7 @@ TEST(Program, TerminationSignalsWhileWaitingLeaveThePreviousListAndNoTemporaryPo
 // writes a temporary of its own, both succeed, and the list is whole.
 TEST(Program, TwoRunsAtOnceBothWriteAWholeList) {
   testing::ScratchFolder folder;
-  host::testing::FixtureBbs bbs = SmallBbs(1);
+  host::testing::FixtureBbs bbs = host::testing::OneAreaBbs(1);
   bbs.areas[0].records.clear();
   for (int i = 0; i < 20000; ++i) {
     host::testing::FixtureFile file;

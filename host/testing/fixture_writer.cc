@@ -210,4 +210,21 @@ void WriteBytes(const std::string& path, const Bytes& bytes) {
   if (!out) throw std::runtime_error("cannot write fixture " + path);
 }
 
+FixtureBbs OneAreaBbs(int16_t nodes, int files) {
+  FixtureBbs bbs;
+  bbs.config.dataPath = "C:\\SL\\DATA\\";
+  bbs.config.nodeCount = nodes;
+  FixtureArea area;
+  area.name = "UPLOADS";
+  area.path = "C:\\SL\\FILES\\";
+  area.description = "Uploads";
+  area.headerDescription = "New uploads";
+  FixtureFile file;
+  file.name = "A.ZIP";
+  file.sizeBlocks = 8;
+  area.records.assign(static_cast<std::size_t>(files), file);
+  bbs.areas = {area};
+  return bbs;
+}
+
 }  // namespace host::testing

@@ -133,6 +133,11 @@ std::string HostPathUnder(const std::string& root, const std::string& dosPath);
 // (relative stored paths) or with the drive mapped to root.
 void WriteBbs(const std::string& root, const FixtureBbs& bbs);
 
+// The smallest whole BBS for a run of the program: data path C:\SL\DATA\,
+// one area UPLOADS in C:\SL\FILES\ ("Uploads", header "New uploads")
+// holding `files` records of A.ZIP, 8 blocks each, on a board of `nodes`.
+FixtureBbs OneAreaBbs(int16_t nodes = 1, int files = 1);
+
 void WriteBytes(const std::string& path, const Bytes& bytes);
 
 }  // namespace host::testing
