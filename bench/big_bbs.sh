@@ -44,6 +44,8 @@ make_bbs() {
   local root=$1 areas=$2 records=$3
   shift 3
   "$generator" --areas "$areas" --records "$records" "$@" "$root" >/dev/null
+  # Written back before anything is timed, so that neither side pays for it.
+  sync
 }
 
 run_program() { (cd "$root" && WICKFOLD_DRIVE_C="$root" exec "$wickfold" >/dev/null 2>&1); }
