@@ -105,7 +105,15 @@ class TerminalRun {
     LetGo();
     if (!root_.empty()) {
       std::system((tmux_ + " kill-server >/dev/null 2>&1").c_str());
-      std::filesystem::remove_all(root_);
+      // The pane's shell may still be writing into the folder as it goes
+      // (its exit code): try again until the folder is gone, never throw.
+      std::error_code error;
+      WaitFor(
+          [&] {
+            std::filesystem::remove_all(root_, error);
+            return !error;
+          },
+          5);
     }
   }
   TerminalRun(const TerminalRun&) = delete;
