@@ -175,4 +175,16 @@ std::string DataPathRefusalText(DataPathRefusal why) {
   return "";
 }
 
+int HostPathPair(const std::string& from, const std::string& to, std::string* source,
+                 std::string* target) {
+  int error = 0;
+  std::optional<std::string> host_from = HostPath(from, &error);
+  if (!host_from) return error;
+  std::optional<std::string> host_to = HostPath(to, &error);
+  if (!host_to) return error;
+  *source = std::move(*host_from);
+  *target = std::move(*host_to);
+  return 0;
+}
+
 }  // namespace platform

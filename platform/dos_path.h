@@ -24,6 +24,10 @@ namespace platform {
 // (3 for an unmapped drive or a folder on the way that does not exist).
 // Every file the program opens or creates goes through this mapping.
 std::optional<std::string> HostPath(const std::string& dos_path, int* error);
+// The host paths of both names of a rename: 0, or the DOS error of the
+// first that cannot be reached.
+int HostPathPair(const std::string& from, const std::string& to, std::string* source,
+                 std::string* target);
 
 // The environment variable that maps a drive letter ("WICKFOLD_DRIVE_C").
 std::string DriveVariable(char letter);

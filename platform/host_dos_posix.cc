@@ -226,27 +226,9 @@ int HostDos::FindFirst(const std::string& path, uint8_t attribute_mask,
   return 0;
 }
 
-namespace {
-
-// The host paths of both names of a rename; 0, or the DOS error of the first
-// that cannot be reached.
-int HostPaths(const std::string& from, const std::string& to, std::string* source,
-              std::string* target) {
-  int error = 0;
-  std::optional<std::string> host_from = HostPath(from, &error);
-  if (!host_from) return error;
-  std::optional<std::string> host_to = HostPath(to, &error);
-  if (!host_to) return error;
-  *source = std::move(*host_from);
-  *target = std::move(*host_to);
-  return 0;
-}
-
-}  // namespace
-
 int HostDos::Rename(const std::string& from, const std::string& to) {
   std::string source, target;
-  if (int error = HostPaths(from, to, &source, &target)) return error;
+  if (int error = HostPathPair(from, to, &source, &target)) return error;
   struct stat info;
   if (lstat(target.c_str(), &info) == 0) return 5;  // DOS never replaces a file here
   if (std::rename(source.c_str(), target.c_str()) != 0)

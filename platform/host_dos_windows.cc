@@ -261,18 +261,6 @@ int HostDos::FindFirst(const std::string& path, uint8_t attribute_mask,
 
 namespace {
 
-int HostPaths(const std::string& from, const std::string& to, std::string* source,
-              std::string* target) {
-  int error = 0;
-  std::optional<std::string> host_from = HostPath(from, &error);
-  if (!host_from) return error;
-  std::optional<std::string> host_to = HostPath(to, &error);
-  if (!host_to) return error;
-  *source = std::move(*host_from);
-  *target = std::move(*host_to);
-  return 0;
-}
-
 // How long a replace waits for a reader that holds the old list open without
 // delete sharing (a BBS node sending it to a caller) before it gives up.
 constexpr auto kReplaceWait = std::chrono::seconds(5);
@@ -282,7 +270,7 @@ constexpr auto kReplaceRetry = std::chrono::milliseconds(100);
 
 int HostDos::Rename(const std::string& from, const std::string& to) {
   std::string source, target;
-  if (int error = HostPaths(from, to, &source, &target)) return error;
+  if (int error = HostPathPair(from, to, &source, &target)) return error;
   if (Attributes(target) != INVALID_FILE_ATTRIBUTES) return 5;  // DOS never replaces
   if (!MoveFileExW(Wide(source).c_str(), Wide(target).c_str(), 0)) {
     const DWORD error = GetLastError();
