@@ -36,23 +36,6 @@ std::string ReadFile(const fs::path& path) {
   return bytes.str();
 }
 
-// One area with one file, under the folder, reached through drive C:.
-host::testing::FixtureBbs OneAreaBbs() {
-  host::testing::FixtureBbs bbs;
-  bbs.config.dataPath = "C:\\SL\\DATA\\";
-  host::testing::FixtureArea area;
-  area.name = "UPLOADS";
-  area.path = "C:\\SL\\FILES\\";
-  area.description = "Uploads";
-  area.headerDescription = "New uploads";
-  host::testing::FixtureFile file;
-  file.name = "A.ZIP";
-  file.sizeBlocks = 8;
-  area.records = {file};
-  bbs.areas = {area};
-  return bbs;
-}
-
 // Runs the program in the folder; with a shell line, through /bin/sh -c
 // line, which ends by exec'ing the program (so "$$" in the line is the
 // program's process number).
@@ -99,7 +82,7 @@ TEST(HostileFilesPosix, APlantedLinkOrFileUnderTheOldTemporaryNameIsLeftAlone) {
     SCOPED_TRACE(c.what);
     testing::ScratchFolder folder;
     const fs::path root(folder.Path());
-    host::testing::WriteBbs(folder.Path(), OneAreaBbs());
+    host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs());
     folder.Write("WICKFOLD.CFG", kSettings);
     folder.Write("VICTIM.TXT", "secret\n");
     fs::permissions(root / "VICTIM.TXT", fs::perms::owner_read | fs::perms::owner_write);
@@ -144,7 +127,7 @@ TEST(HostileFilesPosix, AListLinkOfAnotherAccountToAFileNotItsOwnIsReplacedItsel
     SCOPED_TRACE(c.what);
     testing::ScratchFolder folder;
     const fs::path root(folder.Path());
-    host::testing::WriteBbs(folder.Path(), OneAreaBbs());
+    host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs());
     folder.Write("WICKFOLD.CFG", kSettings);
     folder.Write("TARGET.TXT", "secret\n");
     ASSERT_EQ(chown((root / "TARGET.TXT").c_str(), c.file_owner, c.file_owner), 0);
@@ -177,7 +160,7 @@ TEST(HostileFilesPosix, AListLinkOfAnotherAccountToAFileNotItsOwnIsReplacedItsel
 TEST(HostileFilesPosix, ARunKilledOutrightLeavesNoTemporary) {
   testing::ScratchFolder folder;
   const fs::path root(folder.Path());
-  host::testing::FixtureBbs bbs = OneAreaBbs();
+  host::testing::FixtureBbs bbs = host::testing::OneAreaBbs();
   bbs.config.nodeCount = 2;  // the header lock another node holds is waited for
   host::testing::WriteBbs(folder.Path(), bbs);
   folder.Write("WICKFOLD.CFG", kSettings);
@@ -199,7 +182,7 @@ TEST(HostileFilesPosix, ARunKilledOutrightLeavesNoTemporary) {
 TEST(HostileFilesPosix, StaleTemporariesOfTheListGoAndNothingElse) {
   testing::ScratchFolder folder;
   const fs::path root(folder.Path());
-  host::testing::WriteBbs(folder.Path(), OneAreaBbs());
+  host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs());
   folder.Write("WICKFOLD.CFG", kSettings);
   folder.Write("VICTIM.TXT", "secret\n");
   const std::set<std::string> stale = {"ALL.TXT.4242.$$$", "ALL.TXT.0A1B2C3D4E5F.$$$",
@@ -338,7 +321,7 @@ TEST(HostileFilesPosix, PipesWhereHostFilesShouldBeCountAsMissingAndNeverWait) {
       SCOPED_TRACE(std::string(c.file) + (writer ? " with a writer" : ""));
       testing::ScratchFolder folder;
       const fs::path root(folder.Path());
-      host::testing::WriteBbs(folder.Path(), OneAreaBbs());
+      host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs());
       folder.Write("WICKFOLD.CFG", kSettings);
       fs::remove(root / c.file);
       ASSERT_EQ(mkfifo((root / c.file).c_str(), 0666), 0);
@@ -362,7 +345,7 @@ TEST(HostileFilesPosix, PipesWhereHostFilesShouldBeCountAsMissingAndNeverWait) {
 TEST(HostileFilesPosix, CtrlCEndsARunThatWaitsOnAPipeWith255AndAFedPipeIsRead) {
   testing::ScratchFolder folder;
   const fs::path root(folder.Path());
-  host::testing::WriteBbs(folder.Path(), OneAreaBbs());
+  host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs());
   ASSERT_EQ(mkfifo((root / "PIPE.CFG").c_str(), 0666), 0);
   const int held = open((root / "PIPE.CFG").c_str(), O_RDWR);
   ASSERT_GE(held, 0);
@@ -397,7 +380,7 @@ TEST(HostileFilesPosix, CtrlCEndsARunThatWaitsOnAPipeWith255AndAFedPipeIsRead) {
 TEST(HostileFilesPosix, ADamagedCatalogueHeaderIsWarnedAboutAndFailsUnderStrict) {
   testing::ScratchFolder folder;
   const fs::path root(folder.Path());
-  host::testing::WriteBbs(folder.Path(), OneAreaBbs());
+  host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs());
   folder.Write("WICKFOLD.CFG", kSettings);
   const fs::path tree = root / "SL/DATA/FILEDIR.SL2";
   std::string bytes = ReadFile(tree);
@@ -447,7 +430,7 @@ TEST(HostileFilesPosix, FilesThatGetNoLineForLackOfMemoryAreCountedAndTold) {
   if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves the address space";
   testing::ScratchFolder folder;
   const fs::path root(folder.Path());
-  host::testing::FixtureBbs bbs = OneAreaBbs();
+  host::testing::FixtureBbs bbs = host::testing::OneAreaBbs();
   bbs.areas[0].writeDirectory = false;
   host::testing::WriteBbs(folder.Path(), bbs);
   // A million one-byte records: each a live file with no name and no size,
