@@ -140,7 +140,7 @@ int HostDos::Write(Handle handle, const void* buffer, uint32_t count, uint32_t* 
     ssize_t put = write(handle, bytes + *done, count - *done);
     if (put < 0) {
       if (errno == EINTR) {
-        CheckBreak();  // Ctrl-C ends the run also in a read that waits
+        CheckBreak();  // Ctrl-C ends the run also in a write that waits
         continue;
       }
       return DosErrorFromErrno(errno);
