@@ -158,13 +158,6 @@ void SortableList::Sort(uint8_t key, bool ascending) {
 
 namespace {
 
-// An entry during the phases: its key's rank among the distinct keys (equal
-// keys, equal ranks) and where it stood before the sort.
-struct Ranked {
-  uint32_t rank;
-  uint32_t index;
-};
-
 // An order key as two big-endian halves, so that unsigned byte-string order
 // is the order of the pair.
 struct WideKey {
@@ -578,88 +571,55 @@ void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
   }
 }
 
-// What a node carries, moved as SwapNodes would move it.
-struct Contents {
-  uint8_t* payload;
-  int32_t payloadSize;
-  uint8_t status;
-};
-
-Contents Take(const ListNode* node) {
-  return {node->payload, node->payloadSize, node->status};
-}
-
-void Put(ListNode* node, const Contents& c) {
-  node->payload = c.payload;
-  node->payloadSize = c.payloadSize;
-  node->status = c.status;
-}
-
-// Gives the nodes, in list order, the contents of the entries `order` names
-// (node p gets what node order[p].index carried). The contents are first
-// taken out in one walk, then put back in another, so the nodes are visited
-// in memory order and only the small array of contents is read at random.
-void ApplyOrder(ListNode* first, const std::vector<Ranked>& order,
-                std::vector<Contents>& contents) {
-  contents.clear();
-  contents.reserve(order.size());
-  for (ListNode* node = first; node != nullptr && contents.size() < order.size();
-       node = node->next) {
-    contents.push_back(Take(node));
+// Gives node p (nodes[p], the list in order) what node sources[p] carried:
+// its payload, size and status, as SwapNodes would move them. One walk in
+// list order does it: before node p gets its new contents, its own go into
+// its links, which nothing reads until the second walk puts them back. A
+// node's contents are then at hand whether it was reached already or not,
+// and each step reads one node the sources name, known well ahead, so those
+// reads can be fetched early instead of one after the other.
+void ApplySources(const std::vector<ListNode*>& nodes,
+                  const std::vector<uint32_t>& sources) {
+  const std::size_t n = std::min(nodes.size(), sources.size());
+  if (n == 0) return;
+  constexpr std::size_t kAhead = 8;
+  ListNode* const before = nodes[0]->prev;
+  ListNode* const after = nodes[n - 1]->next;
+  for (std::size_t p = 0; p < n; ++p) {
+    if (p + kAhead < n) Prefetch(nodes[sources[p + kAhead]]);
+    ListNode* const to = nodes[p];
+    ListNode* const from = nodes[sources[p]];
+    // Kept in the links: the payload, then the size and status together.
+    to->prev = reinterpret_cast<ListNode*>(to->payload);
+    to->next = reinterpret_cast<ListNode*>(
+        static_cast<std::uintptr_t>(static_cast<uint32_t>(to->payloadSize)) |
+        static_cast<std::uintptr_t>(to->status) << 32);
+    // A node reached already (this one included) has its contents in its
+    // links; one still ahead has them in place.
+    const bool reached = sources[p] <= p;
+    const auto kept = reinterpret_cast<std::uintptr_t>(from->next);
+    uint8_t* const payload = reinterpret_cast<uint8_t*>(from->prev);
+    const int32_t size = from->payloadSize;
+    const uint8_t status = from->status;
+    to->payload = reached ? payload : from->payload;
+    to->payloadSize = reached ? static_cast<int32_t>(static_cast<uint32_t>(kept)) : size;
+    to->status = reached ? static_cast<uint8_t>(kept >> 32) : status;
   }
-  std::size_t p = 0;
-  for (ListNode* node = first; node != nullptr && p < order.size();
-       node = node->next, ++p)
-    Put(node, contents[order[p].index]);
-}
-
-// The same in place: node p gets what node order[p].index carried, the
-// permutation followed cycle by cycle with the nodes a few steps ahead
-// fetched early (order is used up). It needs no copy of the contents, and
-// suits a list whose nodes fit in the processor's caches.
-void ApplyOrderInPlace(const std::vector<ListNode*>& nodes, std::vector<Ranked>& order) {
-  constexpr uint32_t kDone = std::numeric_limits<uint32_t>::max();
-  constexpr int kAhead = 16;
-  for (std::size_t start = 0; start < order.size(); ++start) {
-    if (order[start].index == kDone) continue;
-    if (order[start].index == start) {
-      order[start].index = kDone;
-      continue;
-    }
-    const Contents first = Take(nodes[start]);
-    std::size_t ahead = start;
-    for (int k = 0; k < kAhead && order[ahead].index != kDone; ++k) {
-      ahead = order[ahead].index;
-      Prefetch(nodes[ahead]);
-    }
-    std::size_t at = start;
-    for (;;) {
-      if (order[ahead].index != kDone) {
-        ahead = order[ahead].index;
-        Prefetch(nodes[ahead]);
-      }
-      const std::size_t from = order[at].index;
-      order[at].index = kDone;
-      if (from == start) {
-        Put(nodes[at], first);
-        break;
-      }
-      Put(nodes[at], Take(nodes[from]));
-      at = from;
-    }
+  for (std::size_t p = 0; p < n; ++p) {
+    nodes[p]->prev = p > 0 ? nodes[p - 1] : before;
+    nodes[p]->next = p + 1 < n ? nodes[p + 1] : after;
   }
 }
+static_assert(sizeof(std::uintptr_t) >= 8, "a node's links keep a size and a status");
 
 // Arrays the sort reuses from list to list (a run sorts one list per area);
 // those of a large list are given back after its sort.
 struct SortScratch {
-  std::vector<Ranked> order;
-  std::vector<uint32_t> narrow, narrow_other, narrow_buffer;
+  std::vector<ListNode*> nodes;
+  std::vector<uint32_t> sources, narrow_other, narrow_buffer;
   std::vector<uint64_t> wide, wide_other, wide_buffer;
   DistinctKeys distinct;
   std::vector<uint32_t> rank_of, sorted_ids, counts;
-  std::vector<Contents> contents;
-  std::vector<ListNode*> nodes;
 
   // Gives back what the phases used, before the nodes get their contents.
   void TrimPhases() {
@@ -667,7 +627,6 @@ struct SortScratch {
     auto trim = [](auto& v) {
       if (v.capacity() > kKept) std::remove_reference_t<decltype(v)>().swap(v);
     };
-    trim(narrow);
     trim(narrow_other);
     trim(narrow_buffer);
     trim(wide);
@@ -684,13 +643,9 @@ struct SortScratch {
     auto trim = [](auto& v) {
       if (v.capacity() > kKept) std::remove_reference_t<decltype(v)>().swap(v);
     };
-    trim(order);
-    trim(rank_of);
-    trim(sorted_ids);
-    trim(counts);
-    trim(contents);
+    TrimPhases();
     trim(nodes);
-    distinct.Trim();
+    trim(sources);
   }
 };
 
@@ -705,7 +660,8 @@ SortScratch& Scratch() {
 // when memory runs short the list is still whole and is sorted in place.
 void SortableList::ShellSort() {
   // What the fast sort's arrays take per node, at most.
-  constexpr int64_t kBytesPerNode = 3 * sizeof(Ranked) + 2 * sizeof(NodeItem);
+  constexpr int64_t kBytesPerNode =
+      sizeof(ListNode*) + 3 * sizeof(uint64_t) + 2 * sizeof(NodeItem);
   if (TheMemorySource().LargestFreeBlock() < count_ * kBytesPerNode) {
     ShellSortInPlace();
     return;
@@ -751,37 +707,43 @@ void SortableList::FastShellSort() {
     SortScratch& scratch;
     ~TrimAfter() { scratch.Trim(); }
   } trim_after{scratch};
-  std::vector<Ranked>& order = scratch.order;
-  order.resize(n);
+  // The nodes in list order, and where each one's entry stood before the
+  // sort, read once along the list. The walk reads memory in the order the
+  // nodes were made, so the nodes a few hundred bytes on are asked for early.
+  std::vector<ListNode*>& nodes = scratch.nodes;
+  std::vector<uint32_t>& sources = scratch.sources;
+  nodes.clear();
+  nodes.reserve(n);
+  sources.resize(n);
   bool keyed = true;
   uint32_t ranks = 0;
   DistinctKeys& distinct = scratch.distinct;
   distinct.Reset(n);
   OrderKeyBytes key{};
-  std::size_t i = 0;
-  for (ListNode* node = first_; node != nullptr && i < n; node = node->next, ++i) {
-    if (!OrderKey(node, ascending_, key)) {
-      keyed = false;
-      break;
+  for (ListNode* node = first_; node != nullptr && nodes.size() < n; node = node->next) {
+    Prefetch(
+        reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(node) + 1024));
+    if (keyed && !OrderKey(node, ascending_, key)) keyed = false;
+    if (keyed) {
+      const WideKey wide{BigEndianAt(key.data()), BigEndianAt(key.data() + 8)};
+      sources[nodes.size()] = distinct.Insert(wide);  // the key's number, for now
     }
-    const WideKey wide{BigEndianAt(key.data()), BigEndianAt(key.data() + 8)};
-    order[i] = Ranked{distinct.Insert(wide), static_cast<uint32_t>(i)};
+    nodes.push_back(node);
   }
+  if (nodes.size() < n) return;  // the count and the links disagree: left as it is
   if (keyed) {
     ranks = distinct.Count();
     distinct.Rank(scratch.rank_of, scratch.sorted_ids);
     if (ranks == n) {
       // All keys differ, so entry i's key is key number i.
-      for (std::size_t p = 0; p < n; ++p)
-        order[p] = Ranked{static_cast<uint32_t>(p), scratch.sorted_ids[p]};
+      std::copy(scratch.sorted_ids.begin(), scratch.sorted_ids.end(), sources.begin());
     } else {
-      for (Ranked& r : order) r.rank = scratch.rank_of[r.rank];
+      for (uint32_t& s : sources) s = scratch.rank_of[s];
     }
   } else {
     std::vector<NodeItem> items;
     items.reserve(n);
-    for (ListNode* node = first_; node != nullptr && items.size() < n;
-         node = node->next) {
+    for (ListNode* node : nodes) {
       items.push_back(NodeItem{node->payload, node->payloadSize, node->status,
                                static_cast<uint32_t>(items.size())});
     }
@@ -791,52 +753,42 @@ void SortableList::FastShellSort() {
     uint32_t rank = 0;
     for (std::size_t k = 0; k < items.size(); ++k) {
       if (k > 0 && greater(items[k], items[k - 1])) ++rank;
-      order[items[k].index] = Ranked{rank, items[k].index};
+      sources[items[k].index] = rank;
     }
     ranks = items.empty() ? 0 : rank + 1;
     if (ranks == n) {
-      for (std::size_t p = 0; p < n; ++p)
-        order[p] = Ranked{static_cast<uint32_t>(p), items[p].index};
+      for (std::size_t p = 0; p < n; ++p) sources[p] = items[p].index;
     }
   }
-  if (ranks != n && ranks > 1) {
+  // Now sources holds each entry's rank, or (all ranks distinct) the order.
+  if (ranks <= 1) {
+    // One key for all: nothing moves.
+    sources.clear();
+  } else if (ranks != n) {
     // The phases on packed entries: rank above the index, in 32 bits when
     // both fit.
     const int shift = std::max(1, static_cast<int>(std::bit_width(n - 1)));
     const int rank_bits = std::bit_width(ranks - 1);
-    auto run = [&](auto& packed, auto& other, auto& buffer) {
-      using Item = typename std::remove_reference_t<decltype(packed)>::value_type;
-      packed.resize(n);
-      for (std::size_t k = 0; k < n; ++k)
-        packed[k] = static_cast<Item>(Item{order[k].rank} << shift | order[k].index);
-      SortPhases(packed, ranks, shift, other, scratch.counts, buffer);
-      const Item mask = (Item{1} << shift) - 1;
-      for (std::size_t k = 0; k < n; ++k)
-        order[k] =
-            Ranked{RankOf(packed[k], shift), static_cast<uint32_t>(packed[k] & mask)};
-    };
     if (shift + rank_bits <= 32) {
-      run(scratch.narrow, scratch.narrow_other, scratch.narrow_buffer);
+      for (std::size_t k = 0; k < n; ++k)
+        sources[k] = sources[k] << shift | static_cast<uint32_t>(k);
+      SortPhases(sources, ranks, shift, scratch.narrow_other, scratch.counts,
+                 scratch.narrow_buffer);
+      const uint32_t mask = (uint32_t{1} << shift) - 1;
+      for (uint32_t& s : sources) s &= mask;
     } else {
-      run(scratch.wide, scratch.wide_other, scratch.wide_buffer);
+      std::vector<uint64_t>& wide = scratch.wide;
+      wide.resize(n);
+      for (std::size_t k = 0; k < n; ++k) wide[k] = uint64_t{sources[k]} << shift | k;
+      SortPhases(wide, ranks, shift, scratch.wide_other, scratch.counts,
+                 scratch.wide_buffer);
+      const uint64_t mask = (uint64_t{1} << shift) - 1;
+      for (std::size_t k = 0; k < n; ++k)
+        sources[k] = static_cast<uint32_t>(wide[k] & mask);
     }
   }
   scratch.TrimPhases();
-
-  // A list of a few hundred thousand nodes lies in the caches: its nodes are
-  // given their contents in place, with no copy of them. A larger one is
-  // walked twice in memory order, its contents copied out between.
-  constexpr std::size_t kInPlaceLimit = std::size_t{1} << 18;
-  if (n <= kInPlaceLimit) {
-    scratch.nodes.clear();
-    scratch.nodes.reserve(n);
-    for (ListNode* node = first_; node != nullptr && scratch.nodes.size() < n;
-         node = node->next)
-      scratch.nodes.push_back(node);
-    ApplyOrderInPlace(scratch.nodes, order);
-  } else {
-    ApplyOrder(first_, order, scratch.contents);
-  }
+  ApplySources(nodes, sources);
 }
 
 }  // namespace support

@@ -55,6 +55,17 @@ class ItemList : public SortableList {
     return ids;
   }
 
+  // The nodes in list order, by their links forward; empty when walking
+  // back from the last node does not give the same nodes reversed.
+  std::vector<const ListNode*> Nodes() const {
+    std::vector<const ListNode*> forward, backward;
+    for (const ListNode* n = First(); n != nullptr; n = n->next) forward.push_back(n);
+    for (const ListNode* n = Last(); n != nullptr; n = n->prev) backward.push_back(n);
+    std::reverse(backward.begin(), backward.end());
+    if (forward != backward) return {};
+    return forward;
+  }
+
   int64_t comparisons = 0;
 
  protected:
@@ -137,7 +148,10 @@ TEST(SortableListTest, FastSortGivesTheLiteralOrder) {
               fast.AddItem(input[static_cast<std::size_t>(i)], i);
             }
             LiteralSort(literal, ascending);
+            const std::vector<const ListNode*> nodes = fast.Nodes();
             fast.Sort(1, ascending);
+            // The contents move; the nodes and their links stay.
+            ASSERT_EQ(fast.Nodes(), nodes);
             ASSERT_EQ(fast.Texts(), literal.Texts())
                 << "size " << size << " key range " << key_range << " shape " << shape
                 << (ascending ? " ascending" : " descending")
@@ -155,10 +169,10 @@ TEST(SortableListTest, FastSortGivesTheLiteralOrder) {
   EXPECT_EQ(cases, 2160);
 }
 
-// Past a few hundred thousand nodes the contents are copied out and put back
-// in two walks: every node still ends with its own entry's payload and
-// status, in order, equal keys in the order the shell sort leaves them (the
-// same for a list sorted twice from the same start).
+// A list larger than the processor's caches: every node still ends with its
+// own entry's payload and status, in order, equal keys in the order the shell
+// sort leaves them (the same for a list sorted twice from the same start),
+// and the nodes and their links are where they were.
 TEST(SortableListTest, ALargeListEndsInOrderWithEveryNodesContents) {
   std::mt19937 random(99);
   std::uniform_int_distribution<int32_t> key(1, 50);
@@ -170,7 +184,10 @@ TEST(SortableListTest, ALargeListEndsInOrderWithEveryNodesContents) {
     list.keys = true;
     for (std::size_t i = 0; i < keys.size(); ++i)
       list.AddItem(keys[i], static_cast<int32_t>(i));
+    const std::vector<const ListNode*> nodes = list.Nodes();
+    ASSERT_EQ(nodes.size(), keys.size());
     list.Sort(1, true);
+    ASSERT_EQ(list.Nodes(), nodes);
     std::vector<int32_t> ids;
     int32_t last_key = 0;
     for (ListNode* n = list.First(); n != nullptr; n = list.Next(n)) {
