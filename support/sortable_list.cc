@@ -410,36 +410,78 @@ void InsertionSort(Item* items, std::ptrdiff_t length, int shift) {
 // of them.
 constexpr std::ptrdiff_t kBlock = 8;
 
-// One counting pass by a digit of the rank over the chains j0 ... j0 + b - 1
+// A counting pass by a digit of the rank over the chains j0 ... j0 + b - 1
 // read in place (entry t of chain j at from[j + t gap]); chain k has
-// lengths[k] entries (the first ones may be one longer) and goes to outs[k].
+// lengths[k] entries (the first ones may be one longer). Its counts lie at
+// counts + k width: first a 0, then how many entries have each digit. Every
+// chain of the block has an entry at steps below `common`; at step `common`
+// only the longer ones.
 template <class Item>
-void CountBlock(const Item* from, std::ptrdiff_t gap, std::ptrdiff_t j0, std::ptrdiff_t b,
-                const std::ptrdiff_t* lengths, const View<Item>* outs, int shift,
-                uint32_t mask, std::vector<uint32_t>& counts) {
+void CountRows(const Item* from, std::ptrdiff_t gap, std::ptrdiff_t j0, std::ptrdiff_t b,
+               const std::ptrdiff_t* lengths, int shift, uint32_t mask,
+               uint32_t* counts) {
   const std::size_t width = std::size_t{mask} + 2;
-  counts.assign(width * static_cast<std::size_t>(b), 0u);
   const std::ptrdiff_t common = lengths[b - 1];
   auto digit = [&](Item r) { return static_cast<uint32_t>(r >> shift) & mask; };
-  for (std::ptrdiff_t t = 0; t <= common; ++t) {
+  for (std::ptrdiff_t t = 0; t < common; ++t) {
+    const Item* row = from + j0 + t * gap;
+    for (std::ptrdiff_t k = 0; k < b; ++k)
+      ++counts[static_cast<std::size_t>(k) * width + digit(row[k]) + 1];
+  }
+  for (std::ptrdiff_t k = 0; k < b && common < lengths[k]; ++k)
+    ++counts[static_cast<std::size_t>(k) * width + digit(from[j0 + common * gap + k]) +
+             1];
+}
+
+// The counts of one chain made where each digit's entries start.
+inline void StartsFromCounts(uint32_t* counts, std::size_t width) {
+  for (std::size_t d = 1; d < width; ++d) counts[d] += counts[d - 1];
+}
+
+// The entries of the chains CountRows counted, each to where its digit's
+// next entry goes in its chain (outs[k]). Afterwards each chain's numbers
+// are where each digit's entries end: the start of the next digit.
+template <class Item>
+void ScatterRows(const Item* from, std::ptrdiff_t gap, std::ptrdiff_t j0,
+                 std::ptrdiff_t b, const std::ptrdiff_t* lengths, const View<Item>* outs,
+                 int shift, uint32_t mask, uint32_t* starts) {
+  const std::size_t width = std::size_t{mask} + 2;
+  const std::ptrdiff_t common = lengths[b - 1];
+  auto digit = [&](Item r) { return static_cast<uint32_t>(r >> shift) & mask; };
+  for (std::ptrdiff_t t = 0; t < common; ++t) {
     const Item* row = from + j0 + t * gap;
     for (std::ptrdiff_t k = 0; k < b; ++k) {
-      if (t < lengths[k])
-        ++counts[static_cast<std::size_t>(k) * width + digit(row[k]) + 1];
+      const Item r = row[k];
+      outs[k][starts[static_cast<std::size_t>(k) * width + digit(r)]++] = r;
     }
   }
-  for (std::ptrdiff_t k = 0; k < b; ++k) {
-    uint32_t* c = counts.data() + static_cast<std::size_t>(k) * width;
-    for (std::size_t d = 1; d < width; ++d) c[d] += c[d - 1];
+  for (std::ptrdiff_t k = 0; k < b && common < lengths[k]; ++k) {
+    const Item r = from[j0 + common * gap + k];
+    outs[k][starts[static_cast<std::size_t>(k) * width + digit(r)]++] = r;
   }
-  for (std::ptrdiff_t t = 0; t <= common; ++t) {
-    const Item* row = from + j0 + t * gap;
-    for (std::ptrdiff_t k = 0; k < b; ++k) {
-      if (t < lengths[k]) {
-        const Item r = row[k];
-        outs[k][counts[static_cast<std::size_t>(k) * width + digit(r)]++] = r;
-      }
+}
+
+// How many digits' counts a phase keeps for all its chains at once (4 bytes
+// each): enough for the chains of the late phases, few against the entries.
+constexpr std::size_t kKeptCounts = std::size_t{1} << 18;
+
+// Where each digit's entries start in each of `gap` chains, from the ends
+// a phase of `previous_gap` chains left (previous_gap a multiple of gap):
+// each chain now is the chains of the previous phase that lie at its own
+// place modulo gap, and how many of each digit a chain holds does not
+// depend on its order. In place: chain j's numbers go to j width.
+inline void StartsFromPreviousEnds(uint32_t* table, std::size_t width,
+                                   std::ptrdiff_t previous_gap, std::ptrdiff_t gap) {
+  for (std::ptrdiff_t j = 0; j < gap; ++j) {
+    uint32_t* to = table + static_cast<std::size_t>(j) * width;
+    // The previous phase's ends are the starts one digit on.
+    for (std::size_t d = width - 1; d > 0; --d) {
+      uint32_t sum = to[d - 1];
+      for (std::ptrdiff_t other = j + gap; other < previous_gap; other += gap)
+        sum += table[static_cast<std::size_t>(other) * width + d - 1];
+      to[d] = sum;
     }
+    to[0] = 0;
   }
 }
 
@@ -481,7 +523,7 @@ Item* RadixSort(Item* items, Item* spare, std::ptrdiff_t length, int bits, int d
 template <class Item>
 void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
                 std::vector<Item>& other, std::vector<uint32_t>& counts,
-                std::vector<Item>& buffer) {
+                std::vector<uint32_t>& table, std::vector<Item>& buffer) {
   const auto n = static_cast<std::ptrdiff_t>(items.size());
   const int bits = std::bit_width(ranks - 1);
   struct Phase {
@@ -495,6 +537,10 @@ void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
   }
 
   other.resize(items.size());
+  // The counts a counting phase kept for all its chains: how many chains
+  // (0 for none) and the numbers per chain.
+  std::ptrdiff_t kept_gap = 0;
+  std::size_t kept_width = 0;
   for (std::size_t k = 0; k < phases.size(); ++k) {
     const std::ptrdiff_t gap = phases[k].gap;
     // Written chain after chain when the next phase merges them two by two.
@@ -509,6 +555,7 @@ void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
                                : View<Item>{to + j, gap};
     };
     if (phases[k].merge) {
+      kept_gap = 0;
       const std::ptrdiff_t pq = n / (2 * gap), pr = n % (2 * gap);
       for (std::ptrdiff_t j = 0; j < gap; ++j) {
         const std::ptrdiff_t length = q + (j < r ? 1 : 0), odd_chain = j + gap;
@@ -520,13 +567,20 @@ void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
       continue;
     }
     if (q == 2 && r == 0) {
+      kept_gap = 0;
       // Chains of two (the first phase of an even count): one exchange each.
-      for (std::ptrdiff_t j = 0; j < gap; ++j) {
+      // Laid out chain after chain when the next phase merges (the usual
+      // case), so the two entries go side by side. The exchange is done
+      // with a mask: equal keys make a branch on it unpredictable.
+      const std::ptrdiff_t step = chain_after_chain ? 1 : gap;
+      Item* out = to;
+      const std::ptrdiff_t advance = chain_after_chain ? 2 : 1;
+      for (std::ptrdiff_t j = 0; j < gap; ++j, out += advance) {
         const Item a = from[j], b = from[j + gap];
-        const bool exchange = RankOf(a, shift) > RankOf(b, shift);
-        const View<Item> out = out_view(j);
-        out[0] = exchange ? b : a;
-        out[1] = exchange ? a : b;
+        const Item swap = static_cast<Item>(
+            (a ^ b) & (Item{0} - static_cast<Item>(RankOf(a, shift) > RankOf(b, shift))));
+        out[0] = a ^ swap;
+        out[step] = b ^ swap;
       }
       items.swap(other);
       continue;
@@ -538,6 +592,23 @@ void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
         std::max(4, static_cast<int>(std::bit_width(static_cast<uint64_t>(q))));
     const int passes = std::max(1, (bits + widest - 1) / widest);
     const int digit = std::max(1, (bits + passes - 1) / passes);
+    // A counting phase whose counts for all its chains fit keeps them, so
+    // that a next phase whose chains are unions of these (its gap divides
+    // this one) has its counts without reading the entries.
+    const std::size_t count_width = (std::size_t{1} << digit) + 1;
+    const bool keep_counts = passes == 1 && q > 16 &&
+                             static_cast<std::size_t>(gap) * count_width <= kKeptCounts;
+    bool counted = false;
+    if (keep_counts) {
+      if (kept_gap > 0 && kept_gap % gap == 0 && kept_width == count_width) {
+        StartsFromPreviousEnds(table.data(), count_width, kept_gap, gap);
+        counted = true;
+      } else {
+        table.assign(static_cast<std::size_t>(gap) * count_width, 0u);
+      }
+    }
+    kept_gap = keep_counts ? gap : 0;
+    kept_width = count_width;
     for (std::ptrdiff_t j0 = 0; j0 < gap; j0 += kBlock) {
       const std::ptrdiff_t b = std::min(kBlock, gap - j0);
       std::ptrdiff_t lengths[kBlock];
@@ -547,8 +618,24 @@ void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
         outs[c] = out_view(j0 + c);
       }
       if (passes == 1 && q > 16) {
-        CountBlock(from, gap, j0, b, lengths, outs, shift, (uint32_t{1} << digit) - 1,
-                   counts);
+        const uint32_t mask = (uint32_t{1} << digit) - 1;
+        const std::size_t width = std::size_t{mask} + 2;
+        uint32_t* starts;
+        if (keep_counts) {
+          starts = table.data() + static_cast<std::size_t>(j0) * width;
+          if (!counted) {
+            CountRows(from, gap, j0, b, lengths, shift, mask, starts);
+            for (std::ptrdiff_t c = 0; c < b; ++c)
+              StartsFromCounts(starts + static_cast<std::size_t>(c) * width, width);
+          }
+        } else {
+          counts.assign(width * static_cast<std::size_t>(b), 0u);
+          starts = counts.data();
+          CountRows(from, gap, j0, b, lengths, shift, mask, starts);
+          for (std::ptrdiff_t c = 0; c < b; ++c)
+            StartsFromCounts(starts + static_cast<std::size_t>(c) * width, width);
+        }
+        ScatterRows(from, gap, j0, b, lengths, outs, shift, mask, starts);
         continue;
       }
       // Gathered side by side, sorted chain by chain, written out.
@@ -612,6 +699,31 @@ void ApplySources(const std::vector<ListNode*>& nodes,
 }
 static_assert(sizeof(std::uintptr_t) >= 8, "a node's links keep a size and a status");
 
+// What a node carries, moved as SwapNodes would move it.
+struct Contents {
+  uint8_t* payload;
+  int32_t payloadSize;
+  uint8_t status;
+};
+
+// The same for a list too large for the processor's caches, where reading
+// nodes at random waits on memory: the contents are copied out in list order
+// into one small array, which is what is then read at random.
+void ApplySourcesByCopy(const std::vector<ListNode*>& nodes,
+                        const std::vector<uint32_t>& sources,
+                        std::vector<Contents>& contents) {
+  const std::size_t n = std::min(nodes.size(), sources.size());
+  contents.resize(n);
+  for (std::size_t i = 0; i < n; ++i)
+    contents[i] = Contents{nodes[i]->payload, nodes[i]->payloadSize, nodes[i]->status};
+  for (std::size_t p = 0; p < n; ++p) {
+    const Contents& c = contents[sources[p]];
+    nodes[p]->payload = c.payload;
+    nodes[p]->payloadSize = c.payloadSize;
+    nodes[p]->status = c.status;
+  }
+}
+
 // Arrays the sort reuses from list to list (a run sorts one list per area);
 // those of a large list are given back after its sort.
 struct SortScratch {
@@ -619,7 +731,8 @@ struct SortScratch {
   std::vector<uint32_t> sources, narrow_other, narrow_buffer;
   std::vector<uint64_t> wide, wide_other, wide_buffer;
   DistinctKeys distinct;
-  std::vector<uint32_t> rank_of, sorted_ids, counts;
+  std::vector<uint32_t> rank_of, sorted_ids, counts, table;
+  std::vector<Contents> contents;
 
   // Gives back what the phases used, before the nodes get their contents.
   void TrimPhases() {
@@ -633,6 +746,7 @@ struct SortScratch {
     trim(wide_other);
     trim(wide_buffer);
     trim(counts);
+    trim(table);
     trim(rank_of);
     trim(sorted_ids);
     distinct.Trim();
@@ -646,6 +760,7 @@ struct SortScratch {
     TrimPhases();
     trim(nodes);
     trim(sources);
+    trim(contents);
   }
 };
 
@@ -773,14 +888,14 @@ void SortableList::FastShellSort() {
       for (std::size_t k = 0; k < n; ++k)
         sources[k] = sources[k] << shift | static_cast<uint32_t>(k);
       SortPhases(sources, ranks, shift, scratch.narrow_other, scratch.counts,
-                 scratch.narrow_buffer);
+                 scratch.table, scratch.narrow_buffer);
       const uint32_t mask = (uint32_t{1} << shift) - 1;
       for (uint32_t& s : sources) s &= mask;
     } else {
       std::vector<uint64_t>& wide = scratch.wide;
       wide.resize(n);
       for (std::size_t k = 0; k < n; ++k) wide[k] = uint64_t{sources[k]} << shift | k;
-      SortPhases(wide, ranks, shift, scratch.wide_other, scratch.counts,
+      SortPhases(wide, ranks, shift, scratch.wide_other, scratch.counts, scratch.table,
                  scratch.wide_buffer);
       const uint64_t mask = (uint64_t{1} << shift) - 1;
       for (std::size_t k = 0; k < n; ++k)
@@ -788,7 +903,14 @@ void SortableList::FastShellSort() {
     }
   }
   scratch.TrimPhases();
-  ApplySources(nodes, sources);
+  // A list of a few hundred thousand nodes lies in the caches: its nodes are
+  // given their contents through their own links, with no copy of them.
+  constexpr std::size_t kInPlaceLimit = std::size_t{1} << 18;
+  if (n <= kInPlaceLimit || sources.empty()) {
+    ApplySources(nodes, sources);
+  } else {
+    ApplySourcesByCopy(nodes, sources, scratch.contents);
+  }
 }
 
 }  // namespace support
