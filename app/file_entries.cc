@@ -27,20 +27,33 @@ int32_t Int32At(const uint8_t* p) {
   return static_cast<int32_t>(v);
 }
 
+// Written out byte by byte, so that the compiler makes each one load or
+// store (a loop it leaves as eight steps: a million entries pay for it).
 void PutInt32(uint8_t* p, int32_t value) {
-  uint32_t v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+  const auto v = static_cast<uint32_t>(value);
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+  p[2] = static_cast<uint8_t>(v >> 16);
+  p[3] = static_cast<uint8_t>(v >> 24);
 }
 
 int64_t Int64At(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
+  const uint64_t v = uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16 |
+                     uint64_t{p[3]} << 24 | uint64_t{p[4]} << 32 | uint64_t{p[5]} << 40 |
+                     uint64_t{p[6]} << 48 | uint64_t{p[7]} << 56;
   return static_cast<int64_t>(v);
 }
 
 void PutInt64(uint8_t* p, int64_t value) {
-  uint64_t v = static_cast<uint64_t>(value);
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+  const auto v = static_cast<uint64_t>(value);
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+  p[2] = static_cast<uint8_t>(v >> 16);
+  p[3] = static_cast<uint8_t>(v >> 24);
+  p[4] = static_cast<uint8_t>(v >> 32);
+  p[5] = static_cast<uint8_t>(v >> 40);
+  p[6] = static_cast<uint8_t>(v >> 48);
+  p[7] = static_cast<uint8_t>(v >> 56);
 }
 
 // A length-prefixed string field of the given capacity; the length byte is
@@ -238,45 +251,42 @@ bool FileEntryList::WrongOrder(support::ListNode* a, support::ListNode* b, bool)
 bool FileEntryList::OrderKey(const support::ListNode* node, bool,
                              support::OrderKeyBytes& key) {
   const Settings& s = TheSettings();
-  // Built in two halves, then laid out big-endian: a sort asks this of
-  // every node.
-  uint64_t high = 0, low = 0;
+  // Laid out byte by byte: a sort asks this of every node.
+  uint8_t bytes[16] = {};
   if (HasEntry(node)) {
     const uint8_t* p = node->payload;
+    bytes[0] = 1;
     switch (s.SortType) {
       case 'D':
-        high = uint64_t{1} << 56 | uint64_t{p[kPDate]} << 48 |
-               uint64_t{p[kPDate + 1]} << 40 | uint64_t{p[kPDate + 2]} << 32;
+        bytes[1] = p[kPDate];
+        bytes[2] = p[kPDate + 1];
+        bytes[3] = p[kPDate + 2];
         break;
       case 'T': {
         // Flipping the sign bit turns signed order into unsigned order.
         const uint32_t v = static_cast<uint32_t>(Int32At(p + kPDownloads)) ^ 0x80000000u;
-        high = uint64_t{1} << 56 | uint64_t{v} << 24;
+        bytes[1] = static_cast<uint8_t>(v >> 24);
+        bytes[2] = static_cast<uint8_t>(v >> 16);
+        bytes[3] = static_cast<uint8_t>(v >> 8);
+        bytes[4] = static_cast<uint8_t>(v);
         break;
       }
       default: {
         // Zero padding then the length: where one name is a prefix of the
         // other, the longer one's next bytes are either above zero (it wins
         // there) or zeros (the length decides), so the prefix comes first.
-        const std::string_view name = TextsOf(p).name;
-        uint8_t bytes[16] = {1};
-        std::memcpy(bytes + 1, name.data(),
-                    std::min<std::size_t>(name.size(), kNameCapacity));
-        bytes[1 + kNameCapacity] = static_cast<uint8_t>(name.size());
-        for (int i = 0; i < 8; ++i) high = high << 8 | bytes[i];
-        for (int i = 8; i < 16; ++i) low = low << 8 | bytes[i];
+        const std::size_t length = p[kPLengths];
+        CopyShort(bytes + 1, p + kEntryFixedSize,
+                  std::min<std::size_t>(length, kNameCapacity));
+        bytes[1 + kNameCapacity] = static_cast<uint8_t>(length);
         break;
       }
     }
   }
   if (s.ReverseSort) {
-    high = ~high;
-    low = ~low;
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(~b);
   }
-  for (int i = 0; i < 8; ++i) {
-    key[static_cast<std::size_t>(i)] = static_cast<uint8_t>(high >> (56 - 8 * i));
-    key[static_cast<std::size_t>(8 + i)] = static_cast<uint8_t>(low >> (56 - 8 * i));
-  }
+  std::memcpy(key.data(), bytes, sizeof bytes);
   return true;
 }
 

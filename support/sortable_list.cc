@@ -186,15 +186,19 @@ bool KeyLess(const WideKey& a, const WideKey& b) {
 // so ranking them costs a sort of the distinct keys, not of every entry.
 class DistinctKeys {
  public:
-  static constexpr uint32_t kEmpty = std::numeric_limits<uint32_t>::max();
-
-  // Empties the table for a list of `entries` entries; memory is kept.
+  // Empties the table for a list of `entries` entries; memory is kept. A
+  // table of the same size is not cleared: its slots from before carry an
+  // older mark, which counts as empty (a run of a thousand areas would
+  // otherwise clear a thousand tables).
   void Reset(std::size_t entries) {
     keys_.clear();
     const std::size_t size =
         std::bit_ceil(std::clamp<std::size_t>(2 * entries, 64, 4096));
-    slots_.assign(size, Slot{WideKey{0, 0}, kEmpty});
-    bits_ = std::countr_zero(size);
+    if (slots_.size() == size && mark_ + 1 != 0) {
+      ++mark_;
+      return;
+    }
+    Clear(size);
   }
 
   // The key's number: the count of distinct keys seen before its first sighting.
@@ -204,9 +208,9 @@ class DistinctKeys {
     // The key is kept in its slot, so a key seen before costs one look.
     for (std::size_t at = Hash(key, bits_);; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
-      if (slot.id == kEmpty) {
+      if (slot.mark != mark_) {
         const auto id = static_cast<uint32_t>(keys_.size());
-        slot = Slot{key, id};
+        slot = Slot{key, id, mark_};
         keys_.push_back(Numbered{key, id});
         return id;
       }
@@ -247,7 +251,15 @@ class DistinctKeys {
   struct Slot {
     WideKey key;
     uint32_t id;
+    uint32_t mark;  // the table's mark when the slot was filled
   };
+
+  // A table of `size` empty slots.
+  void Clear(std::size_t size) {
+    slots_.assign(size, Slot{WideKey{0, 0}, 0, 0});
+    mark_ = 1;
+    bits_ = std::countr_zero(size);
+  }
 
   // The top `bits` bits of a multiplicative hash.
   static std::size_t Hash(const WideKey& key, int bits) {
@@ -274,37 +286,46 @@ class DistinctKeys {
       }
       return;
     }
-    std::size_t counts[257];
+    // The first byte on where the keys differ, and the range of its values
+    // (names use few of the 256).
+    std::size_t counts[256];
+    unsigned low = 0, high = 0;
     for (; b < 16; ++b) {
       std::fill(std::begin(counts), std::end(counts), std::size_t{0});
-      for (std::size_t i = 0; i < n; ++i) ++counts[Digit(keys[i].key, b) + 1];
-      if (std::find(counts + 1, counts + 257, n) == counts + 257) break;
+      for (std::size_t i = 0; i < n; ++i) ++counts[Digit(keys[i].key, b)];
+      low = 0;
+      while (counts[low] == 0) ++low;
+      high = 255;
+      while (counts[high] == 0) --high;
+      if (low != high) break;
     }
     if (b == 16) return;
-    for (int d = 1; d < 257; ++d) counts[d] += counts[d - 1];
-    std::size_t starts[257];
-    std::copy(std::begin(counts), std::end(counts), std::begin(starts));
-    for (std::size_t i = 0; i < n; ++i) spare[counts[Digit(keys[i].key, b)]++] = keys[i];
+    std::size_t starts[256], next[256];
+    std::size_t sum = 0;
+    for (unsigned d = low; d <= high; ++d) {
+      starts[d] = next[d] = sum;
+      sum += counts[d];
+    }
+    for (std::size_t i = 0; i < n; ++i) spare[next[Digit(keys[i].key, b)]++] = keys[i];
     std::copy(spare, spare + n, keys);
-    for (int d = 0; d < 256; ++d) {
-      const std::size_t size = starts[d + 1] - starts[d];
-      if (size > 1) SortKeys(keys + starts[d], spare + starts[d], size, b + 1);
+    for (unsigned d = low; d <= high; ++d) {
+      if (counts[d] > 1) SortKeys(keys + starts[d], spare + starts[d], counts[d], b + 1);
     }
   }
 
   void Grow() {
     const std::size_t size = std::max<std::size_t>(64, 2 * slots_.size());
-    slots_.assign(size, Slot{WideKey{0, 0}, kEmpty});
-    bits_ = std::countr_zero(size);
+    Clear(size);
     const std::size_t mask = size - 1;
     for (const Numbered& n : keys_) {
       std::size_t at = Hash(n.key, bits_);
-      while (slots_[at].id != kEmpty) at = (at + 1) & mask;
-      slots_[at] = Slot{n.key, n.id};
+      while (slots_[at].mark == mark_) at = (at + 1) & mask;
+      slots_[at] = Slot{n.key, n.id, mark_};
     }
   }
 
   std::vector<Slot> slots_;
+  uint32_t mark_ = 1;  // slots with another mark are empty
   int bits_ = 6;
   std::vector<Numbered> keys_;
   std::vector<Numbered> spare_;
