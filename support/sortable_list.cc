@@ -484,7 +484,7 @@ void ScatterRows(const Item* from, std::ptrdiff_t gap, std::ptrdiff_t j0,
 
 // How many digits' counts a phase keeps for all its chains at once (4 bytes
 // each): enough for the chains of the late phases, few against the entries.
-constexpr std::size_t kKeptCounts = std::size_t{1} << 18;
+constexpr std::size_t kKeptCounts = std::size_t{1} << 17;
 
 // Where each digit's entries start in each of `gap` chains, from the ends
 // a phase of `previous_gap` chains left (previous_gap a multiple of gap):
