@@ -258,13 +258,17 @@ void WriteAreaBlock(const std::string& description, FileEntryList& entries,
   WriteLine(ColumnHeading());
   // Each entry's lines go straight into the buffer. After the sort the
   // payloads lie all over memory, so those a few nodes ahead are fetched
-  // early.
+  // early; the nodes themselves lie one after another, so the memory a
+  // little beyond the node ahead is asked for too.
   constexpr int kAhead = 8;
+  constexpr std::uintptr_t kNodesAhead = 1024;  // bytes
   support::ListNode* ahead = entries.First();
   for (int k = 0; k < kAhead && ahead != nullptr; ++k) ahead = ahead->next;
   for (support::ListNode* node = entries.First(); node; node = entries.Next(node)) {
     if (ahead != nullptr) {
       if (ahead->payload != nullptr) Prefetch(ahead->payload);
+      Prefetch(reinterpret_cast<const uint8_t*>(reinterpret_cast<std::uintptr_t>(ahead) +
+                                                kNodesAhead));
       ahead = ahead->next;
     }
     // A node that lost its payload to a memory shortage gets no line.

@@ -694,7 +694,10 @@ void ApplySources(const std::vector<ListNode*>& nodes,
   ListNode* const before = nodes[0]->prev;
   ListNode* const after = nodes[n - 1]->next;
   for (std::size_t p = 0; p < n; ++p) {
-    if (p + kAhead < n) Prefetch(nodes[sources[p + kAhead]]);
+    if (p + kAhead < n) {
+      Prefetch(nodes[sources[p + kAhead]]);
+      Prefetch(nodes[p + kAhead]);
+    }
     ListNode* const to = nodes[p];
     ListNode* const from = nodes[sources[p]];
     // Kept in the links: the payload, then the size and status together.
