@@ -39,12 +39,14 @@ struct ListWriter {
 
 ListWriter g_list;
 
-// Asks for the two cache lines from `bytes` on, which will soon be read.
+// Asks for the cache lines of an entry's payload from `bytes` on (up to 128
+// bytes, which may span three lines), which will soon be read.
 void Prefetch(const uint8_t* bytes) {
 #if defined(__GNUC__) || defined(__clang__)
   const auto at = reinterpret_cast<std::uintptr_t>(bytes);
   __builtin_prefetch(reinterpret_cast<const void*>(at));
   __builtin_prefetch(reinterpret_cast<const void*>(at + 64));
+  __builtin_prefetch(reinterpret_cast<const void*>(at + 127));
 #else
   (void)bytes;
 #endif
@@ -260,7 +262,7 @@ void WriteAreaBlock(const std::string& description, FileEntryList& entries,
   // payloads lie all over memory, so those a few nodes ahead are fetched
   // early; the nodes themselves lie one after another, so the memory a
   // little beyond the node ahead is asked for too.
-  constexpr int kAhead = 8;
+  constexpr int kAhead = 16;
   constexpr std::uintptr_t kNodesAhead = 1024;  // bytes
   support::ListNode* ahead = entries.First();
   for (int k = 0; k < kAhead && ahead != nullptr; ++k) ahead = ahead->next;
