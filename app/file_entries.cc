@@ -138,13 +138,6 @@ int32_t Encode(std::string_view name, std::string_view description,
   return static_cast<int32_t>(at - out);
 }
 
-// A record's length-prefixed text, cut to its capacity.
-std::string_view RecordText(const uint8_t* record, int at, int capacity) {
-  return std::string_view(
-      reinterpret_cast<const char*>(record + at + 1),
-      std::min<std::size_t>(record[at], static_cast<std::size_t>(capacity)));
-}
-
 // -1, 0 or 1 as payload a's key is below, equal to or above payload b's.
 // Works on the encoded bytes, so sorting costs no decoding.
 int CompareKeys(const uint8_t* a, const uint8_t* b, char sort_type) {
@@ -180,16 +173,37 @@ int32_t EncodedRecordSize(const uint8_t* record) {
          std::min<int32_t>(record[fr::kExtra2], kExtraCapacity);
 }
 
+namespace {
+
+// One of a record's length-prefixed texts, cut to its capacity, put at `at`
+// with its length in the payload's length byte; gives the end.
+inline uint8_t* PutRecordText(uint8_t* at, uint8_t* length_byte, const uint8_t* field,
+                              uint8_t capacity) {
+  const uint8_t length = std::min(field[0], capacity);
+  *length_byte = length;
+  CopyShort(at, field + 1, length);
+  return at + length;
+}
+
+}  // namespace
+
 int32_t EncodeRecord(const uint8_t* record, uint8_t* out) {
   namespace fr = host::file_record;
-  // Field by field, without building the entry's strings.
-  return Encode(RecordText(record, fr::kName, kNameCapacity),
-                RecordText(record, fr::kDescription, kDescriptionCapacity),
-                RecordText(record, fr::kExtra1, kExtraCapacity),
-                RecordText(record, fr::kExtra2, kExtraCapacity),
-                static_cast<int64_t>(Int32At(record + fr::kSizeBlocks)) * 128,
-                record + fr::kDate, Int32At(record + fr::kDownloads), record[fr::kStatus],
-                out);
+  // Field by field, straight from the record: Encode's layout, without
+  // building the entry's strings (every record of every area comes here).
+  PutInt64(out + kPSize, static_cast<int64_t>(Int32At(record + fr::kSizeBlocks)) * 128);
+  PutInt32(out + kPDownloads, Int32At(record + fr::kDownloads));
+  out[kPDate] = record[fr::kDate];
+  out[kPDate + 1] = record[fr::kDate + 1];
+  out[kPDate + 2] = record[fr::kDate + 2];
+  out[kPStatus] = record[fr::kStatus];
+  uint8_t* at = out + kEntryFixedSize;
+  at = PutRecordText(at, out + kPLengths, record + fr::kName, kNameCapacity);
+  at = PutRecordText(at, out + kPLengths + 1, record + fr::kDescription,
+                     kDescriptionCapacity);
+  at = PutRecordText(at, out + kPLengths + 2, record + fr::kExtra1, kExtraCapacity);
+  at = PutRecordText(at, out + kPLengths + 3, record + fr::kExtra2, kExtraCapacity);
+  return static_cast<int32_t>(at - out);
 }
 
 FileEntry EntryFromRecord(const uint8_t* record) {
@@ -437,11 +451,13 @@ constexpr std::size_t kEntryTextFrame = 15 + 20 + 1 + 11 + 11 + 1 + 2 * 4;
 static_assert(kEntryTextFrame + kDescriptionCapacity + 2 * kExtraCapacity <=
               kLongestEntryText);
 
-// The entry's lines from its fields, written at out; gives the end.
-inline char* PutEntryText(char* out, std::string_view name, int64_t size_bytes,
-                          uint8_t year, uint8_t month, uint8_t day, int32_t downloads,
-                          std::string_view description, std::string_view extra1,
-                          std::string_view extra2, uint8_t status) {
+// The entry's lines from its fields, written at out; gives the end. Always
+// inlined: with eleven arguments the call itself was a large part of a
+// line's cost.
+[[gnu::always_inline]] inline char* PutEntryText(
+    char* out, std::string_view name, int64_t size_bytes, uint8_t year, uint8_t month,
+    uint8_t day, int32_t downloads, std::string_view description, std::string_view extra1,
+    std::string_view extra2, uint8_t status) {
   char* const start = out;
   const std::size_t name_length = std::min<std::size_t>(name.size(), 15);
   std::memset(out, ' ', 16);
