@@ -139,9 +139,13 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
 }
 baseline=$(sort_ms "BM_StableSortKeys/1000000")
 printf '%-32s %9s %6s\n' "sort of 1,000,000 entries" median_ms ratio
+# The file list always gives order keys; a list without them is sorted by its
+# comparisons alone (shown for the record, not a target).
 for name in random_with_keys sorted_with_keys reversed_with_keys random sorted reversed; do
   t=$(sort_ms "BM_Sort/$name/1000000")
-  printf '%-32s %9.1f %6s\n' "$name" "$t" "$(ratio "$t" "$baseline")"
+  label=$name
+  [[ $name == *_with_keys ]] || label="$name, comparisons only"
+  printf '%-32s %9.1f %6s\n' "$label" "$t" "$(ratio "$t" "$baseline")"
 done
 printf '%-32s %9.1f\n' "std::stable_sort of the keys" "$baseline"
 small=$(sort_ms "BM_Sort/random_with_keys/100000")
