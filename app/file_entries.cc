@@ -119,13 +119,21 @@ inline PayloadTexts TextsOf(const uint8_t* p) {
 
 // Lays out a payload from its fields; texts longer than their capacities are
 // cut to them. Gives the payload's size.
+// The payload's fixed fields.
+inline void PutFixedFields(uint8_t* out, int64_t size_bytes, const uint8_t* date,
+                           int32_t downloads, uint8_t status) {
+  PutInt64(out + kPSize, size_bytes);
+  PutInt32(out + kPDownloads, downloads);
+  out[kPDate] = date[0];
+  out[kPDate + 1] = date[1];
+  out[kPDate + 2] = date[2];
+  out[kPStatus] = status;
+}
+
 int32_t Encode(std::string_view name, std::string_view description,
                std::string_view extra1, std::string_view extra2, int64_t size_bytes,
                const uint8_t* date, int32_t downloads, uint8_t status, uint8_t* out) {
-  PutInt64(out + kPSize, size_bytes);
-  PutInt32(out + kPDownloads, downloads);
-  std::copy_n(date, 3, out + kPDate);
-  out[kPStatus] = status;
+  PutFixedFields(out, size_bytes, date, downloads, status);
   uint8_t* at = out + kEntryFixedSize;
   const std::string_view texts[4] = {name, description, extra1, extra2};
   for (int k = 0; k < 4; ++k) {
@@ -191,12 +199,9 @@ int32_t EncodeRecord(const uint8_t* record, uint8_t* out) {
   namespace fr = host::file_record;
   // Field by field, straight from the record: Encode's layout, without
   // building the entry's strings (every record of every area comes here).
-  PutInt64(out + kPSize, static_cast<int64_t>(Int32At(record + fr::kSizeBlocks)) * 128);
-  PutInt32(out + kPDownloads, Int32At(record + fr::kDownloads));
-  out[kPDate] = record[fr::kDate];
-  out[kPDate + 1] = record[fr::kDate + 1];
-  out[kPDate + 2] = record[fr::kDate + 2];
-  out[kPStatus] = record[fr::kStatus];
+  PutFixedFields(out, static_cast<int64_t>(Int32At(record + fr::kSizeBlocks)) * 128,
+                 record + fr::kDate, Int32At(record + fr::kDownloads),
+                 record[fr::kStatus]);
   uint8_t* at = out + kEntryFixedSize;
   at = PutRecordText(at, out + kPLengths, record + fr::kName, kNameCapacity);
   at = PutRecordText(at, out + kPLengths + 1, record + fr::kDescription,
