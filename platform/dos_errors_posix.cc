@@ -46,14 +46,4 @@ int DosErrorForMissing(const std::string& host_path) {
   return 3;
 }
 
-int DosErrorFromErrno(int host_errno, const std::string& host_path) {
-  if (host_errno == ENOENT) return DosErrorForMissing(host_path);
-  return DosErrorFromErrno(host_errno);
-}
-
-int DosLockErrorFromErrno(int host_errno) {
-  if (host_errno == EAGAIN || host_errno == EACCES) return 33;
-  return DosErrorFromErrno(host_errno);
-}
-
 }  // namespace platform
