@@ -679,50 +679,6 @@ void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
   }
 }
 
-// Gives node p (nodes[p], the list in order) what node sources[p] carried:
-// its payload, size and status, as SwapNodes would move them. One walk in
-// list order does it: before node p gets its new contents, its own go into
-// its links, which nothing reads until the second walk puts them back. A
-// node's contents are then at hand whether it was reached already or not,
-// and each step reads one node the sources name, known well ahead, so those
-// reads can be fetched early instead of one after the other.
-void ApplySources(const std::vector<ListNode*>& nodes,
-                  const std::vector<uint32_t>& sources) {
-  const std::size_t n = std::min(nodes.size(), sources.size());
-  if (n == 0) return;
-  constexpr std::size_t kAhead = 8;
-  ListNode* const before = nodes[0]->prev;
-  ListNode* const after = nodes[n - 1]->next;
-  for (std::size_t p = 0; p < n; ++p) {
-    if (p + kAhead < n) {
-      Prefetch(nodes[sources[p + kAhead]]);
-      Prefetch(nodes[p + kAhead]);
-    }
-    ListNode* const to = nodes[p];
-    ListNode* const from = nodes[sources[p]];
-    // Kept in the links: the payload, then the size and status together.
-    to->prev = reinterpret_cast<ListNode*>(to->payload);
-    to->next = reinterpret_cast<ListNode*>(
-        static_cast<std::uintptr_t>(static_cast<uint32_t>(to->payloadSize)) |
-        static_cast<std::uintptr_t>(to->status) << 32);
-    // A node reached already (this one included) has its contents in its
-    // links; one still ahead has them in place.
-    const bool reached = sources[p] <= p;
-    const auto kept = reinterpret_cast<std::uintptr_t>(from->next);
-    uint8_t* const payload = reinterpret_cast<uint8_t*>(from->prev);
-    const int32_t size = from->payloadSize;
-    const uint8_t status = from->status;
-    to->payload = reached ? payload : from->payload;
-    to->payloadSize = reached ? static_cast<int32_t>(static_cast<uint32_t>(kept)) : size;
-    to->status = reached ? static_cast<uint8_t>(kept >> 32) : status;
-  }
-  for (std::size_t p = 0; p < n; ++p) {
-    nodes[p]->prev = p > 0 ? nodes[p - 1] : before;
-    nodes[p]->next = p + 1 < n ? nodes[p + 1] : after;
-  }
-}
-static_assert(sizeof(std::uintptr_t) >= 8, "a node's links keep a size and a status");
-
 // What a node carries, moved as SwapNodes would move it.
 struct Contents {
   uint8_t* payload;
@@ -730,28 +686,63 @@ struct Contents {
   uint8_t status;
 };
 
-// The same for a list too large for the processor's caches, where reading
-// nodes at random waits on memory: the contents are copied out in list order
-// into one small array, which is what is then read at random.
-void ApplySourcesByCopy(const std::vector<ListNode*>& nodes,
-                        const std::vector<uint32_t>& sources,
-                        std::vector<Contents>& contents) {
-  const std::size_t n = std::min(nodes.size(), sources.size());
-  contents.resize(n);
-  for (std::size_t i = 0; i < n; ++i)
-    contents[i] = Contents{nodes[i]->payload, nodes[i]->payloadSize, nodes[i]->status};
-  for (std::size_t p = 0; p < n; ++p) {
-    const Contents& c = contents[sources[p]];
-    nodes[p]->payload = c.payload;
-    nodes[p]->payloadSize = c.payloadSize;
-    nodes[p]->status = c.status;
+// A node's contents in 8 bytes, for the usual list: a payload 8-byte aligned
+// below 2^48 (where every 64-bit host puts its memory), a size below 2048
+// and the status. A list with any other node is sorted with Contents in
+// full.
+constexpr int kPackedSizeBits = 11;
+
+bool Packs(const ListNode* node) {
+  const auto at = reinterpret_cast<std::uintptr_t>(node->payload);
+  return (at & 7) == 0 && (static_cast<uint64_t>(at) >> 48) == 0 &&
+         node->payloadSize >= 0 && node->payloadSize < (1 << kPackedSizeBits);
+}
+
+uint64_t Pack(const ListNode* node) {
+  const auto at = static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(node->payload));
+  return at << 16 | static_cast<uint64_t>(node->payloadSize) << 8 | node->status;
+}
+
+void Unpack(uint64_t packed, ListNode* node) {
+  node->payload = reinterpret_cast<uint8_t*>(static_cast<std::uintptr_t>(packed >> 16));
+  node->payloadSize = static_cast<int32_t>(packed >> 8 & ((1u << kPackedSizeBits) - 1));
+  node->status = static_cast<uint8_t>(packed);
+}
+
+// Asks for the node a few hundred bytes on: nodes lie in memory in the order
+// they were made, which for a list sorted once is its order.
+inline void PrefetchAhead(const ListNode* node) {
+  Prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(node) + 1024));
+}
+
+// Gives the node at place p of the list what the entry at place sources[p]
+// carried before the sort, from the contents copied out in list order
+// (`packed`, or `contents` when the list does not pack). One walk along the
+// list; the copies are small enough to be read at random from the caches,
+// and the links are not touched.
+void ApplySources(ListNode* first, const std::vector<uint32_t>& sources,
+                  const std::vector<uint64_t>& packed,
+                  const std::vector<Contents>& contents) {
+  const std::size_t n = sources.size();
+  const bool is_packed = contents.empty();
+  ListNode* node = first;
+  for (std::size_t p = 0; p < n && node != nullptr; ++p, node = node->next) {
+    PrefetchAhead(node);
+    if (is_packed) {
+      Unpack(packed[sources[p]], node);
+    } else {
+      const Contents& c = contents[sources[p]];
+      node->payload = c.payload;
+      node->payloadSize = c.payloadSize;
+      node->status = c.status;
+    }
   }
 }
 
 // Arrays the sort reuses from list to list (a run sorts one list per area);
 // those of a large list are given back after its sort.
 struct SortScratch {
-  std::vector<ListNode*> nodes;
+  std::vector<uint64_t> packed;
   std::vector<uint32_t> sources, narrow_other, narrow_buffer;
   std::vector<uint64_t> wide, wide_other, wide_buffer;
   DistinctKeys distinct;
@@ -782,7 +773,7 @@ struct SortScratch {
       if (v.capacity() > kKept) std::remove_reference_t<decltype(v)>().swap(v);
     };
     TrimPhases();
-    trim(nodes);
+    trim(packed);
     trim(sources);
     trim(contents);
   }
@@ -846,30 +837,39 @@ void SortableList::FastShellSort() {
     SortScratch& scratch;
     ~TrimAfter() { scratch.Trim(); }
   } trim_after{scratch};
-  // The nodes in list order, and where each one's entry stood before the
-  // sort, read once along the list. The walk reads memory in the order the
-  // nodes were made, so the nodes a few hundred bytes on are asked for early.
-  std::vector<ListNode*>& nodes = scratch.nodes;
+  // Each entry's contents, and its order key's number, read once along the
+  // list.
+  std::vector<uint64_t>& packed = scratch.packed;
+  std::vector<Contents>& contents = scratch.contents;
   std::vector<uint32_t>& sources = scratch.sources;
-  nodes.clear();
-  nodes.reserve(n);
+  packed.resize(n);
+  contents.clear();
   sources.resize(n);
-  bool keyed = true;
+  bool keyed = true, packs = true;
   uint32_t ranks = 0;
   DistinctKeys& distinct = scratch.distinct;
   distinct.Reset(n);
   OrderKeyBytes key{};
-  for (ListNode* node = first_; node != nullptr && nodes.size() < n; node = node->next) {
-    Prefetch(
-        reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(node) + 1024));
+  std::size_t walked = 0;
+  for (ListNode* node = first_; node != nullptr && walked < n;
+       node = node->next, ++walked) {
+    PrefetchAhead(node);
     if (keyed && !OrderKey(node, ascending_, key)) keyed = false;
     if (keyed) {
       const WideKey wide{BigEndianAt(key.data()), BigEndianAt(key.data() + 8)};
-      sources[nodes.size()] = distinct.Insert(wide);  // the key's number, for now
+      sources[walked] = distinct.Insert(wide);  // the key's number, for now
     }
-    nodes.push_back(node);
+    packs = packs && Packs(node);
+    packed[walked] = Pack(node);
   }
-  if (nodes.size() < n) return;  // the count and the links disagree: left as it is
+  if (walked < n) return;  // the count and the links disagree: left as it is
+  if (!packs) {
+    std::vector<uint64_t>().swap(packed);
+    contents.reserve(n);
+    ListNode* node = first_;
+    for (std::size_t i = 0; i < n; ++i, node = node->next)
+      contents.push_back(Contents{node->payload, node->payloadSize, node->status});
+  }
   if (keyed) {
     ranks = distinct.Count();
     distinct.Rank(scratch.rank_of, scratch.sorted_ids);
@@ -882,7 +882,7 @@ void SortableList::FastShellSort() {
   } else {
     std::vector<NodeItem> items;
     items.reserve(n);
-    for (ListNode* node : nodes) {
+    for (ListNode* node = first_; items.size() < n; node = node->next) {
       items.push_back(NodeItem{node->payload, node->payloadSize, node->status,
                                static_cast<uint32_t>(items.size())});
     }
@@ -927,14 +927,7 @@ void SortableList::FastShellSort() {
     }
   }
   scratch.TrimPhases();
-  // A list of a few hundred thousand nodes lies in the caches: its nodes are
-  // given their contents through their own links, with no copy of them.
-  constexpr std::size_t kInPlaceLimit = std::size_t{1} << 18;
-  if (n <= kInPlaceLimit || sources.empty()) {
-    ApplySources(nodes, sources);
-  } else {
-    ApplySourcesByCopy(nodes, sources, scratch.contents);
-  }
+  if (!sources.empty()) ApplySources(first_, sources, packed, contents);
 }
 
 }  // namespace support
