@@ -390,28 +390,77 @@ uint32_t RankOf(Item item, int shift) {
   return static_cast<uint32_t>(item >> shift);
 }
 
-// A chain made of two chains of the previous phase, each in order already:
-// `even` holds its entries 0, 2, 4, ... and `odd` 1, 3, 5, ... One merge,
-// ties to the earlier entry, written without branches on the ranks, which
-// equal keys make unpredictable.
+// A chain made of two chains of the previous phase, each in order already
+// and lying entry after entry: `even` holds its entries 0, 2, 4, ... and
+// `odd` 1, 3, 5, ... Merged into `to` (entry t at to + t step), ties to the
+// earlier entry, without branches on the ranks, which equal keys make
+// unpredictable.
 template <class Item>
-void MergeHalves(View<Item> even, std::ptrdiff_t evens, View<Item> odd,
-                 std::ptrdiff_t odds, View<Item> to, int shift) {
-  std::ptrdiff_t e = 0, o = 0, out = 0;
-  while (e < evens && o < odds) {
-    const Item a = even[e], b = odd[o];
-    // Even entry e is chain entry 2 e, odd entry o is 2 o + 1: rank, then
-    // place in the chain, as one number.
-    const uint64_t ka = uint64_t{RankOf(a, shift)} << 33 | static_cast<uint64_t>(2 * e);
-    const uint64_t kb =
-        uint64_t{RankOf(b, shift)} << 33 | static_cast<uint64_t>(2 * o + 1);
-    const bool take_even = ka < kb;
-    to[out++] = take_even ? a : b;
-    e += take_even;
-    o += !take_even;
+struct HalvesMerge {
+  const Item* even;
+  std::ptrdiff_t evens;
+  const Item* odd;
+  std::ptrdiff_t odds;
+  Item* to;
+  std::ptrdiff_t step;
+};
+
+// One entry of a merge: even entry e is chain entry 2 e and odd entry o is
+// 2 o + 1, so an even entry goes first when its rank is lower, or equal
+// while e <= o. `high` keeps an entry's rank bits; the sum is taken in 64
+// bits, where the rank one above the highest still fits.
+template <class Item>
+[[gnu::always_inline]] inline void MergeStep(const Item* even, const Item* odd,
+                                             std::ptrdiff_t& e, std::ptrdiff_t& o,
+                                             Item*& to, std::ptrdiff_t step, Item high,
+                                             int shift) {
+  const Item a = even[e], b = odd[o];
+  const uint64_t limit =
+      uint64_t{static_cast<Item>(b & high)} + (uint64_t{e <= o} << shift);
+  const bool take_even = a < limit;
+  *to = take_even ? a : b;
+  to += step;
+  e += take_even;
+  o += !take_even;
+}
+
+template <class Item>
+void MergeRest(const Item* from, std::ptrdiff_t at, std::ptrdiff_t end, Item* to,
+               std::ptrdiff_t step) {
+  for (; at < end; ++at, to += step) *to = from[at];
+}
+
+// Two chains' merges in step: each step of one waits on the memory reads of
+// the step before, so two chains at once go about twice as fast.
+template <class Item>
+void MergeHalvesOfTwo(const HalvesMerge<Item>& x, const HalvesMerge<Item>& y, int shift) {
+  const Item high = static_cast<Item>(~((Item{1} << shift) - 1));
+  std::ptrdiff_t xe = 0, xo = 0, ye = 0, yo = 0;
+  Item* xt = x.to;
+  Item* yt = y.to;
+  while (xe < x.evens && xo < x.odds && ye < y.evens && yo < y.odds) {
+    MergeStep(x.even, x.odd, xe, xo, xt, x.step, high, shift);
+    MergeStep(y.even, y.odd, ye, yo, yt, y.step, high, shift);
   }
-  for (; e < evens; ++e) to[out++] = even[e];
-  for (; o < odds; ++o) to[out++] = odd[o];
+  while (xe < x.evens && xo < x.odds)
+    MergeStep(x.even, x.odd, xe, xo, xt, x.step, high, shift);
+  while (ye < y.evens && yo < y.odds)
+    MergeStep(y.even, y.odd, ye, yo, yt, y.step, high, shift);
+  MergeRest(x.even, xe, x.evens, xt, x.step);
+  MergeRest(x.odd, xo, x.odds, xt + (x.evens - xe) * x.step, x.step);
+  MergeRest(y.even, ye, y.evens, yt, y.step);
+  MergeRest(y.odd, yo, y.odds, yt + (y.evens - ye) * y.step, y.step);
+}
+
+template <class Item>
+void MergeHalves(const HalvesMerge<Item>& x, int shift) {
+  const Item high = static_cast<Item>(~((Item{1} << shift) - 1));
+  std::ptrdiff_t e = 0, o = 0;
+  Item* t = x.to;
+  while (e < x.evens && o < x.odds)
+    MergeStep(x.even, x.odd, e, o, t, x.step, high, shift);
+  MergeRest(x.even, e, x.evens, t, x.step);
+  MergeRest(x.odd, o, x.odds, t + (x.evens - e) * x.step, x.step);
 }
 
 // Stable insertion sort by rank of a run in place.
@@ -578,12 +627,19 @@ void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
     if (phases[k].merge) {
       kept_gap = 0;
       const std::ptrdiff_t pq = n / (2 * gap), pr = n % (2 * gap);
-      for (std::ptrdiff_t j = 0; j < gap; ++j) {
+      auto merge_of = [&](std::ptrdiff_t j) {
         const std::ptrdiff_t length = q + (j < r ? 1 : 0), odd_chain = j + gap;
-        MergeHalves(View<Item>{from + j * pq + std::min(j, pr), 1}, (length + 1) / 2,
-                    View<Item>{from + odd_chain * pq + std::min(odd_chain, pr), 1},
-                    length / 2, out_view(j), shift);
-      }
+        const View<Item> out = out_view(j);
+        return HalvesMerge<Item>{from + j * pq + std::min(j, pr),
+                                 (length + 1) / 2,
+                                 from + odd_chain * pq + std::min(odd_chain, pr),
+                                 length / 2,
+                                 out.at,
+                                 out.step};
+      };
+      std::ptrdiff_t j = 0;
+      for (; j + 1 < gap; j += 2) MergeHalvesOfTwo(merge_of(j), merge_of(j + 1), shift);
+      if (j < gap) MergeHalves(merge_of(j), shift);
       items.swap(other);
       continue;
     }

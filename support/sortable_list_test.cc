@@ -209,6 +209,26 @@ TEST(SortableListTest, ALargeListEndsInOrderWithEveryNodesContents) {
   EXPECT_EQ(results[0], results[1]);
 }
 
+// 65,537 entries with 32,768 distinct keys: each entry's rank and place fill
+// all 32 bits of the sort's packed entries, so the highest rank has no room
+// above it there.
+TEST(SortableListTest, RanksThatFillTheWholeEntryKeepTheLiteralOrder) {
+  std::mt19937 random(7);
+  std::vector<int32_t> input(65537);
+  for (std::size_t i = 0; i < input.size(); ++i)
+    input[i] = static_cast<int32_t>(i % 32768);
+  std::shuffle(input.begin(), input.end(), random);
+  ItemList literal, fast;
+  fast.keys = true;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    literal.AddItem(input[i], static_cast<int32_t>(i));
+    fast.AddItem(input[i], static_cast<int32_t>(i));
+  }
+  LiteralSort(literal, true);
+  fast.Sort(1, true);
+  EXPECT_EQ(fast.Ids(), literal.Ids());
+}
+
 // Payloads the sort cannot carry in its short form (one of 2048 bytes or
 // more, none at all) move with their sizes just the same.
 TEST(SortableListTest, LongAndMissingPayloadsMoveWithTheirSizes) {
