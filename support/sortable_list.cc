@@ -463,6 +463,16 @@ void MergeHalves(const HalvesMerge<Item>& x, int shift) {
   MergeRest(x.odd, o, x.odds, t + (x.evens - e) * x.step, x.step);
 }
 
+// Exchanges a and b (a the earlier in its chain) when a's rank is above
+// b's, with a mask: equal keys make a branch on it unpredictable.
+template <class Item>
+[[gnu::always_inline]] inline void OrderPair(Item& a, Item& b, int shift) {
+  const Item swap = static_cast<Item>(
+      (a ^ b) & (Item{0} - static_cast<Item>(RankOf(a, shift) > RankOf(b, shift))));
+  a ^= swap;
+  b ^= swap;
+}
+
 // Stable insertion sort by rank of a run in place.
 template <class Item>
 void InsertionSort(Item* items, std::ptrdiff_t length, int shift) {
@@ -637,9 +647,28 @@ void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
                                  out.at,
                                  out.step};
       };
-      std::ptrdiff_t j = 0;
-      for (; j + 1 < gap; j += 2) MergeHalvesOfTwo(merge_of(j), merge_of(j + 1), shift);
-      if (j < gap) MergeHalves(merge_of(j), shift);
+      if (q == 4 && r == 0) {
+        // Chains of four, each of two pairs in order: an odd-even merge of
+        // three exchanges, where the first entry of each exchange always
+        // stands earlier in the chain.
+        for (std::ptrdiff_t j = 0; j < gap; ++j) {
+          const Item* even = from + 2 * j;
+          const Item* odd = from + 2 * (j + gap);
+          Item e0 = even[0], o0 = odd[0], e1 = even[1], o1 = odd[1];
+          OrderPair(e0, o0, shift);
+          OrderPair(e1, o1, shift);
+          OrderPair(o0, e1, shift);
+          const View<Item> out = out_view(j);
+          out[0] = e0;
+          out[1] = o0;
+          out[2] = e1;
+          out[3] = o1;
+        }
+      } else {
+        std::ptrdiff_t j = 0;
+        for (; j + 1 < gap; j += 2) MergeHalvesOfTwo(merge_of(j), merge_of(j + 1), shift);
+        if (j < gap) MergeHalves(merge_of(j), shift);
+      }
       items.swap(other);
       continue;
     }
@@ -647,17 +676,15 @@ void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
       kept_gap = 0;
       // Chains of two (the first phase of an even count): one exchange each.
       // Laid out chain after chain when the next phase merges (the usual
-      // case), so the two entries go side by side. The exchange is done
-      // with a mask: equal keys make a branch on it unpredictable.
+      // case), so the two entries go side by side.
       const std::ptrdiff_t step = chain_after_chain ? 1 : gap;
       Item* out = to;
       const std::ptrdiff_t advance = chain_after_chain ? 2 : 1;
       for (std::ptrdiff_t j = 0; j < gap; ++j, out += advance) {
-        const Item a = from[j], b = from[j + gap];
-        const Item swap = static_cast<Item>(
-            (a ^ b) & (Item{0} - static_cast<Item>(RankOf(a, shift) > RankOf(b, shift))));
-        out[0] = a ^ swap;
-        out[step] = b ^ swap;
+        Item a = from[j], b = from[j + gap];
+        OrderPair(a, b, shift);
+        out[0] = a;
+        out[step] = b;
       }
       items.swap(other);
       continue;
