@@ -1,6 +1,7 @@
 #include "app/file_entries.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <optional>
@@ -267,45 +268,64 @@ bool FileEntryList::WrongOrder(support::ListNode* a, support::ListNode* b, bool)
   return s.ReverseSort ? c < 0 : c > 0;
 }
 
+namespace {
+
+// `word` written at p most significant byte first, with one store.
+inline void PutBigEndian(uint8_t* p, uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    word = (word & 0x00000000FFFFFFFFULL) << 32 | (word & 0xFFFFFFFF00000000ULL) >> 32;
+    word = (word & 0x0000FFFF0000FFFFULL) << 16 | (word & 0xFFFF0000FFFF0000ULL) >> 16;
+    word = (word & 0x00FF00FF00FF00FFULL) << 8 | (word & 0xFF00FF00FF00FF00ULL) >> 8;
+  }
+  std::memcpy(p, &word, sizeof word);
+}
+
+}  // namespace
+
 bool FileEntryList::OrderKey(const support::ListNode* node, bool,
                              support::OrderKeyBytes& key) {
   const Settings& s = TheSettings();
-  // Laid out byte by byte: a sort asks this of every node.
-  uint8_t bytes[16] = {};
+  // The key's 16 bytes as two numbers, most significant byte first, made in
+  // registers and stored whole: a sort asks this of every node. Byte 0 is 1
+  // for an entry (0 for a node without one), the sort field follows.
+  uint64_t high = 0, low = 0;
   if (HasEntry(node)) {
     const uint8_t* p = node->payload;
-    bytes[0] = 1;
     switch (s.SortType) {
       case 'D':
-        bytes[1] = p[kPDate];
-        bytes[2] = p[kPDate + 1];
-        bytes[3] = p[kPDate + 2];
+        high = uint64_t{1} << 56 | uint64_t{p[kPDate]} << 48 |
+               uint64_t{p[kPDate + 1]} << 40 | uint64_t{p[kPDate + 2]} << 32;
         break;
       case 'T': {
         // Flipping the sign bit turns signed order into unsigned order.
         const uint32_t v = static_cast<uint32_t>(Int32At(p + kPDownloads)) ^ 0x80000000u;
-        bytes[1] = static_cast<uint8_t>(v >> 24);
-        bytes[2] = static_cast<uint8_t>(v >> 16);
-        bytes[3] = static_cast<uint8_t>(v >> 8);
-        bytes[4] = static_cast<uint8_t>(v);
+        high = uint64_t{1} << 56 | uint64_t{v} << 24;
         break;
       }
       default: {
         // Zero padding then the length: where one name is a prefix of the
         // other, the longer one's next bytes are either above zero (it wins
         // there) or zeros (the length decides), so the prefix comes first.
+        uint8_t bytes[16] = {};
+        bytes[0] = 1;
         const std::size_t length = p[kPLengths];
         CopyShort(bytes + 1, p + kEntryFixedSize,
                   std::min<std::size_t>(length, kNameCapacity));
         bytes[1 + kNameCapacity] = static_cast<uint8_t>(length);
-        break;
+        if (s.ReverseSort) {
+          for (uint8_t& b : bytes) b = static_cast<uint8_t>(~b);
+        }
+        std::memcpy(key.data(), bytes, sizeof bytes);
+        return true;
       }
     }
   }
   if (s.ReverseSort) {
-    for (uint8_t& b : bytes) b = static_cast<uint8_t>(~b);
+    high = ~high;
+    low = ~low;
   }
-  std::memcpy(key.data(), bytes, sizeof bytes);
+  PutBigEndian(key.data(), high);
+  PutBigEndian(key.data() + 8, low);
   return true;
 }
 
