@@ -270,6 +270,18 @@ bool FileEntryList::WrongOrder(support::ListNode* a, support::ListNode* b, bool)
 
 namespace {
 
+// The 8 bytes at p as a number, most significant first, with one load.
+inline uint64_t BigEndianAt(const uint8_t* p) {
+  uint64_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) {
+    word = (word & 0x00000000FFFFFFFFULL) << 32 | (word & 0xFFFFFFFF00000000ULL) >> 32;
+    word = (word & 0x0000FFFF0000FFFFULL) << 16 | (word & 0xFFFF0000FFFF0000ULL) >> 16;
+    word = (word & 0x00FF00FF00FF00FFULL) << 8 | (word & 0xFF00FF00FF00FF00ULL) >> 8;
+  }
+  return word;
+}
+
 // `word` written at p most significant byte first, with one store.
 inline void PutBigEndian(uint8_t* p, uint64_t word) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -306,9 +318,23 @@ bool FileEntryList::OrderKey(const support::ListNode* node, bool,
         // Zero padding then the length: where one name is a prefix of the
         // other, the longer one's next bytes are either above zero (it wins
         // there) or zeros (the length decides), so the prefix comes first.
+        const std::size_t length = p[kPLengths];
+        if (node->payloadSize - kEntryFixedSize >= kNameCapacity) {
+          // The name's field read whole (the payload goes on past it), the
+          // bytes past the name cleared: 1, the twelve bytes, the length.
+          const uint8_t* name = p + kEntryFixedSize;
+          uint64_t first = BigEndianAt(name);
+          uint64_t last = uint64_t{name[8]} << 24 | uint64_t{name[9]} << 16 |
+                          uint64_t{name[10]} << 8 | name[11];
+          if (length < 8) first &= length == 0 ? 0 : ~(~uint64_t{0} >> (8 * length));
+          if (length < 12)
+            last &= length <= 8 ? 0 : ~(~uint64_t{0} >> (8 * (length - 8))) >> 32;
+          high = uint64_t{1} << 56 | first >> 8;
+          low = (first & 0xFF) << 56 | last << 24 | uint64_t{length} << 16;
+          break;
+        }
         uint8_t bytes[16] = {};
         bytes[0] = 1;
-        const std::size_t length = p[kPLengths];
         CopyShort(bytes + 1, p + kEntryFixedSize,
                   std::min<std::size_t>(length, kNameCapacity));
         bytes[1 + kNameCapacity] = static_cast<uint8_t>(length);
