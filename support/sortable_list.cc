@@ -242,6 +242,13 @@ class DistinctKeys {
     if (slots_.capacity() > 65536) std::vector<Slot>().swap(slots_);
   }
 
+  // Gives back all its memory (it is had again at the next Reset).
+  void Release() {
+    std::vector<Numbered>().swap(keys_);
+    std::vector<Numbered>().swap(spare_);
+    std::vector<Slot>().swap(slots_);
+  }
+
  private:
   struct Numbered {
     WideKey key;
@@ -822,6 +829,10 @@ void ApplySources(ListNode* first, const std::vector<uint32_t>& sources,
   }
 }
 
+// How many entries' worth of its arrays the sort keeps from one list to the
+// next.
+constexpr std::size_t kKeptScratch = 65536;
+
 // Arrays the sort reuses from list to list (a run sorts one list per area);
 // those of a large list are given back after its sort.
 struct SortScratch {
@@ -834,9 +845,8 @@ struct SortScratch {
 
   // Gives back what the phases used, before the nodes get their contents.
   void TrimPhases() {
-    constexpr std::size_t kKept = 65536;  // entries' worth
     auto trim = [](auto& v) {
-      if (v.capacity() > kKept) std::remove_reference_t<decltype(v)>().swap(v);
+      if (v.capacity() > kKeptScratch) std::remove_reference_t<decltype(v)>().swap(v);
     };
     trim(narrow_other);
     trim(narrow_buffer);
@@ -851,9 +861,8 @@ struct SortScratch {
   }
 
   void Trim() {
-    constexpr std::size_t kKept = 65536;  // entries' worth
     auto trim = [](auto& v) {
-      if (v.capacity() > kKept) std::remove_reference_t<decltype(v)>().swap(v);
+      if (v.capacity() > kKeptScratch) std::remove_reference_t<decltype(v)>().swap(v);
     };
     TrimPhases();
     trim(packed);
@@ -961,6 +970,13 @@ void SortableList::FastShellSort() {
       std::copy(scratch.sorted_ids.begin(), scratch.sorted_ids.end(), sources.begin());
     } else {
       for (uint32_t& s : sources) s = scratch.rank_of[s];
+    }
+    // A long list's phases are where the sort needs most memory: the table
+    // is done with by then.
+    if (n > kKeptScratch) {
+      distinct.Release();
+      std::vector<uint32_t>().swap(scratch.rank_of);
+      std::vector<uint32_t>().swap(scratch.sorted_ids);
     }
   } else {
     std::vector<NodeItem> items;

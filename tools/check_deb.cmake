@@ -38,10 +38,11 @@ if(NOT debs STREQUAL "${SCRATCH}/wickfold_${VERSION}_${arch}.deb")
 endif()
 
 # The control fields: name, version, a maintainer, a description with its
-# long text, and dependencies found by dpkg-shlibdeps.
+# long text, and dependencies found by dpkg-shlibdeps (the C++ runtime is
+# linked in, so only the C library and terminfo's).
 execute_process(COMMAND ${DPKG_DEB} --field ${debs} OUTPUT_VARIABLE control)
 foreach(field "Package: wickfold\n" "Version: ${VERSION}\n" "Maintainer: [^\n]+<[^>@]+@[^>]+>\n"
-        "Section: utils\n" "Depends: [^\n]*libc6 \\(>= [^\n]*libstdc\\+\\+6"
+        "Section: utils\n" "Depends: [^\n]*libc6 \\(>= [^\n]*libtinfo6"
         "Description: [^\n]+\n [^\n]+\n")
   if(NOT control MATCHES "${field}")
     fail("control fields do not match ${field}:\n${control}")
