@@ -205,16 +205,17 @@ class DistinctKeys {
   uint32_t Insert(const WideKey& key) {
     if (2 * (keys_.size() + 1) > slots_.size()) Grow();
     const std::size_t mask = slots_.size() - 1;
-    // The key is kept in its slot, so a key seen before costs one look.
+    // A slot holds a key's number; the key itself is in keys_, where a list
+    // of many distinct keys keeps it only once.
     for (std::size_t at = Hash(key, bits_);; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
       if (slot.mark != mark_) {
         const auto id = static_cast<uint32_t>(keys_.size());
-        slot = Slot{key, id, mark_};
+        slot = Slot{id, mark_};
         keys_.push_back(Numbered{key, id});
         return id;
       }
-      if (slot.key == key) return slot.id;
+      if (keys_[slot.id].key == key) return slot.id;
     }
   }
   uint32_t Count() const { return static_cast<uint32_t>(keys_.size()); }
@@ -256,14 +257,13 @@ class DistinctKeys {
   };
 
   struct Slot {
-    WideKey key;
     uint32_t id;
     uint32_t mark;  // the table's mark when the slot was filled
   };
 
   // A table of `size` empty slots.
   void Clear(std::size_t size) {
-    slots_.assign(size, Slot{WideKey{0, 0}, 0, 0});
+    slots_.assign(size, Slot{0, 0});
     mark_ = 1;
     bits_ = std::countr_zero(size);
   }
@@ -327,7 +327,7 @@ class DistinctKeys {
     for (const Numbered& n : keys_) {
       std::size_t at = Hash(n.key, bits_);
       while (slots_[at].mark == mark_) at = (at + 1) & mask;
-      slots_[at] = Slot{n.key, n.id, mark_};
+      slots_[at] = Slot{n.id, mark_};
     }
   }
 
