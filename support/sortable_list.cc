@@ -192,6 +192,7 @@ class DistinctKeys {
   // otherwise clear a thousand tables).
   void Reset(std::size_t entries) {
     keys_.clear();
+    every_key_ = false;
     const std::size_t size =
         std::bit_ceil(std::clamp<std::size_t>(2 * entries, 64, 4096));
     if (slots_.size() == size && mark_ + 1 != 0) {
@@ -219,6 +220,50 @@ class DistinctKeys {
     }
   }
   uint32_t Count() const { return static_cast<uint32_t>(keys_.size()); }
+
+  // A list whose keys nearly all differ: after `seen` entries, the table
+  // is large and most of them brought a new key. Looking keys up then waits
+  // on memory at every entry; one sort of every entry's key does better.
+  bool Crowded(std::size_t seen) const {
+    return keys_.size() >= kCrowdedKeys && 2 * keys_.size() > seen;
+  }
+
+  // Gives up the table for a list of `entries` entries: from here on each
+  // entry's key is kept with its place (AddEntry), and those of the first
+  // `seen` entries, whose numbers are ids[0 .. seen - 1], are kept so now.
+  void KeepEveryKey(const std::vector<uint32_t>& ids, std::size_t seen,
+                    std::size_t entries) {
+    spare_.clear();
+    spare_.reserve(entries);
+    for (std::size_t i = 0; i < seen; ++i)
+      spare_.push_back(Numbered{keys_[ids[i]].key, static_cast<uint32_t>(i)});
+    keys_.swap(spare_);
+    std::vector<Numbered>().swap(spare_);
+    std::vector<Slot>().swap(slots_);
+    every_key_ = true;
+  }
+  bool EveryKey() const { return every_key_; }
+  void AddEntry(const WideKey& key, uint32_t entry) {
+    keys_.push_back(Numbered{key, entry});
+  }
+
+  // After KeepEveryKey: sorts every entry's key and gives each entry the
+  // rank of its key (ranks[entry]); returns how many keys differ. When all
+  // differ, ranks[place] is instead the entry that ends at that place.
+  uint32_t RankEntries(std::vector<uint32_t>& ranks) {
+    spare_.resize(keys_.size());
+    SortKeys(keys_.data(), spare_.data(), keys_.size(), 0);
+    uint32_t rank = 0;
+    for (std::size_t k = 0; k < keys_.size(); ++k) {
+      if (k > 0 && !(keys_[k].key == keys_[k - 1].key)) ++rank;
+      ranks[keys_[k].id] = rank;
+    }
+    const uint32_t count = keys_.empty() ? 0 : rank + 1;
+    if (count == keys_.size()) {
+      for (std::size_t k = 0; k < keys_.size(); ++k) ranks[k] = keys_[k].id;
+    }
+    return count;
+  }
 
   // Sorts the distinct keys and gives each number its key's rank; the table
   // takes no more keys until Reset. rank_of[id] is the rank of key id,
@@ -331,8 +376,13 @@ class DistinctKeys {
     }
   }
 
+  // From this many distinct keys on (a table of 512 KB) a list may be
+  // crowded.
+  static constexpr std::size_t kCrowdedKeys = 32768;
+
   std::vector<Slot> slots_;
-  uint32_t mark_ = 1;  // slots with another mark are empty
+  bool every_key_ = false;  // keys_ holds every entry's key, not the table's
+  uint32_t mark_ = 1;       // slots with another mark are empty
   int bits_ = 6;
   std::vector<Numbered> keys_;
   std::vector<Numbered> spare_;
@@ -949,7 +999,13 @@ void SortableList::FastShellSort() {
     if (keyed && !OrderKey(node, ascending_, key)) keyed = false;
     if (keyed) {
       const WideKey wide{BigEndianAt(key.data()), BigEndianAt(key.data() + 8)};
-      sources[walked] = distinct.Insert(wide);  // the key's number, for now
+      if (distinct.EveryKey()) {
+        distinct.AddEntry(wide, static_cast<uint32_t>(walked));
+      } else {
+        sources[walked] = distinct.Insert(wide);  // the key's number, for now
+        if ((walked & 1023) == 1023 && distinct.Crowded(walked + 1))
+          distinct.KeepEveryKey(sources, walked + 1, n);
+      }
     }
     packs = packs && Packs(node);
     packed[walked] = Pack(node);
@@ -962,7 +1018,10 @@ void SortableList::FastShellSort() {
     for (std::size_t i = 0; i < n; ++i, node = node->next)
       contents.push_back(Contents{node->payload, node->payloadSize, node->status});
   }
-  if (keyed) {
+  if (keyed && distinct.EveryKey()) {
+    ranks = distinct.RankEntries(sources);
+    distinct.Release();
+  } else if (keyed) {
     ranks = distinct.Count();
     distinct.Rank(scratch.rank_of, scratch.sorted_ids);
     if (ranks == n) {

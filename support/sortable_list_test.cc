@@ -229,6 +229,39 @@ TEST(SortableListTest, RanksThatFillTheWholeEntryKeepTheLiteralOrder) {
   EXPECT_EQ(fast.Ids(), literal.Ids());
 }
 
+// Lists whose keys nearly all differ are ranked by one sort of every key
+// once tens of thousands of distinct keys have come: all keys different,
+// some repeated, and a node without a key after that point.
+TEST(SortableListTest, ListsOfMostlyDistinctKeysKeepTheLiteralOrder) {
+  struct Case {
+    const char* name;
+    int32_t repeat_every;  // every so many entries take the key before (0: never)
+    int32_t keyless_id;
+  };
+  const Case cases[] = {{"all different", 0, -1},
+                        {"some repeated", 7, -1},
+                        {"one without a key", 7, 39500}};
+  for (const Case& c : cases) {
+    std::mt19937 random(11);
+    std::vector<int32_t> input(40000);
+    std::iota(input.begin(), input.end(), 0);
+    std::shuffle(input.begin(), input.end(), random);
+    for (std::size_t i = 1; c.repeat_every > 0 && i < input.size(); ++i) {
+      if (i % static_cast<std::size_t>(c.repeat_every) == 0) input[i] = input[i - 1];
+    }
+    ItemList literal, fast;
+    fast.keys = true;
+    fast.keyless_id = c.keyless_id;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+      literal.AddItem(input[i], static_cast<int32_t>(i));
+      fast.AddItem(input[i], static_cast<int32_t>(i));
+    }
+    LiteralSort(literal, false);
+    fast.Sort(1, false);
+    EXPECT_EQ(fast.Texts(), literal.Texts()) << c.name;
+  }
+}
+
 // Payloads the sort cannot carry in its short form (one of 2048 bytes or
 // more, none at all) move with their sizes just the same.
 TEST(SortableListTest, LongAndMissingPayloadsMoveWithTheirSizes) {
