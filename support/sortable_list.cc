@@ -827,10 +827,11 @@ struct Contents {
 };
 
 // A node's contents in 8 bytes, for the usual list: a payload 8-byte aligned
-// below 2^48 (where every 64-bit host puts its memory), a size below 2048
-// and the status. A list with any other node is sorted with Contents in
-// full.
+// below 2^48 (where every 64-bit host puts its memory) as its top 45 bits,
+// a size below 2048, the status. A list with any other node is sorted with
+// Contents in full.
 constexpr int kPackedSizeBits = 11;
+constexpr int kPackedPayloadShift = 8 + kPackedSizeBits;
 
 bool Packs(const ListNode* node) {
   const auto at = reinterpret_cast<std::uintptr_t>(node->payload);
@@ -840,11 +841,13 @@ bool Packs(const ListNode* node) {
 
 uint64_t Pack(const ListNode* node) {
   const auto at = static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(node->payload));
-  return at << 16 | static_cast<uint64_t>(node->payloadSize) << 8 | node->status;
+  return at >> 3 << kPackedPayloadShift | static_cast<uint64_t>(node->payloadSize) << 8 |
+         node->status;
 }
 
 void Unpack(uint64_t packed, ListNode* node) {
-  node->payload = reinterpret_cast<uint8_t*>(static_cast<std::uintptr_t>(packed >> 16));
+  node->payload = reinterpret_cast<uint8_t*>(
+      static_cast<std::uintptr_t>(packed >> kPackedPayloadShift << 3));
   node->payloadSize = static_cast<int32_t>(packed >> 8 & ((1u << kPackedSizeBits) - 1));
   node->status = static_cast<uint8_t>(packed);
 }

@@ -262,33 +262,43 @@ TEST(SortableListTest, ListsOfMostlyDistinctKeysKeepTheLiteralOrder) {
   }
 }
 
-// Payloads the sort cannot carry in its short form (one of 2048 bytes or
-// more, none at all) move with their sizes just the same.
+// Payloads of every size move with their sizes: long ones the sort still
+// carries in its short form, ones too long for it (2048 bytes or more), and
+// none at all.
 TEST(SortableListTest, LongAndMissingPayloadsMoveWithTheirSizes) {
-  for (const bool keys : {false, true}) {
-    ItemList literal, fast;
-    fast.keys = keys;
-    for (int32_t i = 0; i < 300; ++i) {
-      const Item item{(i * 37) % 11, i};
-      std::vector<uint8_t> bytes(i % 7 == 0 ? 2048 + i : sizeof item);
-      std::memcpy(bytes.data(), &item, sizeof item);
-      for (ItemList* list : {&literal, &fast}) {
-        ASSERT_EQ(i % 50 == 3
-                      ? list->Add(nullptr, 0)
-                      : list->Add(bytes.data(), static_cast<int32_t>(bytes.size())),
-                  0);
-        list->SetStatus(list->Last(), static_cast<uint8_t>(i));
+  struct Case {
+    const char* name;
+    int32_t longest;  // payloads of sizeof(Item) up to this many bytes
+  };
+  for (const Case c : {Case{"up to 2047 bytes", 2047}, Case{"up to 2400 bytes", 2400}}) {
+    for (const bool keys : {false, true}) {
+      ItemList literal, fast;
+      fast.keys = keys;
+      for (int32_t i = 0; i < 300; ++i) {
+        const Item item{(i * 37) % 11, i};
+        std::vector<uint8_t> bytes(
+            sizeof item +
+            static_cast<std::size_t>((i * 997) % (c.longest - sizeof item + 1)));
+        if (i == 1) bytes.resize(static_cast<std::size_t>(c.longest));
+        std::memcpy(bytes.data(), &item, sizeof item);
+        for (ItemList* list : {&literal, &fast}) {
+          ASSERT_EQ(i % 50 == 3
+                        ? list->Add(nullptr, 0)
+                        : list->Add(bytes.data(), static_cast<int32_t>(bytes.size())),
+                    0);
+          list->SetStatus(list->Last(), static_cast<uint8_t>(i));
+        }
       }
+      LiteralSort(literal, true);
+      fast.Sort(1, true);
+      std::vector<int32_t> literal_sizes, fast_sizes;
+      for (ListNode* n = literal.First(); n != nullptr; n = n->next)
+        literal_sizes.push_back(literal.PayloadSize(n));
+      for (ListNode* n = fast.First(); n != nullptr; n = n->next)
+        fast_sizes.push_back(fast.PayloadSize(n));
+      EXPECT_EQ(fast.Texts(), literal.Texts()) << c.name << (keys ? ", order keys" : "");
+      EXPECT_EQ(fast_sizes, literal_sizes) << c.name << (keys ? ", order keys" : "");
     }
-    LiteralSort(literal, true);
-    fast.Sort(1, true);
-    std::vector<int32_t> literal_sizes, fast_sizes;
-    for (ListNode* n = literal.First(); n != nullptr; n = n->next)
-      literal_sizes.push_back(literal.PayloadSize(n));
-    for (ListNode* n = fast.First(); n != nullptr; n = n->next)
-      fast_sizes.push_back(fast.PayloadSize(n));
-    EXPECT_EQ(fast.Texts(), literal.Texts()) << (keys ? "with order keys" : "");
-    EXPECT_EQ(fast_sizes, literal_sizes);
   }
 }
 
