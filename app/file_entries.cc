@@ -1,7 +1,6 @@
 #include "app/file_entries.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstring>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "host/directory.h"
 #include "platform/exit.h"
 #include "share/shared_file.h"
+#include "support/big_endian.h"
 #include "support/dates.h"
 #include "support/text.h"
 
@@ -268,32 +268,6 @@ bool FileEntryList::WrongOrder(support::ListNode* a, support::ListNode* b, bool)
   return s.ReverseSort ? c < 0 : c > 0;
 }
 
-namespace {
-
-// The 8 bytes at p as a number, most significant first, with one load.
-inline uint64_t BigEndianAt(const uint8_t* p) {
-  uint64_t word = 0;
-  std::memcpy(&word, p, sizeof word);
-  if constexpr (std::endian::native == std::endian::little) {
-    word = (word & 0x00000000FFFFFFFFULL) << 32 | (word & 0xFFFFFFFF00000000ULL) >> 32;
-    word = (word & 0x0000FFFF0000FFFFULL) << 16 | (word & 0xFFFF0000FFFF0000ULL) >> 16;
-    word = (word & 0x00FF00FF00FF00FFULL) << 8 | (word & 0xFF00FF00FF00FF00ULL) >> 8;
-  }
-  return word;
-}
-
-// `word` written at p most significant byte first, with one store.
-inline void PutBigEndian(uint8_t* p, uint64_t word) {
-  if constexpr (std::endian::native == std::endian::little) {
-    word = (word & 0x00000000FFFFFFFFULL) << 32 | (word & 0xFFFFFFFF00000000ULL) >> 32;
-    word = (word & 0x0000FFFF0000FFFFULL) << 16 | (word & 0xFFFF0000FFFF0000ULL) >> 16;
-    word = (word & 0x00FF00FF00FF00FFULL) << 8 | (word & 0xFF00FF00FF00FF00ULL) >> 8;
-  }
-  std::memcpy(p, &word, sizeof word);
-}
-
-}  // namespace
-
 bool FileEntryList::OrderKey(const support::ListNode* node, bool,
                              support::OrderKeyBytes& key) {
   const Settings& s = TheSettings();
@@ -323,7 +297,7 @@ bool FileEntryList::OrderKey(const support::ListNode* node, bool,
           // The name's field read whole (the payload goes on past it), the
           // bytes past the name cleared: 1, the twelve bytes, the length.
           const uint8_t* name = p + kEntryFixedSize;
-          uint64_t first = BigEndianAt(name);
+          uint64_t first = support::BigEndianAt(name);
           uint64_t last = uint64_t{name[8]} << 24 | uint64_t{name[9]} << 16 |
                           uint64_t{name[10]} << 8 | name[11];
           if (length < 8) first &= length == 0 ? 0 : ~(~uint64_t{0} >> (8 * length));
@@ -350,8 +324,8 @@ bool FileEntryList::OrderKey(const support::ListNode* node, bool,
     high = ~high;
     low = ~low;
   }
-  PutBigEndian(key.data(), high);
-  PutBigEndian(key.data() + 8, low);
+  support::PutBigEndian(key.data(), high);
+  support::PutBigEndian(key.data() + 8, low);
   return true;
 }
 

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/big_endian.h"
+
 namespace support {
 namespace {
 
@@ -165,17 +167,6 @@ struct WideKey {
   uint64_t low;
   bool operator==(const WideKey&) const = default;
 };
-
-uint64_t BigEndianAt(const uint8_t* p) {
-  uint64_t v = 0;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::little) {
-    v = (v & 0x00000000FFFFFFFFULL) << 32 | (v & 0xFFFFFFFF00000000ULL) >> 32;
-    v = (v & 0x0000FFFF0000FFFFULL) << 16 | (v & 0xFFFF0000FFFF0000ULL) >> 16;
-    v = (v & 0x00FF00FF00FF00FFULL) << 8 | (v & 0xFF00FF00FF00FF00ULL) >> 8;
-  }
-  return v;
-}
 
 bool KeyLess(const WideKey& a, const WideKey& b) {
   return a.high != b.high ? a.high < b.high : a.low < b.low;
