@@ -173,8 +173,10 @@ bool KeyLess(const WideKey& a, const WideKey& b) {
 }
 
 // The distinct order keys of a list, each with the number of its first
-// sighting. Lists hold few distinct keys (names, dates and counts repeat),
-// so ranking them costs a sort of the distinct keys, not of every entry.
+// sighting. Lists mostly hold few distinct keys (names, dates and counts
+// repeat), so ranking them costs a sort of the distinct keys, not of every
+// entry. A list whose keys nearly all differ keeps every entry's key instead
+// (KeepEveryKey) and ranks them by one sort.
 class DistinctKeys {
  public:
   // Empties the table for a list of `entries` entries; memory is kept. A
@@ -963,7 +965,8 @@ void SortableList::ShellSortInPlace() {
 // One sort by key ranks the entries (equal keys, equal ranks); when no two
 // keys are equal that sort is the order, otherwise the shell sort's phases
 // run on the ranks. When every node has an order key, the keys are read once
-// each, in list order, and only the distinct ones are sorted; otherwise the
+// each, in list order, and only the distinct ones are sorted (every one, when
+// nearly all differ); otherwise the
 // entries are sorted by WrongOrder. At the end each node gets the contents
 // (payload, size, status) of the entry that ends at its place.
 void SortableList::FastShellSort() {

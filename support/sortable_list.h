@@ -67,7 +67,8 @@ class SortableList {
   // classic gap-halving pass-until-no-swap shell sort gives, provided
   // WrongOrder is a consistent "first key greater" test. One sort ranks the
   // keys, by the order keys when OrderKey gives one for every node (only the
-  // distinct keys are sorted) and by WrongOrder otherwise (on stand-in nodes
+  // distinct keys are sorted, or every key when nearly all differ) and by
+  // WrongOrder otherwise (on stand-in nodes
   // carrying the payload, size and status, in either argument order, so
   // WrongOrder must look at nothing else, such as the links); the shell
   // sort's phases then run on the ranks. It moves the nodes' contents itself,
