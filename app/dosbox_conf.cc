@@ -233,16 +233,36 @@ DosboxDrives ReadDosboxConf(std::string_view text, const std::string& name,
   return reader.Finish();
 }
 
+namespace {
+
+// The configuration as named: --dosbox-conf, else the variable ("" for none).
+std::string DosboxConfName() {
+  std::string name = TheOptions().dosboxConf;
+  if (name.empty()) name = platform::TheDos().GetEnv(kDosboxConfVariable).value_or("");
+  return name;
+}
+
+// The path the named configuration is read from: "~/" in the name too, for a
+// name given as --dosbox-conf=~/... that no shell expanded.
+std::string DosboxConfPath(const std::string& name, const std::string& home) {
+  std::string problem;
+  return ExpandHome(name, home, &problem).value_or(name);
+}
+
+}  // namespace
+
+std::string DosboxConfFile() {
+  const std::string name = DosboxConfName();
+  if (name.empty()) return name;
+  return DosboxConfPath(name, platform::TheDos().GetEnv("HOME").value_or(""));
+}
+
 void LoadDosboxDrives() {
   platform::Dos& dos = platform::TheDos();
-  std::string name = TheOptions().dosboxConf;
-  if (name.empty()) name = dos.GetEnv(kDosboxConfVariable).value_or("");
+  const std::string name = DosboxConfName();
   if (name.empty()) return;
   const std::string home = dos.GetEnv("HOME").value_or("");
-  // "~/" in the name too, for a name given as --dosbox-conf=~/... that no
-  // shell expanded.
-  std::string problem;
-  const std::string path = ExpandHome(name, home, &problem).value_or(name);
+  const std::string path = DosboxConfPath(name, home);
   const std::optional<std::string> text = ReadWholeFile(path);
   if (!text) {
     platform::AddWarning("Warning: cannot read the DOSBox configuration " + Shown(name) +

@@ -50,6 +50,8 @@ inline constexpr const char* kDosboxConfVariable = "WICKFOLD_DOSBOX_CONF";
 // WICKFOLD_DOSBOX_CONF (nothing when neither names one). The file's warnings,
 // and one when it cannot be read, are the run's warnings.
 void LoadDosboxDrives();
+// The host path LoadDosboxDrives reads, "" when no configuration is named.
+std::string DosboxConfFile();
 
 }  // namespace app
 

@@ -190,7 +190,7 @@ void StartListLayout() {
   g_list.generation = generation;
 }
 
-void CreateListFile(const std::string& list_file) {
+void CreateListFile(const std::string& list_file, const std::vector<ListInput>& inputs) {
   StartListLayout();
   g_list.name = list_file;
   g_list.target = list_file;
@@ -216,6 +216,7 @@ void CreateListFile(const std::string& list_file) {
     if (std::optional<std::string> linked = host_dos.LinkedFile(list_file))
       g_list.target = *linked;
   }
+  CheckListIsNoInput(g_list.target, inputs);
   platform::Handle handle = -1;
   int rc = 0;
   if (host) {

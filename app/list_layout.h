@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "app/list_inputs.h"
 
 namespace app {
 
@@ -21,7 +24,10 @@ inline constexpr const char* kCreditLine2 =
 // the host the new file is made so that no link or planted file can stand
 // in for it (HostDos::CreateNewFile). Errors are fatal with the DOS code (3,
 // 5, 101, ...).
-void CreateListFile(const std::string& list_file);
+// A list that would replace one of `inputs` stops the run first
+// (CheckListIsNoInput).
+void CreateListFile(const std::string& list_file,
+                    const std::vector<ListInput>& inputs = {});
 // The temporary name used while the list is written, off the host.
 std::string TemporaryListName(const std::string& list_file);
 

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +63,11 @@ std::string ReadFifo(int fd) {
     }
   }
   return got;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::vector<std::string> Entries(const Folder& folder) {
@@ -151,6 +159,72 @@ TEST(ListTargetPosix, WhatIsNeverReplaced) {
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(Entries(folder), entries);
+  }
+}
+
+// A list named like a file the run reads (by any name for it: a hard link
+// counts) stops the run before anything is made, whichever edition, and the
+// file stays as it was.
+TEST(ListTargetPosix, AListNamedLikeAFileTheRunReadsReplacesNothing) {
+  struct Case {
+    const char* output;  // --output, or settings line 2 where it starts with '='
+    const char* what;
+    const char* named;  // the name the message gives the file
+  } cases[] = {
+      {"CONFIG.SL2", "the host configuration", "CONFIG.SL2"},
+      {"FILEDIR.SL2", "the area catalogue", "FILEDIR.SL2"},
+      {"AREAS/UPLOADS.SL2", "the file directory of area UPLOADS",
+       "AREAS\\UPLOADS.SL2 (AREAS/UPLOADS.SL2)"},
+      {"AREAS/HIDDEN.SL2", "the file directory of area HIDDEN",
+       "AREAS\\HIDDEN.SL2 (AREAS/HIDDEN.SL2)"},
+      {"WICKFOLD.CFG", "the settings file", "WICKFOLD.CFG"},
+      {"AREAS.LST", "the area list file", "AREAS.LST"},
+      {"HEAD.TXT", "the header file", "HEAD.TXT"},
+      {"FOOT.TXT", "the footer file", "FOOT.TXT"},
+      {"DOSBOX.CONF", "the DOSBox configuration", "DOSBOX.CONF"},
+      {"=FILEDIR.SL2", "the area catalogue", "FILEDIR.SL2"},
+      {"HARDLINK", "the area catalogue", "FILEDIR.SL2"},
+  };
+  for (const char* format : {"--format=text", "--format=json"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(format) + " " + c.output);
+      Folder folder;
+      host::testing::FixtureBbs bbs;
+      host::testing::FixtureArea uploads;
+      uploads.name = "UPLOADS";
+      uploads.path = "AREAS\\";
+      uploads.records = {{.name = "A.ZIP", .sizeBlocks = 8}};
+      host::testing::FixtureArea hidden = uploads;
+      hidden.name = "HIDDEN";
+      bbs.areas = {uploads, hidden};
+      host::testing::WriteBbs(folder.Path(), bbs);
+      const bool in_settings = c.output[0] == '=';
+      const std::string list = in_settings ? c.output + 1 : c.output;
+      folder.Write("WICKFOLD.CFG", "AREAS.LST\r\n" + (in_settings ? list : "ALL.TXT") +
+                                       "\r\nHEAD.TXT\r\nFOOT.TXT\r\nN\r\nN\r\n\r\n\r\n");
+      folder.Write("AREAS.LST", "UPLOADS\r\n");
+      folder.Write("HEAD.TXT", "Header\r\n");
+      folder.Write("FOOT.TXT", "Footer\r\n");
+      folder.Write("DOSBOX.CONF", "[autoexec]\r\nmount c " + folder.Path() + "\r\n");
+      fs::create_hard_link(folder.Path() + "/FILEDIR.SL2", folder.Path() + "/HARDLINK");
+      std::map<std::string, std::string> before;
+      for (const std::string& name : Entries(folder))
+        if (fs::is_regular_file(folder.Path() + "/" + name))
+          before[name] = ReadFile(folder.Path() + "/" + name);
+      std::vector<std::string> arguments = {format, "--dosbox-conf=DOSBOX.CONF"};
+      if (!in_settings) arguments.push_back(std::string("--output=") + list);
+      const testing::ProgramResult result = RunIn(folder, arguments);
+      EXPECT_EQ(result.exitCode, 73);
+      EXPECT_EQ(result.out, "The list " + list + " is " + c.what + " " + c.named +
+                                ", which the run reads; nothing was written\n");
+      for (const auto& [name, bytes] : before)
+        EXPECT_EQ(ReadFile(folder.Path() + "/" + name), bytes) << name;
+      std::vector<std::string> names;
+      for (const auto& entry : before) names.push_back(entry.first);
+      names.push_back("AREAS");
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(Entries(folder), names);
+    }
   }
 }
 

@@ -47,6 +47,9 @@ constexpr int kUsageExit = 64;
 // Exit code of a --strict run that met a warning.
 constexpr int kStrictExit = 65;
 
+// Exit code of a run whose list would have replaced a file the run reads.
+constexpr int kListIsInputExit = 73;
+
 struct CommandLineParts {
   enum class Action { kRun, kHelp, kVersion, kUsageError };
   Action action = Action::kRun;

@@ -4,6 +4,7 @@
 #include "app/dosbox_conf.h"
 #include "app/edition.h"
 #include "app/file_entries.h"
+#include "app/list_inputs.h"
 #include "app/list_layout.h"
 #include "app/options.h"
 #include "app/settings.h"
@@ -84,6 +85,9 @@ void RunList() {
   ReadSettings();
   const Settings& settings = TheSettings();
   host::LoadAreaCatalogue();
+  // Before the area list narrows the catalogue: an area left out of the list
+  // still has a directory the list must not replace.
+  const std::vector<ListInput> inputs = RunInputs();
   if (!settings.AreaListFile.empty()) {
     const bool opened = CheckOperatorFile(OperatorFile::kAreaList, settings.AreaListFile);
     if (!host::ApplyAreaList(settings.AreaListFile) && opened)
@@ -105,7 +109,7 @@ void RunList() {
   head.reverseSort = settings.ReverseSort;
   SetListedSince(head.newSince);
   const std::unique_ptr<EditionWriter> edition = MakeEditionWriter(options.format);
-  CreateListFile(options.output.empty() ? settings.ListFile : options.output);
+  CreateListFile(options.output.empty() ? settings.ListFile : options.output, inputs);
   CheckOperatorFile(OperatorFile::kHeader, settings.HeaderFile);
   edition->Head(head);
   for (host::AreaRecord* area = host::Catalogue().first; area != nullptr;

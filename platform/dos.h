@@ -64,6 +64,14 @@ struct FoundFile {
   uint8_t attributes = 0;
 };
 
+// What tells two names of one file apart from names of two files: the
+// device and the file's number on it (on Windows the volume and file index).
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 class Dos {
  public:
   virtual ~Dos() = default;
@@ -96,6 +104,15 @@ class Dos {
                         FoundFile* found) = 0;
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int Delete(const std::string& path) = 0;
+
+  // The identity of the existing file a path names, nullopt when it names
+  // none. With follow_link a link in the last place is followed (the file a
+  // read would get); without it a link is itself the file (what a replace
+  // would replace). By default no name is known to be any file.
+  virtual std::optional<FileIdentity> Identify(const std::string& /*path*/,
+                                               bool /*follow_link*/) {
+    return std::nullopt;
+  }
 
   virtual std::optional<std::string> GetEnv(const std::string& name) = 0;
   // Where the current folder lies among the mapped drives: the current

@@ -45,7 +45,12 @@ void InstallBreakHandler();
 // end the program at once, as they would have, but first remove the file
 // named by RemoveOnTermination. Signals ignored at start stay ignored.
 void InstallTerminationHandler();
-void RemoveOnTermination(const std::string& host_path);  // "" removes nothing
+// The file to remove: on POSIX hosts `name` in the open folder `folder` (so a
+// folder swapped since cannot point the removal elsewhere), on Windows a host
+// path (the folder is held open there, so its path keeps naming it). An empty
+// name removes nothing. Each host defines its own form.
+void RemoveOnTermination(int folder, const std::string& name);
+void RemoveOnTermination(const std::string& host_path);
 
 // A write past a file-size limit (ulimit -f) fails with an error, reported
 // like a full disk, instead of killing the process before its exit steps.

@@ -1,5 +1,6 @@
 #include "platform/exit.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -17,12 +18,13 @@ volatile std::sig_atomic_t g_break = 0;
 extern "C" void OnBreak(int) { g_break = 1; }
 
 // The file a termination signal removes, kept where a handler can read it.
-char g_remove_path[4096];
+char g_remove_name[4096];
+volatile int g_remove_folder = -1;
 volatile std::sig_atomic_t g_remove_set = 0;
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 
 extern "C" void OnTermination(int signal_number) {
-  if (g_remove_set) unlink(g_remove_path);
+  if (g_remove_set) unlinkat(g_remove_folder, g_remove_name, 0);
   // The terminal as it was found, before the shell writes its prompt; a
   // terminal that takes no output (stopped with Ctrl-S) ends the wait.
   signal(SIGALRM, SIG_DFL);
@@ -80,13 +82,14 @@ void InstallTerminationHandler() {
   }
 }
 
-void RemoveOnTermination(const std::string& host_path) {
+void RemoveOnTermination(int folder, const std::string& name) {
   TerminationBlocked blocked;
-  if (host_path.empty() || host_path.size() >= sizeof g_remove_path) {
+  if (name.empty() || name.size() >= sizeof g_remove_name) {
     g_remove_set = 0;
     return;
   }
-  std::memcpy(g_remove_path, host_path.c_str(), host_path.size() + 1);
+  std::memcpy(g_remove_name, name.c_str(), name.size() + 1);
+  g_remove_folder = folder;
   g_remove_set = 1;
 }
 

@@ -38,6 +38,8 @@ class HostDos : public Dos {
                 FoundFile* found) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Delete(const std::string& path) override;
+  std::optional<FileIdentity> Identify(const std::string& path,
+                                       bool follow_link) override;
   std::optional<std::string> GetEnv(const std::string& name) override;
   CurrentFolder WhereIsCurrentFolder() override { return HostCurrentFolder(); }
   DosVersion Version() override;
@@ -61,10 +63,16 @@ class HostDos : public Dos {
   std::optional<std::string> LinkedFile(const std::string& path);
 
   // The file a new list is written to before it takes the old one's place.
+  // Everything after CreateNewFile happens in the folder opened then, through
+  // `folder`: a folder on the way swapped for a link later cannot send the
+  // list anywhere else.
   struct NewFile {
     Handle handle = -1;
-    std::string target;  // host path of the file it replaces
-    std::string name;    // host path of its own name; "" while it has none
+    Handle folder = -1;          // the target's folder, open from creation to the end
+    std::string target;          // host path of the file it replaces (for messages)
+    std::string target_name;     // its name in `folder`
+    std::string name;            // host path of its own name; "" while it has none
+    std::string name_in_folder;  // that name in `folder`
   };
   // Creates the new file for `target` (a DOS path) in target's folder, so
   // that it cannot be a link or a file someone else made: on Linux an
@@ -89,6 +97,8 @@ class HostDos : public Dos {
   // last changed more than a day ago: what a run killed outright left.
   // Links and every other file are left alone.
   void RemoveStaleTemporaries(const std::string& target);
+  // The same in an open folder, for the target named target_name there.
+  void RemoveStaleTemporariesIn(Handle folder, const std::string& target_name);
 
  private:
   // Handles from Open read through a window of the file read ahead

@@ -303,22 +303,36 @@ constexpr int kNameTries = 100;
 // it (and keep it open) to read or change the list before it is in place.
 constexpr mode_t kWhileWritten = 0600;
 
-// Creates a new named temporary for target in its folder: exclusively, so
+// Gives `file` the temporary name `name` in its folder, to be removed when a
+// signal ends the run.
+void TakeName(HostDos::NewFile* file, const std::string& name) {
+  file->name_in_folder = name;
+  file->name = FolderPart(file->target) + name;
+  RemoveOnTermination(file->folder, name);
+}
+
+void DropName(HostDos::NewFile* file) {
+  if (!file->name_in_folder.empty())
+    unlinkat(file->folder, file->name_in_folder.c_str(), 0);
+  file->name.clear();
+  file->name_in_folder.clear();
+  RemoveOnTermination(-1, "");
+}
+
+// Creates a new named temporary for the target in its folder: exclusively, so
 // neither a link nor a file of that name is ever opened.
-int CreateNamed(const std::string& target, HostDos::NewFile* file) {
-  const std::string folder = FolderPart(target);
+int CreateNamed(HostDos::NewFile* file) {
   for (int i = 0; i < kNameTries; ++i) {
-    const std::string name =
-        folder + TemporaryFileName(NamePart(target), NewTemporaryToken());
-    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        kWhileWritten);
+    const std::string name = TemporaryFileName(file->target_name, NewTemporaryToken());
+    const int fd =
+        openat(file->folder, name.c_str(),
+               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kWhileWritten);
     if (fd >= 0) {
       file->handle = fd;
-      file->name = name;
-      RemoveOnTermination(name);
+      TakeName(file, name);
       return 0;
     }
-    if (errno != EEXIST) return DosErrorFromErrno(errno, name);
+    if (errno != EEXIST) return DosErrorFromErrno(errno, FolderPart(file->target) + name);
   }
   return 5;
 }
@@ -326,50 +340,55 @@ int CreateNamed(const std::string& target, HostDos::NewFile* file) {
 // Gives an unnamed new file a name of its own. Where the host cannot link
 // an unnamed file in, its bytes are copied into a named one.
 int NameUnnamed(HostDos::NewFile* file) {
-  const std::string folder = FolderPart(file->target);
   const std::string through = "/proc/self/fd/" + std::to_string(file->handle);
   for (int i = 0; i < kNameTries; ++i) {
-    const std::string name =
-        folder + TemporaryFileName(NamePart(file->target), NewTemporaryToken());
+    const std::string name = TemporaryFileName(file->target_name, NewTemporaryToken());
     // Linking never replaces an existing name.
-    if (linkat(AT_FDCWD, through.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
-            0 ||
+    if (linkat(AT_FDCWD, through.c_str(), file->folder, name.c_str(),
+               AT_SYMLINK_FOLLOW) == 0 ||
         (errno != EEXIST &&
-         linkat(file->handle, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
-      file->name = name;
-      RemoveOnTermination(name);
+         linkat(file->handle, "", file->folder, name.c_str(), AT_EMPTY_PATH) == 0)) {
+      TakeName(file, name);
       return 0;
     }
     if (errno != EEXIST) break;
   }
-  HostDos::NewFile copy;
-  copy.target = file->target;
-  if (int rc = CreateNamed(file->target, &copy)) return rc;
+  const int unnamed = file->handle;
+  if (int rc = CreateNamed(file)) {
+    file->handle = unnamed;
+    return rc;
+  }
   std::vector<char> block(64 * 1024);
   for (off_t at = 0;;) {
-    const ssize_t got = pread(file->handle, block.data(), block.size(), at);
+    const ssize_t got = pread(unnamed, block.data(), block.size(), at);
     if (got < 0 && errno == EINTR) continue;
     int rc = 0;
     if (got < 0) rc = DosErrorFromErrno(errno);
     for (ssize_t put = 0; rc == 0 && put < got;) {
-      const ssize_t n = pwrite(copy.handle, block.data() + put,
+      const ssize_t n = pwrite(file->handle, block.data() + put,
                                static_cast<std::size_t>(got - put), at + put);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) rc = n < 0 ? DosErrorFromErrno(errno) : 101;
       if (n > 0) put += n;
     }
     if (rc != 0) {
-      close(copy.handle);
-      unlink(copy.name.c_str());
-      RemoveOnTermination("");
+      close(file->handle);
+      file->handle = unnamed;
+      DropName(file);
       return rc;
     }
     if (got == 0) break;
     at += got;
   }
-  close(file->handle);
-  file->handle = copy.handle;
-  file->name = copy.name;
+  close(unnamed);
+  return 0;
+}
+
+// 0 when the existing file `name` in `folder` may be written over; the DOS
+// error otherwise (WriteRefusal).
+int WriteRefusalAt(int folder, const std::string& name, const struct stat& info) {
+  if (!S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0) return 5;
+  if (faccessat(folder, name.c_str(), W_OK, 0) != 0) return DosErrorFromErrno(errno);
   return 0;
 }
 
@@ -380,12 +399,18 @@ void HostDos::RemoveStaleTemporaries(const std::string& target) {
   const int dir_fd =
       open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) return;
+  RemoveStaleTemporariesIn(dir_fd, NamePart(target));
+  close(dir_fd);
+}
+
+void HostDos::RemoveStaleTemporariesIn(Handle folder, const std::string& target_name) {
+  const int dir_fd = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (dir_fd < 0) return;
   DIR* dir = fdopendir(dir_fd);
   if (dir == nullptr) {
     close(dir_fd);
     return;
   }
-  const std::string target_name = NamePart(target);
   const time_t day_ago = time(nullptr) - 24 * 60 * 60;
   std::vector<std::string> stale;
   while (dirent* entry = readdir(dir)) {
@@ -409,12 +434,23 @@ int HostDos::CreateNewFile(const std::string& target, NewFile* file, bool named_
   std::optional<std::string> host = HostPath(target, &error);
   if (!host) return error;
   file->target = *host;
-  RemoveStaleTemporaries(*host);
+  file->target_name = NamePart(*host);
+  // The folder is resolved once, here; from now on the list goes to this
+  // folder whatever its path comes to name.
+  const std::string folder = FolderPart(*host);
+  file->folder =
+      open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (file->folder < 0) {
+    const int code =
+        errno == ENOENT || errno == ENOTDIR ? 3 : DosErrorFromErrno(errno, folder);
+    *file = NewFile{};
+    return code;
+  }
+  RemoveStaleTemporariesIn(file->folder, file->target_name);
 #ifdef O_TMPFILE
   if (!named_only) {
-    const std::string folder = FolderPart(*host);
-    const int fd = open(folder.empty() ? "." : folder.c_str(),
-                        O_TMPFILE | O_RDWR | O_CLOEXEC, kWhileWritten);
+    const int fd =
+        openat(file->folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kWhileWritten);
     if (fd >= 0) {
       file->handle = fd;
       return 0;
@@ -425,7 +461,12 @@ int HostDos::CreateNewFile(const std::string& target, NewFile* file, bool named_
 #else
   (void)named_only;
 #endif
-  return CreateNamed(*host, file);
+  const int rc = CreateNamed(file);
+  if (rc != 0) {
+    close(file->folder);
+    file->folder = -1;
+  }
+  return rc;
 }
 
 int HostDos::PutNewFileInPlace(NewFile* file) {
@@ -433,15 +474,18 @@ int HostDos::PutNewFileInPlace(NewFile* file) {
   struct stat info;
   // A link here is one not followed (LinkedFile): it is replaced, and what it
   // points at gives the list nothing.
-  const bool old_file = lstat(file->target.c_str(), &info) == 0 && !S_ISLNK(info.st_mode);
-  if (old_file) rc = WriteRefusal(file->target, info);
-  if (rc == 0 && file->name.empty()) rc = NameUnnamed(file);
+  const bool old_file =
+      fstatat(file->folder, file->target_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISLNK(info.st_mode);
+  if (old_file) rc = WriteRefusalAt(file->folder, file->target_name, info);
+  if (rc == 0 && file->name_in_folder.empty()) rc = NameUnnamed(file);
   if (rc == 0 && old_file) {
     // The old file's owner and group where this user may give them (root
-    // making a list the BBS's account reads), then its permission bits.
+    // making a list the BBS's account reads), then its permission bits, never
+    // its set-user-ID, set-group-ID or sticky bits.
     if (fchown(file->handle, info.st_uid, info.st_gid) != 0)
       (void)!fchown(file->handle, static_cast<uid_t>(-1), info.st_gid);
-    if (fchmod(file->handle, info.st_mode & 07777) != 0) rc = DosErrorFromErrno(errno);
+    if (fchmod(file->handle, info.st_mode & 0777) != 0) rc = DosErrorFromErrno(errno);
   } else if (rc == 0) {
     // A first list gets the permissions a file created now would get (a
     // file system without them keeps what it has).
@@ -452,20 +496,29 @@ int HostDos::PutNewFileInPlace(NewFile* file) {
   if (close(file->handle) != 0 && errno != EINTR && rc == 0)
     rc = DosErrorFromErrno(errno);
   file->handle = -1;
-  if (rc == 0 && std::rename(file->name.c_str(), file->target.c_str()) != 0)
+  if (rc == 0 && renameat(file->folder, file->name_in_folder.c_str(), file->folder,
+                          file->target_name.c_str()) != 0)
     rc = DosErrorFromErrno(errno, file->target);
-  if (rc != 0 && !file->name.empty()) unlink(file->name.c_str());
-  file->name.clear();
-  RemoveOnTermination("");
+  if (rc == 0) {
+    file->name.clear();
+    file->name_in_folder.clear();
+    RemoveOnTermination(-1, "");
+  } else {
+    DropName(file);
+  }
+  close(file->folder);
+  file->folder = -1;
   return rc;
 }
 
 void HostDos::DiscardNewFile(NewFile* file) {
   if (file->handle >= 0) close(file->handle);
   file->handle = -1;
-  if (!file->name.empty()) unlink(file->name.c_str());
-  file->name.clear();
-  RemoveOnTermination("");
+  if (file->folder >= 0) {
+    DropName(file);
+    close(file->folder);
+  }
+  file->folder = -1;
 }
 
 int HostDos::Delete(const std::string& path) {
@@ -476,6 +529,19 @@ int HostDos::Delete(const std::string& path) {
   if (lstat(host->c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return 5;
   if (unlink(host->c_str()) != 0) return DosErrorFromErrno(errno, *host);
   return 0;
+}
+
+std::optional<FileIdentity> HostDos::Identify(const std::string& path, bool follow_link) {
+  int error = 0;
+  const std::optional<std::string> host = HostPath(path, &error);
+  struct stat info;
+  if (!host ||
+      (follow_link ? stat(host->c_str(), &info) : lstat(host->c_str(), &info)) != 0)
+    return std::nullopt;
+  FileIdentity id;
+  id.volume = static_cast<uint64_t>(info.st_dev);
+  id.file = static_cast<uint64_t>(info.st_ino);
+  return id;
 }
 
 std::optional<std::string> HostDos::GetEnv(const std::string& name) {

@@ -154,6 +154,64 @@ TEST_F(HostDosPosixTest, NewFilesAreUnnamedOrExclusiveAndTakeTheOldFilesPlace) {
   EXPECT_EQ(TemporaryFileName(std::string(250, 'L'), "T0K3N"), "WICKFOLD.T0K3N.$$$");
 }
 
+// The list's folder is the one opened when the new file was made: a folder on
+// the way swapped for a link to another folder before the list is put in
+// place sends neither the list nor the removal of its temporary there.
+TEST_F(HostDosPosixTest, AFolderSwappedWhileTheListIsWrittenRedirectsNothing) {
+  fs::create_directories(root_ + "/Pub/Lists");
+  fs::create_directories(root_ + "/Secret");
+  Write("Pub/Lists/LIST.TXT", "old");
+  Write("Secret/LIST.TXT", "secret");
+  fs::permissions(root_ + "/Secret/LIST.TXT", fs::perms::owner_read);
+  for (const bool named_only : {false, true}) {
+    SCOPED_TRACE(named_only ? "named" : "unnamed where possible");
+    HostDos::NewFile file;
+    ASSERT_EQ(dos_.CreateNewFile("D:\\PUB\\LISTS\\LIST.TXT", &file, named_only), 0);
+    uint32_t done = 0;
+    EXPECT_EQ(dos_.Write(file.handle, "new", 3, &done), 0);
+    // Another account swaps the folder for a link while the list is written.
+    fs::rename(root_ + "/Pub/Lists", root_ + "/Pub/Moved");
+    fs::create_directory_symlink(root_ + "/Secret", root_ + "/Pub/Lists");
+    EXPECT_EQ(dos_.PutNewFileInPlace(&file), 0);
+    EXPECT_EQ(Read("Secret/LIST.TXT"), "secret");
+    EXPECT_EQ(fs::status(root_ + "/Secret/LIST.TXT").permissions(),
+              fs::perms::owner_read);
+    EXPECT_EQ(Read("Pub/Moved/LIST.TXT"), "new");
+
+    // Back as it was; then a run that fails removes its own temporary from
+    // the folder it made it in, though the path names another one by then.
+    fs::remove(root_ + "/Pub/Lists");
+    fs::rename(root_ + "/Pub/Moved", root_ + "/Pub/Lists");
+    ASSERT_EQ(dos_.CreateNewFile("D:\\PUB\\LISTS\\LIST.TXT", &file, true), 0);
+    fs::rename(root_ + "/Pub/Lists", root_ + "/Pub/Moved");
+    fs::create_directory_symlink(root_ + "/Secret", root_ + "/Pub/Lists");
+    dos_.DiscardNewFile(&file);
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(root_ + "/Pub/Moved"))
+      left.insert(e.path().filename().string());
+    EXPECT_EQ(left, std::set<std::string>{"LIST.TXT"});
+    fs::remove(root_ + "/Pub/Lists");
+    fs::rename(root_ + "/Pub/Moved", root_ + "/Pub/Lists");
+  }
+  std::set<std::string> secret;
+  for (const auto& e : fs::directory_iterator(root_ + "/Secret"))
+    secret.insert(e.path().filename().string());
+  EXPECT_EQ(secret, std::set<std::string>{"LIST.TXT"});
+}
+
+// The old list's permission bits go to the new one; set-user-ID, set-group-ID
+// and sticky bits do not.
+TEST_F(HostDosPosixTest, AReplacedListKeepsOnlyThePermissionBits) {
+  Write("Bbs/LIST.TXT", "old");
+  ASSERT_EQ(chmod((root_ + "/Bbs/LIST.TXT").c_str(), 07754), 0);
+  HostDos::NewFile file;
+  ASSERT_EQ(dos_.CreateNewFile("D:\\BBS\\LIST.TXT", &file), 0);
+  EXPECT_EQ(dos_.PutNewFileInPlace(&file), 0);
+  struct stat info;
+  ASSERT_EQ(stat((root_ + "/Bbs/LIST.TXT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0754u);
+}
+
 TEST_F(HostDosPosixTest, FindFirstHonoursTheAttributeMask) {
   struct Case {
     const char* path;

@@ -347,10 +347,22 @@ int HostDos::CreateNewFile(const std::string& target, NewFile* file, bool) {
   std::optional<std::string> host = HostPath(target, &error);
   if (!host) return error;
   file->target = *host;
+  file->target_name = NamePart(*host);
+  const std::string folder = FolderPart(*host);
+  // The folder is held open from here to the end without delete sharing, so
+  // neither it nor a folder above it can be renamed, removed or swapped for a
+  // link while the list is written: its path keeps naming it.
+  HANDLE held = CreateFileW(Wide(folder.empty() ? "." : folder).c_str(),
+                            FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (held == INVALID_HANDLE_VALUE) {
+    const DWORD failure = GetLastError();
+    return failure == ERROR_FILE_NOT_FOUND ? 3 : DosErrorFromSystemError(failure);
+  }
+  file->folder = AddHandle(held);
   RemoveStaleTemporaries(*host);
   // A name nobody can guess, made new: an existing file or link of that name
   // is never opened.
-  const std::string folder = FolderPart(*host);
   for (int i = 0; i < kNameTries; ++i) {
     const std::string name =
         folder + TemporaryFileName(NamePart(*host), NewTemporaryToken());
@@ -361,13 +373,19 @@ int HostDos::CreateNewFile(const std::string& target, NewFile* file, bool) {
       file->handle = AddHandle(created);
       positions_[file->handle] = 0;
       file->name = name;
+      file->name_in_folder = NamePart(name);
       RemoveOnTermination(name);
       return 0;
     }
     const DWORD failure = GetLastError();
-    if (failure != ERROR_FILE_EXISTS && failure != ERROR_ALREADY_EXISTS)
+    if (failure != ERROR_FILE_EXISTS && failure != ERROR_ALREADY_EXISTS) {
+      Close(file->folder);
+      file->folder = -1;
       return DosErrorFromSystemError(failure);
+    }
   }
+  Close(file->folder);
+  file->folder = -1;
   return 5;
 }
 
@@ -403,7 +421,10 @@ int HostDos::PutNewFileInPlace(NewFile* file) {
   }
   if (!file->name.empty()) DeleteFileW(Wide(file->name).c_str());
   file->name.clear();
+  file->name_in_folder.clear();
   RemoveOnTermination("");
+  if (file->folder >= 0) Close(file->folder);
+  file->folder = -1;
   return rc;
 }
 
@@ -412,7 +433,10 @@ void HostDos::DiscardNewFile(NewFile* file) {
   file->handle = -1;
   if (!file->name.empty()) DeleteFileW(Wide(file->name).c_str());
   file->name.clear();
+  file->name_in_folder.clear();
   RemoveOnTermination("");
+  if (file->folder >= 0) Close(file->folder);
+  file->folder = -1;
 }
 
 int HostDos::Delete(const std::string& path) {
@@ -424,6 +448,25 @@ int HostDos::Delete(const std::string& path) {
     return 5;
   if (!DeleteFileW(Wide(*host).c_str())) return LastError();
   return 0;
+}
+
+std::optional<FileIdentity> HostDos::Identify(const std::string& path, bool follow_link) {
+  int error = 0;
+  const std::optional<std::string> host = HostPath(path, &error);
+  if (!host) return std::nullopt;
+  const DWORD flags =
+      FILE_FLAG_BACKUP_SEMANTICS | (follow_link ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  HANDLE file = CreateFileW(Wide(*host).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                            flags, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  if (!known) return std::nullopt;
+  FileIdentity id;
+  id.volume = info.dwVolumeSerialNumber;
+  id.file = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return id;
 }
 
 std::optional<std::string> HostDos::GetEnv(const std::string& name) {

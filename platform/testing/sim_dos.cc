@@ -78,6 +78,14 @@ void SimDos::AppendToFile(const std::string& path, const std::string& bytes) {
 
 void SimDos::RemoveFile(const std::string& path) { files_.erase(Key(path)); }
 
+std::optional<FileIdentity> SimDos::Identify(const std::string& path, bool) {
+  const auto it = files_.find(Key(path));
+  if (it == files_.end()) return std::nullopt;
+  FileIdentity id;
+  id.file = reinterpret_cast<std::uintptr_t>(it->second.get());
+  return id;
+}
+
 bool SimDos::FileExists(const std::string& path) const {
   return files_.count(Key(path)) != 0;
 }

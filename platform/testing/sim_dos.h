@@ -90,6 +90,9 @@ class SimDos : public Dos {
                 FoundFile* found) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Delete(const std::string& path) override;
+  // Names that differ only in case are one file.
+  std::optional<FileIdentity> Identify(const std::string& path,
+                                       bool follow_link) override;
   std::optional<std::string> GetEnv(const std::string& name) override;
   CurrentFolder WhereIsCurrentFolder() override { return current_folder; }
   DosVersion Version() override { return version; }

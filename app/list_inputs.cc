@@ -1,0 +1,70 @@
+#include "app/list_inputs.h"
+
+#include <optional>
+
+#include "app/dosbox_conf.h"
+#include "app/options.h"
+#include "app/settings.h"
+#include "host/catalogue.h"
+#include "host/config.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/dos_path.h"
+#include "platform/exit.h"
+
+namespace app {
+namespace {
+
+// A path from host data as the run opens it; nullopt when it is refused.
+std::optional<std::string> Confined(const std::string& path) {
+  platform::DataPathRefusal why = platform::DataPathRefusal::kNone;
+  return platform::ConfineDataPath(path, &why);
+}
+
+}  // namespace
+
+std::vector<ListInput> RunInputs() {
+  std::vector<ListInput> inputs;
+  inputs.push_back({"the host configuration", host::HomeDirectory() + "CONFIG.SL2"});
+  inputs.push_back({"the settings file", SettingsFileName()});
+  const std::string conf = DosboxConfFile();
+  if (!conf.empty()) inputs.push_back({"the DOSBox configuration", conf});
+  if (std::optional<std::string> tree = Confined(host::DataPath() + "FILEDIR.SL2"))
+    inputs.push_back({"the area catalogue", *tree});
+  for (const host::AreaRecord* area = host::Catalogue().first; area != nullptr;
+       area = area->next) {
+    if (std::optional<std::string> path = Confined(area->areaPath + area->name + ".SL2"))
+      inputs.push_back(
+          {"the file directory of area " + platform::OneLine(area->name), *path});
+  }
+  const Settings& settings = TheSettings();
+  if (!settings.AreaListFile.empty())
+    inputs.push_back({"the area list file", settings.AreaListFile});
+  if (!settings.HeaderFile.empty())
+    inputs.push_back({"the header file", settings.HeaderFile});
+  if (!settings.FooterFile.empty())
+    inputs.push_back({"the footer file", settings.FooterFile});
+  return inputs;
+}
+
+const ListInput* InputTheListWouldReplace(const std::string& list_file,
+                                          const std::vector<ListInput>& inputs) {
+  platform::Dos& dos = platform::TheDos();
+  const std::optional<platform::FileIdentity> list = dos.Identify(list_file, false);
+  if (!list) return nullptr;
+  for (const ListInput& input : inputs)
+    if (dos.Identify(input.path, true) == list) return &input;
+  return nullptr;
+}
+
+void CheckListIsNoInput(const std::string& list_file,
+                        const std::vector<ListInput>& inputs) {
+  const ListInput* input = InputTheListWouldReplace(list_file, inputs);
+  if (input == nullptr) return;
+  platform::ConsoleWriteLine("The list " + platform::PathForMessage(list_file) + " is " +
+                             input->what + " " + platform::PathForMessage(input->path) +
+                             ", which the run reads; nothing was written");
+  platform::Halt(kListIsInputExit);
+}
+
+}  // namespace app
