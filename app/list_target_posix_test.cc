@@ -228,5 +228,32 @@ TEST(ListTargetPosix, AListNamedLikeAFileTheRunReadsReplacesNothing) {
   }
 }
 
+// Standard output named as the list is written as the stream it is: after
+// what a log that it appends to already holds, or into a pipe.
+TEST(ListTargetPosix, StandardOutputAsTheListIsWrittenWhereItStands) {
+  for (const char* name : {"/dev/stdout", "/dev/fd/1"}) {
+    SCOPED_TRACE(name);
+    Folder folder;
+    WriteBbs(folder);
+    folder.Write("app.log", "an earlier line\n");
+    const testing::ProgramResult appended = testing::RunProgram(
+        "/bin/sh",
+        {"-c", std::string("\"$0\" --output=") + name + " >> app.log", WICKFOLD_EXE},
+        folder.Path(), {{"ZORIV", std::nullopt}, {"COMSPEC", std::nullopt}});
+    EXPECT_EQ(appended.exitCode, 0);
+    EXPECT_EQ(appended.err, "");
+    const std::string log = ReadFile(folder.Path() + "/app.log");
+    EXPECT_EQ(log.rfind("an earlier line\n\r\n", 0), 0u) << log.substr(0, 40);
+    EXPECT_NE(log.find("A.ZIP"), std::string::npos);
+    EXPECT_NE(log.find("For a total of 1 files using 1,024 bytes"), std::string::npos);
+
+    const testing::ProgramResult piped = RunIn(folder, {std::string("--output=") + name});
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(piped.out, log.substr(std::string("an earlier line\n").size()));
+    EXPECT_FALSE(fs::exists(folder.Path() + "/ALL.TXT"));
+  }
+}
+
 }  // namespace
 }  // namespace app

@@ -16,10 +16,24 @@ bool IsDevice(const struct stat& info) {
   return S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode);
 }
 
+// The names of this process's standard output: the list goes into the stream
+// itself, at its position (appended where it is open for appending), never
+// through a new open of what it names, which would truncate or replace a
+// file that standard output appends to, and fail on a pipe.
+bool NamesStandardOutput(const std::string& path) {
+  return path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1";
+}
+
 }  // namespace
 
 std::optional<int> OpenListDevice(const std::string& dos_path, Handle* handle) {
   *handle = -1;
+  if (NamesStandardOutput(dos_path)) {
+    const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return DosErrorFromErrno(errno);
+    *handle = fd;
+    return 0;
+  }
   int error = 0;
   const std::optional<std::string> host = HostPath(dos_path, &error);
   struct stat info;
