@@ -195,7 +195,9 @@ class Reader {
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   platform::Dos& dos = platform::TheDos();
   platform::Handle handle = -1;
-  if (dos.Open(path, platform::kOpenRead | platform::kDenyNone, &handle) != 0)
+  if (dos.Open(path,
+               platform::kOpenRead | platform::kDenyNone | platform::kOpenNamedByOperator,
+               &handle) != 0)
     return std::nullopt;
   std::string text;
   bool ok = true;

@@ -302,6 +302,98 @@ TEST(HostileFilesPosix, AreaPathsFromTheCatalogueStayInsideTheBbs) {
   }
 }
 
+// A link in the BBS's folders that leads out of every mapped drive (an area's
+// directory, a folder on its way, the header) is not followed: what it points
+// at is never read into the list. Links that stay on a mapped drive, or lead
+// to another one, work as before.
+TEST(HostileFilesPosix, LinksOutOfTheMappedDrivesAreNotFollowed) {
+  struct Case {
+    const char* what;
+    // Makes the link in the BBS (root) to the outside folder (out).
+    void (*link)(const fs::path& root, const fs::path& out);
+    const char* header;     // settings line 3
+    bool map_out;           // D: is the outside folder
+    const char* linked_at;  // the link the warning names, below root; "" for none
+    const char* target;     // where it leads, below out
+    bool listed;            // the area's own file is listed
+  } cases[] = {
+      {"the area's directory",
+       [](const fs::path& root, const fs::path& out) {
+         fs::remove(root / "SL/FILES/UPLOADS.SL2");
+         fs::create_symlink(out / "SECRET.SL2", root / "SL/FILES/UPLOADS.SL2");
+       },
+       "", false, "SL/FILES/UPLOADS.SL2", "SECRET.SL2", false},
+      {"a folder on the directory's way",
+       [](const fs::path& root, const fs::path& out) {
+         fs::rename(root / "SL/FILES", root / "SL/MOVED");
+         fs::copy_file(out / "SECRET.SL2", out / "UPLOADS.SL2");
+         fs::create_directory_symlink(out, root / "SL/FILES");
+       },
+       "", false, "SL/FILES", "UPLOADS.SL2", false},
+      {"the header",
+       [](const fs::path& root, const fs::path& out) {
+         fs::create_symlink(out / "SECRET.TXT", root / "HEAD.TXT");
+       },
+       "HEAD.TXT", false, "HEAD.TXT", "SECRET.TXT", true},
+      {"a link that stays on the drive",
+       [](const fs::path& root, const fs::path&) {
+         fs::rename(root / "SL/FILES", root / "SL/MOVED");
+         fs::create_directory_symlink("MOVED", root / "SL/FILES");
+       },
+       "", false, "", "", true},
+      {"a link to another mapped drive",
+       [](const fs::path& root, const fs::path& out) {
+         fs::rename(root / "SL/FILES/UPLOADS.SL2", out / "UPLOADS.SL2");
+         fs::create_symlink(out / "UPLOADS.SL2", root / "SL/FILES/UPLOADS.SL2");
+       },
+       "", true, "", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScratchFolder folder;
+    testing::ScratchFolder outside;
+    const fs::path root = fs::canonical(folder.Path());
+    const fs::path out = fs::canonical(outside.Path());
+    host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs());
+    host::testing::FixtureFile secret_file;
+    secret_file.name = "SECRET.ZIP";
+    host::testing::WriteDirectory((out / "SECRET.SL2").string(), "TOP SECRET!",
+                                  {secret_file});
+    outside.Write("SECRET.TXT", "TOP SECRET!\r\n");
+    folder.Write("WICKFOLD.CFG", std::string("\r\nALL.TXT\r\n") + c.header +
+                                     "\r\n\r\nN\r\nN\r\n\r\n\r\n");
+    c.link(root, out);
+    std::map<std::string, std::optional<std::string>> env = {
+        {"WICKFOLD_DRIVE_C", folder.Path()},
+        {"ZORIV", std::nullopt},
+        {"COMSPEC", std::nullopt}};
+    if (c.map_out) env["WICKFOLD_DRIVE_D"] = outside.Path();
+    const testing::ProgramResult result =
+        testing::RunProgram(WICKFOLD_EXE, {}, folder.Path(), env);
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    const std::string list = ReadFile(root / "ALL.TXT");
+    EXPECT_EQ(list.find("SECRET"), std::string::npos) << list;
+    EXPECT_EQ(list.find("A.ZIP") != std::string::npos, c.listed) << list;
+    if (*c.linked_at == '\0') {
+      EXPECT_EQ(result.err, "");
+      continue;
+    }
+    const bool header = std::string(c.linked_at) == "HEAD.TXT";
+    const std::string shown = header ? "HEAD.TXT"
+                                     : "C:\\SL\\FILES\\UPLOADS.SL2 (" + folder.Path() +
+                                           "/SL/FILES/UPLOADS.SL2)";
+    const std::string why = "Warning: " + shown + " is reached through the link " +
+                            folder.Path() + "/" + c.linked_at + ", which leads to " +
+                            (out / c.target).string() +
+                            ", outside every mapped drive; it is not read\n";
+    const std::string then =
+        header ? "Warning: cannot open the header file HEAD.TXT; the list has no header\n"
+               : "Warning: cannot open the file directory of area UPLOADS, " + shown +
+                     "; the area is listed with no files\n";
+    EXPECT_EQ(result.err, why + then);
+  }
+}
+
 // A pipe where a host file should be is no host file: it is not opened, so
 // nothing waits for a writer, and the run goes on as if the file were
 // missing; with a writer holding it open, nothing is read from it either.

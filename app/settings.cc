@@ -82,7 +82,7 @@ Settings& MutableSettingsForTest() { return g_settings; }
 
 void ReadSettings() {
   platform::TextReader file;
-  if (file.Open(g_settings_file) != 0) {
+  if (file.Open(g_settings_file, platform::kOpenNamedByOperator) != 0) {
     platform::ConsoleWriteLine("Couldn't find " + g_settings_file);
     platform::Halt(kSettingsErrorExit);
   }

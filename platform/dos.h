@@ -28,6 +28,13 @@ inline constexpr uint8_t kOpenWrite = 0x01;
 inline constexpr uint8_t kOpenReadWrite = 0x02;
 inline constexpr uint8_t kDenyNone = 0x40;
 inline constexpr uint8_t kAccessBits = 0x07;
+// Not a DOS bit (DOS's no-inherit bit: no handle is ever inherited here). The
+// file was named by the operator (the settings file, the DOSBox
+// configuration), so a link on its way is followed wherever it leads. Without it the host
+// layer refuses (5, with a warning) a file that a link leads to outside every mapped
+// drive's folder and the current folder: a folder others can write cannot
+// make the run read, and publish, a file from elsewhere.
+inline constexpr uint8_t kOpenNamedByOperator = 0x80;
 
 // Region lock modes of function 5Ch.
 inline constexpr uint8_t kLockRegion = 0;

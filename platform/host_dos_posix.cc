@@ -20,6 +20,91 @@
 
 namespace platform {
 
+namespace {
+
+// The absolute path `host_path` names with "." and ".." taken as written,
+// as if no link were on the way.
+std::string LexicalPath(const std::string& host_path) {
+  std::string whole = host_path;
+  if (whole.empty() || whole[0] != '/') {
+    char* here = getcwd(nullptr, 0);
+    if (here == nullptr) return std::string();
+    whole = std::string(here) + "/" + whole;
+    std::free(here);
+  }
+  std::vector<std::string> kept;
+  std::string part;
+  for (std::size_t i = 0; i <= whole.size(); ++i) {
+    if (i < whole.size() && whole[i] != '/') {
+      part += whole[i];
+      continue;
+    }
+    if (part == "..") {
+      if (!kept.empty()) kept.pop_back();
+    } else if (!part.empty() && part != ".") {
+      kept.push_back(part);
+    }
+    part.clear();
+  }
+  std::string lexical;
+  for (const std::string& name : kept) lexical += "/" + name;
+  return lexical.empty() ? "/" : lexical;
+}
+
+std::optional<std::string> RealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return std::nullopt;
+  std::string resolved(real);
+  std::free(real);
+  return resolved;
+}
+
+bool LiesIn(const std::string& real, const std::string& folder) {
+  if (folder == "/") return true;
+  return real.size() > folder.size() && real.compare(0, folder.size(), folder) == 0 &&
+         real[folder.size()] == '/';
+}
+
+// The first link on the way of the lexical path (for the warning).
+std::string FirstLink(const std::string& lexical) {
+  for (std::size_t cut = lexical.find('/', 1);; cut = lexical.find('/', cut + 1)) {
+    const std::string prefix = lexical.substr(0, cut);
+    struct stat info;
+    if (lstat(prefix.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return prefix;
+    if (cut == std::string::npos) return lexical;
+  }
+}
+
+// 0 when the file open as `opened` (reached by host_path) lies inside the
+// BBS: no link led to it, or every link kept it inside a mapped drive's
+// folder or the current folder. Otherwise 5, with a warning naming the link.
+int CheckInsideTheBbs(const std::string& dos_path, const std::string& host_path,
+                      const struct stat& opened) {
+  const std::optional<std::string> real = RealPath(host_path);
+  struct stat found;
+  if (!real || stat(real->c_str(), &found) != 0 || found.st_dev != opened.st_dev ||
+      found.st_ino != opened.st_ino)
+    return 5;  // changed while it was opened: what was read cannot be told
+  const std::string lexical = LexicalPath(host_path);
+  if (*real == lexical) return 0;
+  std::vector<std::string> folders;
+  for (char letter = 'A'; letter <= 'Z'; ++letter)
+    if (const std::optional<std::string> mapped = DriveFolder(letter))
+      folders.push_back(*mapped);
+  folders.push_back(".");
+  for (const std::string& folder : folders) {
+    const std::optional<std::string> inside = RealPath(folder);
+    if (inside && LiesIn(*real, *inside)) return 0;
+  }
+  AddWarningOnce("Warning: " + PathForMessage(dos_path) +
+                 " is reached through the link " + OneLine(FirstLink(lexical)) +
+                 ", which leads to " + OneLine(*real) +
+                 ", outside every mapped drive; it is not read");
+  return 5;
+}
+
+}  // namespace
+
 int HostDos::Open(const std::string& path, uint8_t mode, Handle* handle) {
   *handle = -1;
   int error = 0;
@@ -37,6 +122,12 @@ int HostDos::Open(const std::string& path, uint8_t mode, Handle* handle) {
   if (S_ISDIR(info.st_mode)) {
     close(fd);
     return 5;
+  }
+  if ((mode & kOpenNamedByOperator) == 0) {
+    if (const int refused = CheckInsideTheBbs(path, *host, info)) {
+      close(fd);
+      return refused;
+    }
   }
   if (!S_ISREG(info.st_mode)) {
     // A record file (asked for with write access) is a plain file or it is

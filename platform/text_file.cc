@@ -17,7 +17,7 @@ TextReader::~TextReader() {
   if (handle_ >= 0) TheDos().Close(handle_);
 }
 
-int TextReader::Open(const std::string& path) {
+int TextReader::Open(const std::string& path, uint8_t mode) {
   if (handle_ >= 0) {
     TheDos().Close(handle_);
     handle_ = -1;
@@ -27,7 +27,7 @@ int TextReader::Open(const std::string& path) {
   pos_ = 0;
   eof_ = false;
   Handle handle = -1;
-  const int code = TheDos().Open(path, kOpenRead | kDenyNone, &handle);
+  const int code = TheDos().Open(path, kOpenRead | kDenyNone | mode, &handle);
   if (code != 0) return code;
   handle_ = handle;
   return 0;

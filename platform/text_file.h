@@ -24,8 +24,9 @@ class TextReader {
   TextReader& operator=(const TextReader&) = delete;
   ~TextReader();  // closes quietly if still open
 
-  // Opens for reading; returns 0 or the DOS error code.
-  int Open(const std::string& path);
+  // Opens for reading; returns 0 or the DOS error code. `mode` may add
+  // kOpenNamedByOperator.
+  int Open(const std::string& path, uint8_t mode = 0);
   // True when no character is left or the next one is Ctrl-Z.
   bool AtEnd();
   std::string ReadLine();
