@@ -254,6 +254,9 @@ TEST(ArchiveProgramPosix, ArchiverNeverChangesTheExitCode) {
       {"interpreter missing", "./archiver -9", "/no/such/interpreter", "",
        "Warning: the archiver \"./archiver -9 AllFiles\" could not be started: "
        "/no/such/interpreter gave error 2 (file not found); no archive was made\n"},
+      {"interpreter only in the BBS folder", "./archiver -9", "archiver", "",
+       "Warning: the archiver \"./archiver -9 AllFiles\" could not be started: "
+       "archiver gave error 2 (file not found); no archive was made\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
