@@ -49,13 +49,15 @@ void RunArchiver() {
   platform::Dos& dos = platform::TheDos();
   std::optional<std::string> interpreter = dos.GetEnv("COMSPEC");
   const platform::InterpreterCall call =
-      platform::CommandInterpreter(interpreter, command);
+      platform::CommandInterpreter(interpreter, dos.GetEnv("PATH"), command);
 
   // Neither a failure to start nor the archiver's exit status changes the
   // run's exit code (only --strict fails the run on the warning).
   int exit_status = 0;
   platform::SetLastChildSignal(0);
-  const int started = dos.RunChild(call.program, call.arguments, &exit_status);
+  const int started = call.error != 0
+                          ? call.error
+                          : dos.RunChild(call.program, call.arguments, &exit_status);
   const std::string shown = "\"" + platform::OneLine(command) + "\"";
   if (started != 0) {
     platform::AddWarning("Warning: the archiver " + shown +

@@ -1,11 +1,13 @@
 #include "app/archive.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -252,6 +254,9 @@ TEST(ArchiveProgramPosix, ArchiverNeverChangesTheExitCode) {
       {"interpreter missing", "./archiver -9", "/no/such/interpreter", "",
        "Warning: the archiver \"./archiver -9 AllFiles\" could not be started: "
        "/no/such/interpreter gave error 2 (file not found); no archive was made\n"},
+      {"interpreter only in the BBS folder", "./archiver -9", "archiver", "",
+       "Warning: the archiver \"./archiver -9 AllFiles\" could not be started: "
+       "archiver gave error 2 (file not found); no archive was made\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -293,6 +298,59 @@ TEST(ArchiveProgramPosix, ArchiverNeverChangesTheExitCode) {
     }
   }
 }
+
+#ifdef __linux__
+
+// The descriptors a child of this process would get: those open here
+// without close-on-exec.
+std::set<std::string> InheritedDescriptors() {
+  std::set<std::string> inherited = {"0", "1", "2"};
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+    const std::string name = entry.path().filename().string();
+    const int flags = fcntl(std::stoi(name), F_GETFD);
+    if (flags >= 0 && (flags & FD_CLOEXEC) == 0) inherited.insert(name);
+  }
+  return inherited;
+}
+
+// The archiver gets no descriptor of the run: not the web page's temporary,
+// not the BBS's files, which are open while it runs. It lists its own.
+TEST(ArchiveProgramPosix, TheArchiverGetsNoDescriptorOfTheRun) {
+  for (const char* format : {"text", "html", "utf8", "json"}) {
+    SCOPED_TRACE(format);
+    testing::ScratchFolder folder;
+    host::testing::FixtureBbs bbs;
+    bbs.areas = {{.name = "UTILS",
+                  .path = "AREAS\\",
+                  .description = "Utilities",
+                  .records = {{.name = "PACK.ZIP", .sizeBlocks = 8, .downloads = 3}}}};
+    host::testing::WriteBbs(folder.Path(), bbs);
+    folder.Write("WICKFOLD.CFG",
+                 "\r\nALLFILES.TXT\r\n\r\n\r\nN\r\n\r\nls -l\r\n/proc/self/fd/\r\n");
+
+    const testing::ProgramResult result = testing::RunProgram(
+        WICKFOLD_EXE, {std::string("--format=") + format}, folder.Path(),
+        {{"ZORIV", std::nullopt}, {"COMSPEC", std::nullopt}});
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    // "N -> target" for each descriptor; ls's own is the folder it lists.
+    std::set<std::string> seen;
+    std::istringstream lines(result.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+      const std::size_t arrow = line.find(" -> ");
+      if (arrow == std::string::npos) continue;
+      const std::size_t number = line.rfind(' ', arrow - 1) + 1;
+      if (line.compare(arrow + 4, 6, "/proc/") == 0 && line.ends_with("/fd")) continue;
+      EXPECT_EQ(line.find(folder.Path()), std::string::npos) << line;
+      EXPECT_EQ(line.find("(deleted)"), std::string::npos) << line;
+      seen.insert(line.substr(number, arrow - number));
+    }
+    EXPECT_EQ(seen, InheritedDescriptors()) << result.out;
+  }
+}
+
+#endif  // __linux__
 
 }  // namespace
 }  // namespace app

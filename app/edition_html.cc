@@ -16,6 +16,7 @@
 #include "app/edition.h"
 #include "app/list_layout.h"
 #include "platform/exit.h"
+#include "platform/temp_file.h"
 #include "support/cp437.h"
 #include "support/text.h"
 
@@ -337,7 +338,7 @@ class HtmlEdition : public EditionWriter {
 }  // namespace
 
 std::unique_ptr<EditionWriter> MakeHtmlEdition() {
-  return std::make_unique<HtmlEdition>(std::tmpfile());
+  return std::make_unique<HtmlEdition>(platform::OpenTemporaryFile());
 }
 
 std::unique_ptr<EditionWriter> MakeHtmlEdition(std::FILE* spool) {

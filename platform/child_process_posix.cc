@@ -2,10 +2,14 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 
 extern char** environ;
@@ -69,6 +73,45 @@ int DosCodeForError(int error) {
   }
 }
 
+// The folders a search uses when PATH is not set, as the C library's own
+// execvp would.
+std::string DefaultPath() {
+  const std::size_t size = confstr(_CS_PATH, nullptr, 0);
+  if (size > 1) {
+    std::string value(size, '\0');
+    confstr(_CS_PATH, value.data(), size);
+    value.resize(size - 1);
+    return value;
+  }
+  return "/bin:/usr/bin";
+}
+
+// The absolute folders of a PATH value, in order.
+std::vector<std::string> AbsoluteFolders(const std::string& path) {
+  std::vector<std::string> folders;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = path.find(':', start);
+    std::string folder =
+        path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!folder.empty() && folder[0] == '/') folders.push_back(std::move(folder));
+    if (end == std::string::npos) return folders;
+    start = end + 1;
+  }
+}
+
+// PATH for the child: the absolute folders only, so that the shell never
+// looks in the current folder for the archiver; with none left, the default
+// folders (an empty PATH would mean the current folder).
+std::string ChildPath(const std::string& path) {
+  std::string kept;
+  for (const std::string& folder : AbsoluteFolders(path)) {
+    if (!kept.empty()) kept += ':';
+    kept += folder;
+  }
+  return kept.empty() ? DefaultPath() : kept;
+}
+
 // Ready before main, in case the run records nothing itself.
 [[maybe_unused]] const bool g_recorded_before_main = (RecordStartSignals(), true);
 
@@ -120,12 +163,26 @@ int RunChildProcess(const std::string& program, const std::vector<std::string>& 
   }
   ScopedDisposition child_status(SIGCHLD, SIG_DFL);
 
+  // The environment as it is, but for a PATH that names a folder relative to
+  // the current one.
+  std::vector<char*> environment;
+  std::string path_entry;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, "PATH=", 5) != 0) {
+      environment.push_back(*entry);
+    } else if (path_entry.empty()) {
+      path_entry = "PATH=" + ChildPath(*entry + 5);
+      environment.push_back(path_entry.data());
+    }
+  }
+  environment.push_back(nullptr);
+
   // Whatever we buffered reaches the terminal before the child's own output.
   std::fflush(nullptr);
 
   pid_t child = 0;
-  int error =
-      posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(), environ);
+  int error = posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(),
+                          environment.data());
   posix_spawnattr_destroy(&attributes);
   if (error != 0) return DosCodeForError(error);
 
@@ -143,10 +200,28 @@ int RunChildProcess(const std::string& program, const std::vector<std::string>& 
   return 0;
 }
 
+std::optional<std::string> FindProgram(const std::string& name,
+                                       const std::optional<std::string>& path) {
+  if (name.find('/') != std::string::npos) return name;
+  if (name.empty()) return std::nullopt;
+  for (const std::string& folder : AbsoluteFolders(path ? *path : DefaultPath())) {
+    const std::string candidate = folder + (folder.back() == '/' ? "" : "/") + name;
+    struct stat status = {};
+    if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+  }
+  return std::nullopt;
+}
+
 InterpreterCall CommandInterpreter(const std::optional<std::string>& comspec,
+                                   const std::optional<std::string>& path,
                                    const std::string& command) {
-  if (comspec && !comspec->empty()) return {*comspec, {"/C", command}};
-  return {"/bin/sh", {"-c", command}};
+  if (!comspec || comspec->empty()) return {"/bin/sh", {"-c", command}};
+  // posix_spawn takes a bare name as a file in the current folder.
+  const std::optional<std::string> found = FindProgram(*comspec, path);
+  if (!found) return {*comspec, {"/C", command}, 2};
+  return {*found, {"/C", command}};
 }
 
 bool CaseSensitiveFileNames() { return true; }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,6 +106,69 @@ TEST_F(ChildProcessPosixTest, TellsHowTheChildEndedOrWhyItDidNotStart) {
     EXPECT_EQ(RunChildProcess(c.program, {"/C", "x"}, &status), c.result) << c.program;
     EXPECT_EQ(status, c.status) << c.program;
   }
+}
+
+// A program planted in the current folder (the BBS's) under the name of the
+// interpreter or the archiver never runs for a bare name: the one on PATH
+// does, or none.
+TEST_F(ChildProcessPosixTest, BareNamesComeFromPathNeverFromTheCurrentFolder) {
+  const fs::path here = folder_ / "bbs";
+  const fs::path bin = folder_ / "bin";
+  fs::create_directories(here);
+  fs::create_directories(bin);
+  const std::string record = (folder_ / "record").string();
+  for (const char* name : {"wfshell", "wfzip"}) {
+    Script("bbs/" + std::string(name), "echo planted >> '" + record + "'");
+    Script("bin/" + std::string(name), "echo path >> '" + record + "'");
+  }
+  const char* saved = getenv("PATH");
+  const std::optional<std::string> saved_path =
+      saved ? std::optional<std::string>(saved) : std::nullopt;
+  const fs::path before = fs::current_path();
+  fs::current_path(here);
+
+  struct Case {
+    const char* what;
+    std::optional<std::string> comspec;  // unset: /bin/sh -c
+    std::string path;
+    std::string command;
+    int result;
+    std::string recorded;
+  } cases[] = {
+      {"interpreter on PATH", "wfshell", bin.string(), "x", 0, "path\n"},
+      {"interpreter after a dot", "wfshell", ".:" + bin.string(), "x", 0, "path\n"},
+      {"interpreter after an empty entry", "wfshell", ":" + bin.string() + "/", "x", 0,
+       "path\n"},
+      {"interpreter only in the current folder", "wfshell", ".::bbs", "x", 2, ""},
+      {"interpreter and an empty PATH", "wfshell", "", "x", 2, ""},
+      {"interpreter with a folder, as written", "./wfshell", bin.string(), "x", 0,
+       "planted\n"},
+      {"archiver on PATH", std::nullopt, ".:" + bin.string(), "wfzip -9", 0, "path\n"},
+      {"archiver only in the current folder", std::nullopt, ".:", "wfzip -9", 0, ""},
+      {"archiver and an empty PATH", std::nullopt, "", "wfzip -9", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(record);
+    setenv("PATH", c.path.c_str(), 1);
+    const InterpreterCall call = CommandInterpreter(c.comspec, c.path, c.command);
+    EXPECT_EQ(call.error, c.result);
+    if (call.error == 0) {
+      int status = -1;
+      EXPECT_EQ(RunChildProcess(call.program, call.arguments, &status), 0);
+      // The shell did not find the archiver at all.
+      if (c.recorded.empty()) {
+        EXPECT_EQ(status, 127);
+      }
+    }
+    EXPECT_EQ(ReadAll(record), c.recorded);
+  }
+
+  fs::current_path(before);
+  if (saved_path)
+    setenv("PATH", saved_path->c_str(), 1);
+  else
+    unsetenv("PATH");
 }
 
 #ifdef __linux__

@@ -43,10 +43,10 @@ TEST(ChildCommandLineTest, TheInterpretersCommandGoesThroughUnchanged) {
 
 TEST(ChildCommandLineTest, TheInterpreterComesFromComspecWhenSet) {
   const InterpreterCall call =
-      CommandInterpreter(std::string("C:\\4DOS\\4DOS.COM"), "X Y");
+      CommandInterpreter(std::string("C:\\4DOS\\4DOS.COM"), std::nullopt, "X Y");
   EXPECT_EQ(call.program, "C:\\4DOS\\4DOS.COM");
   EXPECT_EQ(call.arguments, (std::vector<std::string>{"/C", "X Y"}));
-  const InterpreterCall host = CommandInterpreter(std::string(), "X Y");
+  const InterpreterCall host = CommandInterpreter(std::string(), std::nullopt, "X Y");
   EXPECT_FALSE(host.program.empty());
   EXPECT_EQ(host.arguments.back(), "X Y");
 }
