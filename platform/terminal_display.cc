@@ -68,9 +68,15 @@ std::string AttributeSgr(uint8_t attribute) {
   return out;
 }
 
+TerminalSize LayoutSize(TerminalSize display) {
+  return {std::clamp(display.columns, 0, kMaxDisplayColumns),
+          std::clamp(display.rows, 0, kMaxDisplayRows)};
+}
+
 std::string Ecma48Renderer::Render(CellGrid& grid, TerminalSize terminal) {
-  const std::size_t cell_count = static_cast<std::size_t>(std::max(terminal.columns, 0)) *
-                                 static_cast<std::size_t>(std::max(terminal.rows, 0));
+  terminal = LayoutSize(terminal);
+  const auto columns = static_cast<std::size_t>(terminal.columns);
+  const std::size_t cell_count = columns * static_cast<std::size_t>(terminal.rows);
   const Cell backdrop = grid.Backdrop();
   if (!(terminal == sent_size_) || sent_.size() != cell_count ||
       !(backdrop == sent_backdrop_))
@@ -107,8 +113,8 @@ std::string Ecma48Renderer::Render(CellGrid& grid, TerminalSize terminal) {
     }
     for (int column = 1; column <= terminal.columns; ++column) {
       const Cell cell = shown(column, row);
-      Cell& sent =
-          sent_[static_cast<std::size_t>((row - 1) * terminal.columns + (column - 1))];
+      Cell& sent = sent_[static_cast<std::size_t>(row - 1) * columns +
+                         static_cast<std::size_t>(column - 1)];
       if (valid_ && sent == cell) continue;
       if (out.empty())
         out =
@@ -168,7 +174,8 @@ bool TerminalDisplay::UpdateDue() {
 void TerminalDisplay::Flush() {
   const bool redraw = (g_redraw.exchange(false) || std::exchange(redraw_, false)) && up_;
   if (redraw) renderer_.Invalidate();
-  if (!AnyChanged() && !redraw && !(up_ && !(size_() == renderer_.RenderedSize())))
+  if (!AnyChanged() && !redraw &&
+      !(up_ && !(LayoutSize(size_()) == renderer_.RenderedSize())))
     return;
   Send(renderer_.Render(*this, size_()));
 }

@@ -51,14 +51,25 @@ struct TerminalSize {
   bool operator==(const TerminalSize&) const = default;
 };
 
+// The largest display the screen is laid out on. A larger one (or a size
+// reported wrong) shows the screen in its top-left 1000 x 1000 cells, so
+// that no display costs more memory and time than that.
+constexpr int kMaxDisplayColumns = 1000;
+constexpr int kMaxDisplayRows = 1000;
+
+// A display's size as the screen is laid out on it: capped as above, and
+// never below 0.
+TerminalSize LayoutSize(TerminalSize display);
+
 class Ecma48Renderer {
  public:
-  // The bytes that update a terminal of the given size to the grid's cells;
-  // empty when nothing visible changed. Clears the grid's change marks.
+  // The bytes that update a terminal of the given size (its LayoutSize) to
+  // the grid's cells; empty when nothing visible changed. Clears the grid's
+  // change marks.
   std::string Render(CellGrid& grid, TerminalSize terminal);
   // The next render sends every cell.
   void Invalidate() { valid_ = false; }
-  // The terminal size of the last render.
+  // The terminal size (its LayoutSize) of the last render.
   TerminalSize RenderedSize() const { return sent_size_; }
   // The last render sent every cell of the terminal.
   bool RenderedAll() const { return rendered_all_; }
