@@ -149,13 +149,21 @@ std::string Ecma48Renderer::Render(CellGrid& grid, TerminalSize terminal) {
 }
 
 TerminalDisplay::TerminalDisplay(Sink sink, SizeQuery size, Clock clock,
-                                 TerminalCaps caps, Sink leaving)
+                                 TerminalCaps caps, PlainSink leaving)
     : CellGrid(kLayoutColumns, kLayoutRows),
       sink_(std::move(sink)),
       size_(std::move(size)),
       clock_(std::move(clock)),
       caps_(std::move(caps)),
       leaving_(std::move(leaving)) {}
+
+TerminalDisplay::TerminalDisplay(PlainSink sink, SizeQuery size, Clock clock,
+                                 TerminalCaps caps, PlainSink leaving)
+    : TerminalDisplay(Sink([sink = std::move(sink)](std::string_view bytes, Delivery) {
+                        sink(bytes);
+                      }),
+                      std::move(size), std::move(clock), std::move(caps),
+                      std::move(leaving)) {}
 
 // A change is sent at once when the last update is older than the interval;
 // otherwise it waits for a later change or for Flush.
@@ -184,6 +192,7 @@ void TerminalDisplay::Send(std::string update) {
   last_update_ = clock_();
   updated_once_ = true;
   if (update.empty()) return;
+  const Delivery delivery = up_ ? Delivery::kUpdate : Delivery::kFirstUpdate;
   if (!up_) {
     update.insert(0, EnterBytes());
     up_ = true;
@@ -191,7 +200,7 @@ void TerminalDisplay::Send(std::string update) {
   }
   // Console text drawn over starts at the top again.
   if (renderer_.RenderedAll()) console_row_ = 0;
-  sink_(update);
+  sink_(update, delivery);
   ++updates_;
   if (!(Backdrop() == shown_backdrop_) || updates_ == 1) Published();
 }
@@ -238,7 +247,7 @@ void TerminalDisplay::Published() {
 bool TerminalDisplay::WriteConsoleText(std::string_view text) {
   const std::string shown = TerminalText(text);
   if (!up_) {
-    sink_(shown);
+    sink_(shown, Delivery::kText);
     return true;
   }
   TerminalSize size = renderer_.RenderedSize();
@@ -262,21 +271,23 @@ bool TerminalDisplay::WriteConsoleText(std::string_view text) {
   };
   int row = console_row_, column = console_column_;
   if (row != 0) advance(&row, &column);
+  // The text goes out with its placing, in one piece: a sink that drops
+  // updates drops both or neither.
+  std::string placed;
   if (console_row_ == 0 || row > size.rows) {
     if (console_row_ != 0) {
       renderer_.Invalidate();
       Send(renderer_.Render(*this, size_()));
       size = renderer_.RenderedSize();
     }
-    std::string placed = "\x1b[";
+    placed = "\x1b[";
     placed += std::to_string(top());
     placed += ";1H";
-    sink_(placed);
     row = top();
     column = 0;
     advance(&row, &column);
   }
-  sink_(shown);
+  sink_(placed + shown, Delivery::kUpdate);
   console_row_ = row;
   console_column_ = column;
   if (row > size.rows) redraw_ = true;  // longer than the terminal: it scrolled
@@ -292,7 +303,7 @@ void TerminalDisplay::Leave() {
   kept_text_.clear();
   renderer_.Invalidate();
   Published();
-  sink_(bytes);
+  sink_(bytes, Delivery::kText);
 }
 
 void RequestRedraw() { g_redraw.store(true); }
