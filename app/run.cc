@@ -151,7 +151,9 @@ void RunList() {
   // The run ends here with exit code 0.
 }
 
-int ProgramMain(const std::vector<std::string>& arguments) {
+namespace {
+
+int ProgramBody(const std::vector<std::string>& arguments) {
   const CommandLineParts parts = ParseOptions(arguments);
   switch (parts.action) {
     case CommandLineParts::Action::kHelp:
@@ -208,6 +210,14 @@ int ProgramMain(const std::vector<std::string>& arguments) {
          g_totals.GrandFiles, g_totals.GrandBytes, g_areas_listed,
          platform::MonotonicMilliseconds() - started});
   return code;
+}
+
+}  // namespace
+
+// No exception leaves the program: what fails before or after the run (an
+// allocation while the screen is left) ends it with its report and code too.
+int ProgramMain(const std::vector<std::string>& arguments) {
+  return platform::RunGuarded([&] { return ProgramBody(arguments); });
 }
 
 }  // namespace app

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <new>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "app/testing/program_runner.h"
 #include "host/testing/fixture_writer.h"
+#include "platform/screen.h"
 #include "platform/testing/host_test.h"
 
 namespace app {
@@ -152,6 +154,42 @@ TEST(Program, WarnsOnStandardErrorAboutOperatorFilesThatWillNotServe) {
     EXPECT_EQ(result.err, c.err);
     EXPECT_TRUE(
         std::filesystem::exists(std::filesystem::path(folder.Path()) / "ALL.TXT"));
+  }
+}
+
+// An allocation that fails while the screen is left after the run, or
+// during the run and again after it, ends the program with its report, made
+// once, and exit code 203: no exception leaves it.
+TEST(ProgramMain, AnAllocationThatFailsAnywhereEndsWith203AndOneReport) {
+  class FailingScreen : public platform::CellGrid {
+   public:
+    explicit FailingScreen(bool flush_fails) : flush_fails_(flush_fails) {}
+    void Flush() override {
+      if (flush_fails_) throw std::bad_alloc();
+    }
+    void Leave() override { throw std::bad_alloc(); }
+
+   private:
+    bool flush_fails_;
+  };
+  const struct {
+    bool flush_fails;
+    std::string console;
+  } cases[] = {
+      {false, "Error opening CONFIG.SL2\nFatal error 203: out of memory\n"},
+      {true, "Fatal error 203: out of memory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flush_fails);
+    testing::ScratchFolder folder;
+    testing::RecordingConsole console;
+    FailingScreen screen(c.flush_fails);
+    platform::SetScreen(&screen);
+    int code = -1;
+    EXPECT_NO_THROW(code = ProgramMain({}));
+    platform::SetScreen(nullptr);
+    EXPECT_EQ(code, 203);
+    EXPECT_EQ(console.Text(), c.console);
   }
 }
 

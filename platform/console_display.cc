@@ -31,8 +31,8 @@ ConsoleCell ToConsoleCell(const Cell& cell) {
 }
 
 ConsoleCellDisplay::ConsoleCellDisplay(RowSink sink, SizeQuery size, Clock clock)
-    : CellGrid(std::max(size().columns, kLayoutColumns),
-               std::max(size().rows, kLayoutRows)),
+    : CellGrid(std::clamp(size().columns, kLayoutColumns, kMaxDisplayColumns),
+               std::clamp(size().rows, kLayoutRows, kMaxDisplayRows)),
       sink_(std::move(sink)),
       size_(std::move(size)),
       clock_(std::move(clock)) {}

@@ -39,7 +39,8 @@ class ConsoleCellDisplay : public CellGrid {
 
   static constexpr int64_t kUpdateIntervalMs = 40;
 
-  // The grid covers the console window's size at creation, at least 80 x 25.
+  // The grid covers the console window's size at creation, at least 80 x 25
+  // and at most the largest display laid out (terminal_display.h).
   ConsoleCellDisplay(RowSink sink, SizeQuery size, Clock clock);
 
   void Flush() override;

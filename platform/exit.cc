@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/host_output.h"
+#include "platform/screen.h"
 
 namespace platform {
 namespace {
@@ -95,41 +97,100 @@ void RunExitSteps() {
 
 namespace {
 
+// Exit code of a failure nobody foresaw: the run made no list.
+constexpr int kInternalError = 1;
+constexpr int kOutOfMemory = 203;
+
+int g_guard_depth = 0;
+bool g_out_of_memory_reported = false;
+
 // The report of a failure that did not go through FatalError; a report that
-// itself fails (a break noticed while writing it) keeps the code.
+// itself fails (a break noticed while writing it, no memory left for the
+// line) keeps the code. With no memory left the line is written as it is.
 void ReportQuietly(int code, const std::string& detail) {
+  if (code == kOutOfMemory) {
+    if (g_out_of_memory_reported) return;
+    g_out_of_memory_reported = true;
+  }
   try {
     std::string line =
         "Fatal error " + std::to_string(code) + ": " + FatalErrorText(code);
     if (!detail.empty()) line += " (" + detail + ")";
     ConsoleWriteLine(line);
+  } catch (const std::bad_alloc&) {
+    if (code == kOutOfMemory) {
+      try {
+        WriteStandardStream(StandardStream::kOutput, "Fatal error 203: out of memory\n");
+      } catch (...) {
+      }
+    }
   } catch (...) {
   }
 }
 
-// Exit code of a failure nobody foresaw: the run made no list.
-constexpr int kInternalError = 1;
+// The code and report of an exception caught at the end of a run.
+int CaughtFailure() {
+  try {
+    throw;
+  } catch (const RunHalted& halted) {
+    return halted.code;
+  } catch (const std::bad_alloc&) {
+    ReportQuietly(kOutOfMemory, "");
+    return kOutOfMemory;
+  } catch (const std::exception& e) {
+    ReportQuietly(kInternalError, e.what());
+    return kInternalError;
+  } catch (...) {
+    ReportQuietly(kInternalError, "");
+    return kInternalError;
+  }
+}
+
+class GuardDepth {
+ public:
+  GuardDepth() {
+    if (g_guard_depth++ == 0) g_out_of_memory_reported = false;
+  }
+  ~GuardDepth() { --g_guard_depth; }
+  bool Outermost() const { return g_guard_depth == 1; }
+  GuardDepth(const GuardDepth&) = delete;
+  GuardDepth& operator=(const GuardDepth&) = delete;
+};
 
 }  // namespace
 
 int RunWithExitSteps(const std::function<void()>& body) {
+  GuardDepth depth;
   int code = 0;
   try {
     body();
-  } catch (const RunHalted& halted) {
-    code = halted.code;
-  } catch (const std::bad_alloc&) {
-    code = 203;
-    ReportQuietly(code, "");
-  } catch (const std::exception& e) {
-    code = kInternalError;
-    ReportQuietly(code, e.what());
   } catch (...) {
-    code = kInternalError;
-    ReportQuietly(code, "");
+    code = CaughtFailure();
   }
   RunExitSteps();
   return code;
+}
+
+int RunGuarded(const std::function<int()>& body) {
+  GuardDepth depth;
+  try {
+    return body();
+  } catch (...) {
+    const int code = CaughtFailure();
+    if (depth.Outermost()) {
+      // Leaving asks for no new screen contents, only the bytes that give
+      // the terminal back; each step on its own, as far as memory lets it.
+      try {
+        TheScreen().Leave();
+      } catch (...) {
+      }
+      try {
+        FlushWarnings();
+      } catch (...) {
+      }
+    }
+    return code;
+  }
 }
 
 void CheckBreak() {

@@ -37,6 +37,15 @@ void RunExitSteps();
 // returns normally).
 int RunWithExitSteps(const std::function<void()>& body);
 
+// Runs body and returns the exit code it returns, or the one it stops with
+// (Halt), so that no exception leaves it: an allocation that fails is
+// reported as "Fatal error 203: out of memory" and ends with 203, anything
+// else unforeseen as "Fatal error 1: internal error" with 1. Within one
+// outermost call (the whole program) the out-of-memory report is made once.
+// The outermost call, when it catches one, then leaves the screen and writes
+// the warnings, as far as it still can.
+int RunGuarded(const std::function<int()>& body);
+
 // Ctrl-C / Ctrl-Break. InstallBreakHandler arms SIGINT; BreakPending tells
 // whether one arrived; CheckBreak stops the run with 255 when one did.
 void InstallBreakHandler();

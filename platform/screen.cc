@@ -68,7 +68,7 @@ void CellGrid::ClearChanges() {
 // An attribute of 0 leaves the cell's attribute as it is.
 void CellGrid::Set(int column, int row, uint8_t character, uint8_t attribute) {
   if (!Contains(column, row)) return;
-  Cell& cell = cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+  Cell& cell = cells_[Index(column, row)];
   Cell next{character, attribute == 0 ? cell.attribute : attribute};
   if (next == cell) return;
   cell = next;

@@ -116,9 +116,7 @@ class CellGrid : public Screen {
     return column >= 1 && column <= columns_ && row >= 1 && row <= rows_;
   }
   // The cell at a position inside the grid.
-  const Cell& At(int column, int row) const {
-    return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
-  }
+  const Cell& At(int column, int row) const { return cells_[Index(column, row)]; }
   // The characters / attributes of `length` cells of a row from a column on.
   std::string Text(int column, int row, int length) const;
   std::vector<uint8_t> Attributes(int column, int row, int length) const;
@@ -139,6 +137,10 @@ class CellGrid : public Screen {
   virtual void Changed() {}
 
  private:
+  std::size_t Index(int column, int row) const {
+    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns_) +
+           static_cast<std::size_t>(column - 1);
+  }
   void OperationDone() {
     if (group_depth_ == 0) Changed();
   }

@@ -68,9 +68,15 @@ std::string AttributeSgr(uint8_t attribute) {
   return out;
 }
 
+TerminalSize LayoutSize(TerminalSize display) {
+  return {std::clamp(display.columns, 0, kMaxDisplayColumns),
+          std::clamp(display.rows, 0, kMaxDisplayRows)};
+}
+
 std::string Ecma48Renderer::Render(CellGrid& grid, TerminalSize terminal) {
-  const std::size_t cell_count = static_cast<std::size_t>(std::max(terminal.columns, 0)) *
-                                 static_cast<std::size_t>(std::max(terminal.rows, 0));
+  terminal = LayoutSize(terminal);
+  const auto columns = static_cast<std::size_t>(terminal.columns);
+  const std::size_t cell_count = columns * static_cast<std::size_t>(terminal.rows);
   const Cell backdrop = grid.Backdrop();
   if (!(terminal == sent_size_) || sent_.size() != cell_count ||
       !(backdrop == sent_backdrop_))
@@ -107,8 +113,8 @@ std::string Ecma48Renderer::Render(CellGrid& grid, TerminalSize terminal) {
     }
     for (int column = 1; column <= terminal.columns; ++column) {
       const Cell cell = shown(column, row);
-      Cell& sent =
-          sent_[static_cast<std::size_t>((row - 1) * terminal.columns + (column - 1))];
+      Cell& sent = sent_[static_cast<std::size_t>(row - 1) * columns +
+                         static_cast<std::size_t>(column - 1)];
       if (valid_ && sent == cell) continue;
       if (out.empty())
         out =
@@ -143,13 +149,21 @@ std::string Ecma48Renderer::Render(CellGrid& grid, TerminalSize terminal) {
 }
 
 TerminalDisplay::TerminalDisplay(Sink sink, SizeQuery size, Clock clock,
-                                 TerminalCaps caps, Sink leaving)
+                                 TerminalCaps caps, PlainSink leaving)
     : CellGrid(kLayoutColumns, kLayoutRows),
       sink_(std::move(sink)),
       size_(std::move(size)),
       clock_(std::move(clock)),
       caps_(std::move(caps)),
       leaving_(std::move(leaving)) {}
+
+TerminalDisplay::TerminalDisplay(PlainSink sink, SizeQuery size, Clock clock,
+                                 TerminalCaps caps, PlainSink leaving)
+    : TerminalDisplay(Sink([sink = std::move(sink)](std::string_view bytes, Delivery) {
+                        sink(bytes);
+                      }),
+                      std::move(size), std::move(clock), std::move(caps),
+                      std::move(leaving)) {}
 
 // A change is sent at once when the last update is older than the interval;
 // otherwise it waits for a later change or for Flush.
@@ -168,7 +182,8 @@ bool TerminalDisplay::UpdateDue() {
 void TerminalDisplay::Flush() {
   const bool redraw = (g_redraw.exchange(false) || std::exchange(redraw_, false)) && up_;
   if (redraw) renderer_.Invalidate();
-  if (!AnyChanged() && !redraw && !(up_ && !(size_() == renderer_.RenderedSize())))
+  if (!AnyChanged() && !redraw &&
+      !(up_ && !(LayoutSize(size_()) == renderer_.RenderedSize())))
     return;
   Send(renderer_.Render(*this, size_()));
 }
@@ -177,6 +192,7 @@ void TerminalDisplay::Send(std::string update) {
   last_update_ = clock_();
   updated_once_ = true;
   if (update.empty()) return;
+  const Delivery delivery = up_ ? Delivery::kUpdate : Delivery::kFirstUpdate;
   if (!up_) {
     update.insert(0, EnterBytes());
     up_ = true;
@@ -184,7 +200,7 @@ void TerminalDisplay::Send(std::string update) {
   }
   // Console text drawn over starts at the top again.
   if (renderer_.RenderedAll()) console_row_ = 0;
-  sink_(update);
+  sink_(update, delivery);
   ++updates_;
   if (!(Backdrop() == shown_backdrop_) || updates_ == 1) Published();
 }
@@ -231,7 +247,7 @@ void TerminalDisplay::Published() {
 bool TerminalDisplay::WriteConsoleText(std::string_view text) {
   const std::string shown = TerminalText(text);
   if (!up_) {
-    sink_(shown);
+    sink_(shown, Delivery::kText);
     return true;
   }
   TerminalSize size = renderer_.RenderedSize();
@@ -255,21 +271,23 @@ bool TerminalDisplay::WriteConsoleText(std::string_view text) {
   };
   int row = console_row_, column = console_column_;
   if (row != 0) advance(&row, &column);
+  // The text goes out with its placing, in one piece: a sink that drops
+  // updates drops both or neither.
+  std::string placed;
   if (console_row_ == 0 || row > size.rows) {
     if (console_row_ != 0) {
       renderer_.Invalidate();
       Send(renderer_.Render(*this, size_()));
       size = renderer_.RenderedSize();
     }
-    std::string placed = "\x1b[";
+    placed = "\x1b[";
     placed += std::to_string(top());
     placed += ";1H";
-    sink_(placed);
     row = top();
     column = 0;
     advance(&row, &column);
   }
-  sink_(shown);
+  sink_(placed + shown, Delivery::kUpdate);
   console_row_ = row;
   console_column_ = column;
   if (row > size.rows) redraw_ = true;  // longer than the terminal: it scrolled
@@ -285,7 +303,7 @@ void TerminalDisplay::Leave() {
   kept_text_.clear();
   renderer_.Invalidate();
   Published();
-  sink_(bytes);
+  sink_(bytes, Delivery::kText);
 }
 
 void RequestRedraw() { g_redraw.store(true); }

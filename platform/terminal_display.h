@@ -51,14 +51,25 @@ struct TerminalSize {
   bool operator==(const TerminalSize&) const = default;
 };
 
+// The largest display the screen is laid out on. A larger one (or a size
+// reported wrong) shows the screen in its top-left 1000 x 1000 cells, so
+// that no display costs more memory and time than that.
+constexpr int kMaxDisplayColumns = 1000;
+constexpr int kMaxDisplayRows = 1000;
+
+// A display's size as the screen is laid out on it: capped as above, and
+// never below 0.
+TerminalSize LayoutSize(TerminalSize display);
+
 class Ecma48Renderer {
  public:
-  // The bytes that update a terminal of the given size to the grid's cells;
-  // empty when nothing visible changed. Clears the grid's change marks.
+  // The bytes that update a terminal of the given size (its LayoutSize) to
+  // the grid's cells; empty when nothing visible changed. Clears the grid's
+  // change marks.
   std::string Render(CellGrid& grid, TerminalSize terminal);
   // The next render sends every cell.
   void Invalidate() { valid_ = false; }
-  // The terminal size of the last render.
+  // The terminal size (its LayoutSize) of the last render.
   TerminalSize RenderedSize() const { return sent_size_; }
   // The last render sent every cell of the terminal.
   bool RenderedAll() const { return rendered_all_; }
@@ -71,9 +82,27 @@ class Ecma48Renderer {
   bool rendered_all_ = false;
 };
 
+// How the display's sink may deliver bytes to a terminal that takes no
+// output for a while (stopped with Ctrl-S): never by waiting for it while the
+// screen is up.
+enum class Delivery {
+  // A screen update (console text over the screen too): may be held back,
+  // or dropped, the sink then asking for the screen to be drawn whole again
+  // (RequestRedraw).
+  kUpdate,
+  // The update that switches to the screen: held back, never dropped.
+  kFirstUpdate,
+  // Bytes that must arrive (console text while the screen is not up, the
+  // bytes that leave it): after all that was held back, however long that
+  // takes.
+  kText,
+};
+
 class TerminalDisplay : public CellGrid {
  public:
-  using Sink = std::function<void(std::string_view)>;
+  using Sink = std::function<void(std::string_view bytes, Delivery delivery)>;
+  // A sink that delivers every byte as it is given.
+  using PlainSink = std::function<void(std::string_view bytes)>;
   using SizeQuery = std::function<TerminalSize()>;
   using Clock = std::function<int64_t()>;  // milliseconds, never going back
 
@@ -82,7 +111,9 @@ class TerminalDisplay : public CellGrid {
   // `leaving`, when given, is told every time the bytes that would give the
   // terminal back change (for a signal handler to write).
   TerminalDisplay(Sink sink, SizeQuery size, Clock clock, TerminalCaps caps = {},
-                  Sink leaving = nullptr);
+                  PlainSink leaving = nullptr);
+  TerminalDisplay(PlainSink sink, SizeQuery size, Clock clock, TerminalCaps caps = {},
+                  PlainSink leaving = nullptr);
 
   void Flush() override;
   bool UpdateDue() override;
@@ -108,7 +139,7 @@ class TerminalDisplay : public CellGrid {
   SizeQuery size_;
   Clock clock_;
   TerminalCaps caps_;
-  Sink leaving_;
+  PlainSink leaving_;
   Ecma48Renderer renderer_;
   int64_t last_update_ = 0;
   bool updated_once_ = false;

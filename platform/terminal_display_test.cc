@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -380,6 +381,42 @@ TEST(TerminalDisplay, WithoutAnAlternateScreenLeavingClearsAndWritesTheKeptLines
       }
       EXPECT_EQ(terminal.CursorRow(), 2);
     }
+  }
+}
+
+// A huge terminal, or a size reported wrong, is laid out on its top-left
+// 1000 x 1000 cells at most: the grid in their middle, the backdrop around
+// it, for the memory and time of a terminal that size; nothing changed, the
+// next flush sends nothing.
+TEST(TerminalDisplay, AHugeTerminalIsLaidOutOnAThousandByAThousandCellsAtMost) {
+  const TerminalSize sizes[] = {{65535, 65535}, {5000, 5000}, {65535, 30}, {81, 65535}};
+  for (const TerminalSize size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    FakeDisplay fake(size, XtermCaps());
+    TerminalDisplay& display = fake.display;
+    display.FillScreen(31, static_cast<char>(176));
+    FillWithEverything(display);
+    display.Flush();
+    const TerminalSize laid_out{std::min(size.columns, 1000), std::min(size.rows, 1000)};
+    EXPECT_EQ(LayoutSize(size), laid_out);
+    EXPECT_LT(fake.All().size(), std::size_t{1000} * 1000 * 8);
+
+    VirtualTerminal terminal(laid_out.columns, laid_out.rows);
+    terminal.Feed(fake.All());
+    EXPECT_EQ(terminal.Errors(), std::vector<std::string>{});
+    const int left = (laid_out.columns - 80) / 2, top = (laid_out.rows - 25) / 2;
+    for (const auto& [column, row] : {std::pair{1, 1}, {80, 1}, {1, 25}, {80, 25}}) {
+      const Cell& cell = display.At(column, row);
+      EXPECT_EQ(terminal.At(left + column, top + row).glyph, Cp437Glyph(cell.character));
+      EXPECT_EQ(ShownSgr(terminal.At(left + column, top + row)),
+                AttributeSgr(cell.attribute));
+    }
+    EXPECT_EQ(terminal.At(laid_out.columns, laid_out.rows).glyph, "░");
+
+    const std::size_t sent = fake.sent.size();
+    fake.now += TerminalDisplay::kUpdateIntervalMs;
+    display.Flush();
+    EXPECT_EQ(fake.sent.size(), sent);
   }
 }
 

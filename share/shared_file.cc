@@ -33,7 +33,11 @@ constexpr int kBusyNoticeTicks = 18;  // about a second
 // they end (however they end).
 class BusyWaits {
  public:
-  explicit BusyWaits(const std::string& path) : path_(path) {}
+  // Quiet: a wait while a lock is held, which neither the observer nor the
+  // display hears of (nothing that may wait on the user while a node may be
+  // waiting on us).
+  explicit BusyWaits(const std::string& path, bool quiet = false)
+      : path_(path), quiet_(quiet) {}
   ~BusyWaits() {
     if (!told_ || g_busy_observer == nullptr) return;
     try {
@@ -45,6 +49,10 @@ class BusyWaits {
   BusyWaits& operator=(const BusyWaits&) = delete;
 
   void Wait(int16_t ticks) {
+    if (quiet_) {
+      WaitTicksQuietly(ticks);
+      return;
+    }
     if (!told_ && waited_ >= kBusyNoticeTicks && g_busy_observer != nullptr) {
       told_ = true;
       g_busy_observer(&path_);
@@ -55,6 +63,7 @@ class BusyWaits {
 
  private:
   const std::string& path_;
+  bool quiet_;
   int waited_ = 0;
   bool told_ = false;
 };
@@ -70,13 +79,18 @@ void StopWith(const char* message) {
 
 // One loop for reads and writes: a first short transfer refreshes the file
 // size once and tries again; access denied and lock violation are waited out.
+// With `locked`, the header lock held for the transfer is released when the
+// first try has failed, before anything that may wait (a wait, a refresh, an
+// error line), and the retries go on without it.
 void TransferBlock(BinaryFile& file, Transfer kind, void* read_into,
-                   const void* write_from, int32_t position, uint16_t count) {
+                   const void* write_from, int32_t position, uint16_t count,
+                   SharedFile* locked = nullptr) {
   bool first_try = true;
   BusyWaits busy(file.path);
   int waits = 0;
   int result = 0;
   bool retry_now = false;
+  int first_result = 0;
   do {
     platform::CheckBreak();
     retry_now = false;
@@ -97,6 +111,10 @@ void TransferBlock(BinaryFile& file, Transfer kind, void* read_into,
         }
       }
     }
+    if (result != 0 && first_try && locked != nullptr && locked->lockCount > 0) {
+      first_result = result;
+      while (locked->lockCount > 0) UnlockHeader(*locked);
+    }
     if (result == 100 && first_try) {
       RefreshFileSize(file);
       retry_now = true;
@@ -109,6 +127,13 @@ void TransferBlock(BinaryFile& file, Transfer kind, void* read_into,
   } while (retry_now || ((result == 5 || result == 33) && waits <= kTransferWaits));
   if (result != 0)
     ReportFileError(file, kind == Transfer::kRead ? "READ" : "WRITE", result);
+  // Read in the end, but not under the lock: a fallback, so --strict fails.
+  if (first_result != 0)
+    platform::AddWarningOnce("Warning: " + platform::PathForMessage(file.OpenPath()) +
+                             ": its header could not be read at once under its lock (" +
+                             (kind == Transfer::kRead ? "READ" : "WRITE") + " Error " +
+                             std::to_string(first_result) +
+                             "); it was read without the lock");
 }
 
 int64_t RecordPosition64(const SharedFile& f, int32_t n) {
@@ -157,9 +182,13 @@ bool OpenShared(SharedFile& f) {
   f.lockCount = 0;
   // When the lock cannot be had (its error line is written), the header is
   // read anyway so that the file can still be listed.
+  // The lock is held for the first try only: a read that must wait, refresh
+  // the size or report goes on without it, so no node waits on a stopped
+  // terminal (a console paused by a selection, output stopped with Ctrl-S).
   bool locked = LockHeader(f);
-  ReadBlock(f.file, f.header, 0, kHeaderSize);
-  if (locked) UnlockHeader(f);
+  TransferBlock(f.file, Transfer::kRead, f.header, nullptr, 0, kHeaderSize,
+                locked ? &f : nullptr);
+  if (locked && f.lockCount > 0) UnlockHeader(f);
   f.recordSize = static_cast<uint16_t>(f.header[2] | (f.header[3] << 8));
   f.dataStart = static_cast<int32_t>(static_cast<uint32_t>(f.header[4]) |
                                      (static_cast<uint32_t>(f.header[5]) << 8) |
@@ -233,7 +262,8 @@ uint16_t LockRangeOf(uint8_t mode, platform::Handle handle, int32_t offset,
   }
   int tries = 0;
   int result = 0;
-  BusyWaits busy(path);
+  // An unlock refused is waited out with the lock still held: quietly.
+  BusyWaits busy(path, mode == platform::kUnlockRegion);
   do {
     platform::CheckBreak();
     result = platform::TheDos().LockRegion(mode, handle, static_cast<uint32_t>(offset),

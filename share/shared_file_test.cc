@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/exit.h"
+#include "platform/screen.h"
 #include "platform/testing/sim_platform.h"
 #include "share/wait.h"
 
@@ -245,6 +246,83 @@ TEST_F(SharedFileTest, ALongWaitOnABusyFileIsToldAndItsEndToo) {
     EXPECT_EQ(g_busy_events, c.events) << c.answers.size();
   }
   SetBusyFileObserver(nullptr);
+}
+
+// Whether the simulated DOS holds the header lock now (every lock call of
+// these cases succeeds).
+const SimDos* g_dos = nullptr;
+bool HeaderLocked() {
+  return !g_dos->lock_calls.empty() &&
+         g_dos->lock_calls.back().mode == platform::kLockRegion;
+}
+
+// Nothing that may wait on the user (the display, a wait's notice, a console
+// line) comes while the header lock is held: a header read that must wait,
+// refresh the file's size or report goes on without the lock.
+TEST_F(SharedFileTest, NothingThatMayWaitOnTheUserComesWhileTheHeaderIsLocked) {
+  struct Case {
+    std::vector<int> answers;  // to the header reads
+    bool short_file;
+    int code;  // -1: the header is read
+    const char* output;
+  } cases[] = {
+      {{33, 33, 33}, false, -1, ""},
+      {std::vector<int>(121, 5), false, 2, "READ Error 5 on file C:\\BBS\\FILEDIR.SL2\n"},
+      {{}, true, 2, "READ Error 100 on file C:\\BBS\\SHORT.SL2\n"},
+  };
+  class Recording : public platform::Console, public platform::CellGrid {
+   public:
+    void Write(std::string_view text) override {
+      text_ += text;
+      if (HeaderLocked()) events_.push_back("console line under the lock");
+    }
+    void Flush() override {
+      ++flushes_;
+      if (HeaderLocked()) events_.push_back("display flushed under the lock");
+    }
+    std::string text_;
+    std::vector<std::string> events_;
+    int flushes_ = 0;
+  };
+  g_dos = &sim_.dos;
+  sim_.dos.AddFile("C:\\BBS\\SHORT.SL2", "tiny");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    Recording recording;
+    platform::SetConsole(&recording);
+    platform::SetScreen(&recording);
+    static std::vector<std::string>* events;
+    events = &recording.events_;
+    SetBusyFileObserver([](const std::string*) {
+      if (HeaderLocked()) events->push_back("wait told under the lock");
+    });
+    platform::ClearWarnings();
+    sim_.dos.lock_calls.clear();
+    sim_.dos.read_results.assign(c.answers.begin(), c.answers.end());
+    SharedFile f = ClosedTemplate();
+    AssignShared(f, c.short_file ? "C:\\BBS\\SHORT.SL2" : "C:\\BBS\\FILEDIR.SL2");
+    const int code = StopCode([&] { ASSERT_TRUE(OpenShared(f)); });
+    CloseShared(f);
+    SetBusyFileObserver(nullptr);
+    platform::SetScreen(nullptr);
+    platform::SetConsole(&sim_.console);
+    sim_.dos.read_results.clear();
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(recording.text_, c.output);
+    EXPECT_EQ(recording.events_, std::vector<std::string>{});
+    EXPECT_FALSE(HeaderLocked());
+    if (c.short_file) continue;
+    EXPECT_GT(recording.flushes_, 0);  // the waits were shown, unlocked
+    EXPECT_EQ(LockCalls(platform::kLockRegion), 1);
+    EXPECT_EQ(LockCalls(platform::kUnlockRegion), 1);
+    if (code == -1) {
+      EXPECT_EQ(f.recordSize, 4);
+      ASSERT_EQ(platform::Warnings().size(), 1u);
+      EXPECT_NE(platform::Warnings()[0].find("it was read without the lock"),
+                std::string::npos);
+    }
+  }
+  platform::ClearWarnings();
 }
 
 TEST_F(SharedFileTest, UnlockRefusedIsReportedAndTheRunGoesOn) {

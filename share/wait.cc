@@ -83,6 +83,10 @@ void WaitTicks(int16_t n) {
   // The display holds back changes between its timed updates; a wait may be
   // long, so show the latest area name and counters before it starts.
   platform::FlushScreen();
+  WaitTicksQuietly(n);
+}
+
+void WaitTicksQuietly(int16_t n) {
   switch (g_wait_mode) {
     case 0:
       CountDown(ReadBiosClock, 65536, n);

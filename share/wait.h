@@ -18,8 +18,12 @@ void SetWaitMode(uint8_t mode);
 uint8_t WaitMode();
 
 void GiveUpTimeSlice();
-// Waits about n BIOS ticks by the clock the wait mode selects.
+// Waits about n BIOS ticks by the clock the wait mode selects, first
+// bringing the display up to date.
 void WaitTicks(int16_t n);
+// The same wait without touching the display: for a wait while a lock is
+// held, which nothing that may wait on the user (a terminal) may prolong.
+void WaitTicksQuietly(int16_t n);
 // Advances the DOS date by one day (used when the BIOS reports midnight).
 void AdvanceDosDate();
 
