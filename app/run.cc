@@ -163,8 +163,9 @@ int ProgramBody(const std::vector<std::string>& arguments) {
       platform::ConsoleWriteLine(kVersion);
       return 0;
     case CommandLineParts::Action::kUsageError: {
-      const std::string text = "wickfold: " + parts.error + "\n" + kUsageLine +
-                               "Try 'wickfold --help' for the options.\n";
+      // The error may quote an argument: its bytes are shown, never sent raw.
+      const std::string text = "wickfold: " + platform::OneLine(parts.error) + "\n" +
+                               kUsageLine + "Try 'wickfold --help' for the options.\n";
       platform::WriteStandardStream(platform::StandardStream::kError, text);
       return kUsageExit;
     }

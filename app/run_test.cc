@@ -193,6 +193,69 @@ TEST(ProgramMain, AnAllocationThatFailsAnywhereEndsWith203AndOneReport) {
   }
 }
 
+// A list name longer than the host takes ends the run with error 3, saying
+// that the name is too long.
+TEST(Program, AListNameTooLongSaysSo) {
+  testing::ScratchFolder folder;
+  host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs(1));
+  folder.Write("WICKFOLD.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
+  const std::string name(256, 'L');
+  const testing::ProgramResult result = RunIn(folder, {"--output=" + name});
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(result.out, "Fatal error 3: name too long on " + name + "\n");
+}
+
+// Bytes from outside (a variable, an argument, a file name) reach standard
+// output and standard error as printable ASCII: control bytes as ^X, bytes
+// above 127 as \xFF. POSIX by nature: such bytes pass as they are only there.
+TEST(Program, OutsideBytesInMessagesAreShownNeverSentRawPosix) {
+  if (!platform::testing::PosixHost()) GTEST_SKIP() << "POSIX by nature";
+  testing::ScratchFolder folder;
+  host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs(1));
+  folder.Write("WICKFOLD.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string drive_c;  // after the folder
+    int code;
+    std::string out;
+    std::string err_starts;
+  } cases[] = {
+      {{},
+       "/X\x1b[31m\n\xff",
+       0,
+       "",
+       "Warning: WICKFOLD_DRIVE_C names " + folder.Path() +
+           "/X^[[31m^J\\xFF, which is not a folder; nothing on drive C: can be found\n"},
+      {{"--\x1b]0;x\a"}, "", 64, "", "wickfold: unknown option --^[]0;x^G\n"},
+      {{"--output=\x1b[2J\xff/ALL.TXT"},
+       "",
+       3,
+       "Fatal error 3: path not found on ^[[2J\\xFF/ALL.TXT\n",
+       ""},
+      {{"NO\x1bSUCH\xff.CFG"}, "", 1, "Couldn't find NO^[SUCH\\xFF.CFG\n", ""},
+      {{"WICKFOLD.CFG", "x\xff\x1b"},
+       "",
+       0,
+       "",
+       "Warning: ignoring the argument x\\xFF^[ after the settings file WICKFOLD.CFG\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out + c.err_starts);
+    const testing::ProgramResult result =
+        testing::RunProgram(WICKFOLD_EXE, c.arguments, folder.Path(),
+                            {{"WICKFOLD_DRIVE_C", folder.Path() + c.drive_c},
+                             {"ZORIV", std::nullopt},
+                             {"COMSPEC", std::nullopt}});
+    EXPECT_EQ(result.exitCode, c.code);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err.substr(0, c.err_starts.size()), c.err_starts);
+    for (const std::string& stream : {result.out, result.err})
+      for (char byte : stream)
+        EXPECT_TRUE(byte == '\n' || (byte >= ' ' && byte <= '~'))
+            << static_cast<int>(static_cast<unsigned char>(byte));
+  }
+}
+
 // POSIX by nature here: under Wine a console control event never reaches a
 // child without a console of its own.
 TEST(Program, CtrlCWhileWaitingForABusyFileEndsWith255AndNoListPosix) {

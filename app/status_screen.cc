@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/list_layout.h"
+#include "platform/console.h"
 #include "platform/host_output.h"
 #include "platform/screen.h"
 #include "platform/terminal_display.h"
@@ -280,9 +281,9 @@ std::string ClosingLine(const RunSummary& summary) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.1f",
                 static_cast<double>(summary.milliseconds) / 1000.0);
-  return summary.listName + ": " + Counted(summary.files, "file") + ", " +
-         Counted(summary.bytes, "byte") + " in " + Counted(summary.areas, "area") + ", " +
-         seconds + " seconds";
+  return platform::OneLine(summary.listName) + ": " + Counted(summary.files, "file") +
+         ", " + Counted(summary.bytes, "byte") + " in " + Counted(summary.areas, "area") +
+         ", " + seconds + " seconds";
 }
 
 void ShowClosingLine(const RunSummary& summary) {

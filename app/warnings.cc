@@ -69,8 +69,8 @@ void WarnNoAreaListed(const std::string& name) {
 
 std::string ExtraArgumentWarning(const std::string& argument,
                                  const std::string& settings_file) {
-  std::string text = "Warning: ignoring the argument " + argument +
-                     " after the settings file " + settings_file;
+  std::string text = "Warning: ignoring the argument " + platform::OneLine(argument) +
+                     " after the settings file " + platform::OneLine(settings_file);
   if (argument.size() > 2 && argument.compare(0, 2, "--") == 0)
     text += " (options go before it)";
   return text;

@@ -58,23 +58,24 @@ void ConsoleWrite(std::string_view text) {
 
 void ConsoleWriteLine(std::string_view text) {
   NoticeBreak();
-  std::string line(text);
+  std::string line = OneLine(text);
   line += '\n';
   TheConsole().Write(line);
   NoticeBreak();
 }
 
 void AddWarning(const std::string& text) {
-  g_warnings.push_back(text);
-  g_warning_index.emplace(WarningHash(text), g_warnings.size() - 1);
+  g_warnings.push_back(OneLine(text));
+  g_warning_index.emplace(WarningHash(g_warnings.back()), g_warnings.size() - 1);
   ++g_warning_count;
 }
 
 void AddWarningOnce(const std::string& text) {
-  const auto [first, last] = g_warning_index.equal_range(WarningHash(text));
+  const std::string shown = OneLine(text);
+  const auto [first, last] = g_warning_index.equal_range(WarningHash(shown));
   for (auto it = first; it != last; ++it)
-    if (g_warnings[it->second] == text) return;
-  AddWarning(text);
+    if (g_warnings[it->second] == shown) return;
+  AddWarning(shown);
 }
 
 std::size_t WarningCount() { return g_warning_count; }
@@ -95,7 +96,8 @@ void ClearWarnings() {
   g_warning_count = 0;
 }
 
-std::string OneLine(const std::string& text) {
+std::string OneLine(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string shown;
   shown.reserve(text.size());
   for (char c : text) {
@@ -103,6 +105,10 @@ std::string OneLine(const std::string& text) {
     if (byte < 32 || byte == 127) {
       shown += '^';
       shown += static_cast<char>(byte ^ 0x40);
+    } else if (byte > 127) {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 15];
     } else {
       shown += c;
     }

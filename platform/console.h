@@ -21,11 +21,13 @@ void SetConsole(Console* console);  // nullptr restores standard output
 
 // Writes text (no line break) / text and a line break. A pending break
 // (Ctrl-C) noticed here writes "^C" and a line break and stops the run (255).
+// A line is one line: its bytes are shown as OneLine shows them.
 void ConsoleWrite(std::string_view text);
 void ConsoleWriteLine(std::string_view text);
 
 // Warnings go to standard error, but only after the run's last screen step:
-// they are collected here and written by FlushWarnings.
+// they are collected here and written by FlushWarnings. Each is kept as
+// OneLine shows it.
 void AddWarning(const std::string& text);
 void AddWarningOnce(const std::string& text);  // ignored when already added
 const std::vector<std::string>& Warnings();
@@ -34,9 +36,12 @@ void ClearWarnings();  // also sets WarningCount back to 0
 // How many warnings the run has added, already written ones included.
 std::size_t WarningCount();
 
-// A name from a file, for a one-line message: each control character (bytes
-// 0 to 31 and 127) is written as a caret and a letter ("^J" for a line feed).
-std::string OneLine(const std::string& text);
+// Outside bytes (a name from a file, a variable, an argument) as a one-line
+// message shows them, in plain ASCII: each control character (bytes 0 to 31
+// and 127) as a caret and a letter ("^J" for a line feed), each byte above
+// 127 as a backslash, "x" and two upper-case hex digits ("\xFF"). Printable
+// ASCII stays as it is, so the text may go through it again unchanged.
+std::string OneLine(std::string_view text);
 
 }  // namespace platform
 

@@ -25,6 +25,11 @@ int DosErrorFromErrno(int host_errno, const std::string& host_path);
 // another process is 33, ENOLCK 36, a host without such locks 1.
 int DosLockErrorFromErrno(int host_errno);
 
+// True when the host refuses a path this long whatever is on its disk: a
+// component or the whole path over the host's limits. DOS has no code of its
+// own for it (it is error 3), so a report of error 3 tells it apart with this.
+bool HostNameTooLong(const std::string& host_path);
+
 // Windows: the DOS code for a system error (GetLastError). The system's codes
 // below 37 are DOS's own; the critical errors become 150 + their number.
 int DosErrorFromSystemError(unsigned long code);

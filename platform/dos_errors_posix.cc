@@ -1,5 +1,6 @@
 #include "platform/dos_errors.h"
 
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -30,6 +31,20 @@ int DosErrorFromErrno(int host_errno) {
   for (const ErrnoCode& entry : kTable)
     if (entry.host_errno == host_errno) return entry.dos_code;
   return 162;
+}
+
+bool HostNameTooLong(const std::string& host_path) {
+  // ENAMETOOLONG: a component over NAME_MAX bytes, or the path with its
+  // terminating NUL over PATH_MAX.
+  if (host_path.size() >= PATH_MAX) return true;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t slash = host_path.find('/', start);
+    const std::size_t end = slash == std::string::npos ? host_path.size() : slash;
+    if (end - start > NAME_MAX) return true;
+    if (slash == std::string::npos) return false;
+    start = slash + 1;
+  }
 }
 
 int DosErrorForMissing(const std::string& host_path) {

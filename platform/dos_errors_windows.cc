@@ -1,6 +1,8 @@
 #include "platform/dos_errors.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/windows_api.h"
 
@@ -78,6 +80,23 @@ int DosErrorFromErrno(int host_errno) {
   for (const CodePair& entry : kErrnoTable)
     if (entry.host == static_cast<unsigned long>(host_errno)) return entry.dos;
   return 162;
+}
+
+bool HostNameTooLong(const std::string& host_path) {
+  // A component over 255 characters, or the full path, with its terminating
+  // NUL, over MAX_PATH (the program uses no long-path prefix).
+  const std::wstring wide = Wide(host_path);
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t cut = wide.find_first_of(L"\\/", start);
+    const std::size_t end = cut == std::wstring::npos ? wide.size() : cut;
+    if (end - start > 255) return true;
+    if (cut == std::wstring::npos) break;
+    start = cut + 1;
+  }
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(wide, error);
+  return !error && full.native().size() >= MAX_PATH;
 }
 
 int DosErrorForMissing(const std::string& host_path) {

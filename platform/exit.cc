@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/dos_errors.h"
+#include "platform/dos_path.h"
 #include "platform/host_output.h"
 #include "platform/screen.h"
 
@@ -74,8 +76,17 @@ std::string FatalErrorText(int code) {
   }
 }
 
+std::string FatalErrorText(int code, const std::string& what) {
+  // Error 3 for a name the host refuses for its length says so; the number,
+  // and so the exit code, stays DOS's.
+  if (code == 3 && !what.empty() && HostNameTooLong(HostPathTried(what)))
+    return "name too long";
+  return FatalErrorText(code);
+}
+
 void FatalError(int code, const std::string& what) {
-  std::string line = "Fatal error " + std::to_string(code) + ": " + FatalErrorText(code);
+  std::string line =
+      "Fatal error " + std::to_string(code) + ": " + FatalErrorText(code, what);
   if (!what.empty()) line += " on " + what;
   ConsoleWriteLine(line);
   Halt(code);

@@ -23,8 +23,11 @@ struct RunHalted {
 // stops with the number as exit code.
 [[noreturn]] void FatalError(int code, const std::string& what);
 
-// Short description of a fatal error number ("disk write error").
+// Short description of a fatal error number ("disk write error"). With the
+// path that failed, error 3 on a name longer than the host takes is "name too
+// long".
 std::string FatalErrorText(int code);
+std::string FatalErrorText(int code, const std::string& what);
 
 // Installs a step that runs when the run ends, however it ends.
 void InstallExitStep(std::function<void()> step);

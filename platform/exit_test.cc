@@ -117,6 +117,26 @@ TEST(FatalError, NamesTheNumberAndWhatFailed) {
   };
   for (const Case& c : cases) EXPECT_EQ(FatalErrorText(c.code), c.text) << c.code;
   EXPECT_NE(FatalErrorText(42), "");
+
+  // Error 3 on a name the host refuses for its length says so; the number
+  // stays 3.
+  const std::string name_255(255, 'A');
+  std::string deep;
+  for (int i = 0; i < 20; ++i) deep += std::string(250, 'D') + "/";
+  const struct {
+    int code;
+    std::string what;
+    const char* text;
+  } named[] = {
+      {3, name_255 + "A", "name too long"},
+      {3, "NOPE/" + name_255 + "A/LIST.TXT", "name too long"},
+      {3, deep + "LIST.TXT", "name too long"},
+      {3, "NOPE/" + std::string(100, 'A'), "path not found"},
+      {3, "", "path not found"},
+      {2, name_255 + "A", "file not found"},
+  };
+  for (const auto& c : named)
+    EXPECT_EQ(FatalErrorText(c.code, c.what), c.text) << c.what.substr(0, 20);
 }
 
 }  // namespace
