@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/dos_path.h"
+#include "platform/exit.h"
 
 namespace app {
 namespace {
@@ -35,8 +36,8 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-// Text from the file as a warning shows it: control characters as ^X.
-std::string Shown(std::string_view text) { return platform::OneLine(std::string(text)); }
+// Text from the file as a message shows it (platform::OneLine).
+std::string Shown(std::string_view text) { return platform::OneLine(text); }
 
 struct Argument {
   std::string text;
@@ -125,9 +126,7 @@ class Reader {
   }
 
   DosboxDrives Finish() {
-    if (!seen_autoexec_)
-      drives_.warnings.push_back("Warning: the DOSBox configuration " + Shown(name_) +
-                                 " has no [autoexec] section; it maps no drive");
+    if (!seen_autoexec_) drives_.unusable = "has no [autoexec] section";
     return std::move(drives_);
   }
 
@@ -190,33 +189,72 @@ class Reader {
   DosboxDrives drives_;
 };
 
-// The whole file, or nullopt when it cannot be opened or read (or is far too
-// large for a DOSBox configuration).
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::string ErrorText(int code, const std::string& path) {
+  return "error " + std::to_string(code) + ": " + platform::FatalErrorText(code, path);
+}
+
+// Why a file that did not open cannot be read, as the end of a sentence that
+// names it.
+std::string WhyNotOpened(const std::string& path, int code) {
+  platform::Dos& dos = platform::TheDos();
+  if (code == 2) {
+    // There, but not a plain file: it opens for reading as the operator's text
+    // files do (that open never waits), and is closed unread.
+    platform::Handle handle = -1;
+    if (dos.Open(
+            path,
+            platform::kOpenRead | platform::kDenyNone | platform::kOpenNamedByOperator,
+            &handle) == 0) {
+      dos.Close(handle);
+      return "is not a regular file";
+    }
+    return "does not exist";
+  }
+  const bool wildcard = path.find_first_of("*?") != std::string::npos;
+  platform::FoundFile found;
+  const uint8_t any_entry =
+      platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem;
+  if (code == 5 && !wildcard && dos.FindFirst(path, any_entry, &found) == 0 &&
+      (found.attributes & platform::kAttrDirectory) != 0)
+    return "is a folder";
+  if (code == 3 && platform::FatalErrorText(code, path) == platform::FatalErrorText(3))
+    return "does not exist";
+  return "cannot be opened (" + ErrorText(code, path) + ")";
+}
+
+// The whole file; "" with *why set (the end of a sentence that names the
+// file) when it cannot be opened or read, or is far too large for a DOSBox
+// configuration.
+std::string ReadWholeFile(const std::string& path, std::string* why) {
   platform::Dos& dos = platform::TheDos();
   platform::Handle handle = -1;
-  if (dos.Open(path,
-               platform::kOpenRead | platform::kDenyNone | platform::kOpenNamedByOperator,
-               &handle) != 0)
-    return std::nullopt;
+  // Asked for as a record file is, so that only a plain file opens: a pipe
+  // or a device would be read as it comes, and might never end.
+  const int opened = dos.Open(
+      path,
+      platform::kOpenReadWrite | platform::kDenyNone | platform::kOpenNamedByOperator,
+      &handle);
+  if (opened != 0) {
+    *why = WhyNotOpened(path, opened);
+    return "";
+  }
   std::string text;
-  bool ok = true;
   char buffer[4096];
   for (;;) {
     uint32_t done = 0;
-    if (dos.Read(handle, buffer, sizeof buffer, &done) != 0) {
-      ok = false;
+    if (const int code = dos.Read(handle, buffer, sizeof buffer, &done); code != 0) {
+      *why = "cannot be read (" + ErrorText(code, path) + ")";
       break;
     }
     if (done == 0) break;
     text.append(buffer, done);
     if (static_cast<int64_t>(text.size()) > kMaxConfBytes) {
-      ok = false;
+      *why = "is over 1 MB, far larger than a DOSBox configuration is";
       break;
     }
   }
   dos.Close(handle);
-  if (!ok) return std::nullopt;
+  if (!why->empty()) text.clear();
   return text;
 }
 
@@ -224,6 +262,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 
 DosboxDrives ReadDosboxConf(std::string_view text, const std::string& name,
                             const std::string& home) {
+  if (text.find('\0') != std::string_view::npos) {
+    DosboxDrives drives;
+    drives.unusable = "is not text (it holds a NUL byte)";
+    return drives;
+  }
   Reader reader(name, home);
   int number = 0;
   while (!text.empty()) {
@@ -259,22 +302,26 @@ std::string DosboxConfFile() {
   return DosboxConfPath(name, platform::TheDos().GetEnv("HOME").value_or(""));
 }
 
-void LoadDosboxDrives() {
+std::string LoadDosboxDrives() {
   platform::Dos& dos = platform::TheDos();
   const std::string name = DosboxConfName();
-  if (name.empty()) return;
+  if (name.empty()) return "";
+  const std::string source =
+      TheOptions().dosboxConf.empty() ? kDosboxConfVariable : "--dosbox-conf";
   const std::string home = dos.GetEnv("HOME").value_or("");
   const std::string path = DosboxConfPath(name, home);
-  const std::optional<std::string> text = ReadWholeFile(path);
-  if (!text) {
-    platform::AddWarning("Warning: cannot read the DOSBox configuration " + Shown(name) +
-                         "; it maps no drive");
-    return;
-  }
-  const DosboxDrives drives = ReadDosboxConf(*text, name, home);
+  std::string why;
+  const std::string text = ReadWholeFile(path, &why);
+  const DosboxDrives drives =
+      why.empty() ? ReadDosboxConf(text, name, home) : DosboxDrives{};
+  if (why.empty()) why = drives.unusable;
+  if (!why.empty())
+    return "wickfold: " + source + ": the DOSBox configuration " + Shown(name) + " " +
+           why;
   for (const DosboxMount& mount : drives.mounts)
     platform::SetConfiguredDrive(mount.letter, mount.folder);
   for (const std::string& warning : drives.warnings) platform::AddWarning(warning);
+  return "";
 }
 
 }  // namespace app

@@ -17,8 +17,10 @@
 // A mount command that cannot be read (an unclosed quote, no folder, not a
 // drive letter, a relative folder, which DOSBox takes from the folder it was
 // started in, a "~" with no home folder, "~user", an argument too many) maps
-// nothing and gives a warning naming its line; so does a file without an
-// [autoexec] section. Nothing is guessed.
+// nothing and gives a warning naming its line. Nothing is guessed. A file that
+// is not a DOSBox configuration at all (not text: it holds a NUL byte; or no
+// [autoexec] section) is unusable, and so is one that cannot be read: the
+// operator named it, so the run stops before it writes anything.
 #ifndef WICKFOLD_APP_DOSBOX_CONF_H_
 #define WICKFOLD_APP_DOSBOX_CONF_H_
 
@@ -36,6 +38,10 @@ struct DosboxMount {
 struct DosboxDrives {
   std::vector<DosboxMount> mounts;    // one per drive, in the order first mounted
   std::vector<std::string> warnings;  // whole warning lines
+  // Why the text is no DOSBox configuration, the end of a sentence that names
+  // the file ("has no [autoexec] section"); "" when it is one. An unusable
+  // text maps nothing and has no warnings.
+  std::string unusable;
 };
 
 // Reads the text of a DOSBox configuration. `name` names the file in the
@@ -47,9 +53,12 @@ DosboxDrives ReadDosboxConf(std::string_view text, const std::string& name,
 inline constexpr const char* kDosboxConfVariable = "WICKFOLD_DOSBOX_CONF";
 
 // Maps the drives of the DOSBox configuration named by --dosbox-conf, else by
-// WICKFOLD_DOSBOX_CONF (nothing when neither names one). The file's warnings,
-// and one when it cannot be read, are the run's warnings.
-void LoadDosboxDrives();
+// WICKFOLD_DOSBOX_CONF (nothing when neither names one); the file's warnings
+// are the run's warnings. Returns "" then, or, for a file that cannot be read
+// (missing, a folder, not a regular file, over 1 MB, a read error) or is
+// unusable, the one-line message that ends the run, mapping nothing:
+// "wickfold: --dosbox-conf: the DOSBox configuration NAME does not exist".
+std::string LoadDosboxDrives();
 // The host path LoadDosboxDrives reads, "" when no configuration is named.
 std::string DosboxConfFile();
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,6 +16,8 @@
 
 namespace app {
 namespace {
+
+using namespace std::string_literals;
 
 // The folders here are written as on a POSIX host. Where "/srv" is not
 // absolute, every folder that starts a word gets a drive ("C:/srv").
@@ -118,13 +122,7 @@ TEST(ReadDosboxConf, OnlyTheAutoexecSectionsCountAndAWarningNamesItsLine) {
       "folder relative is relative, and DOSBox takes it from the folder it was started "
       "in); it maps no drive");
 
-  drives = ReadDosboxConf("[sdl]\nmount c /srv/bbs\n", "my.conf", "/home/sysop");
-  EXPECT_TRUE(drives.mounts.empty());
-  ASSERT_EQ(drives.warnings.size(), 1u);
-  EXPECT_EQ(
-      drives.warnings[0],
-      "Warning: the DOSBox configuration my.conf has no [autoexec] section; it maps no "
-      "drive");
+  EXPECT_EQ(drives.unusable, "");
 
   // "~" without a home folder is not guessed; control characters from the
   // file never reach a warning.
@@ -135,6 +133,27 @@ TEST(ReadDosboxConf, OnlyTheAutoexecSectionsCountAndAWarningNamesItsLine) {
                                     "folder for ~"),
             std::string::npos);
   EXPECT_NE(drives.warnings[1].find("not a drive letter: ^[[31m)"), std::string::npos);
+}
+
+// A text that is no DOSBox configuration at all maps nothing and says why.
+TEST(ReadDosboxConf, TextWithoutAnAutoexecSectionOrNotTextIsUnusable) {
+  const struct {
+    std::string text;
+    const char* unusable;
+  } cases[] = {
+      {"", "has no [autoexec] section"},
+      {"[sdl]\nmount c /srv/bbs\n", "has no [autoexec] section"},
+      {"autoexec\nmount c /srv/bbs\n", "has no [autoexec] section"},
+      {"[autoexec]\nmount c /srv/bbs\n\0\x7f"s, "is not text (it holds a NUL byte)"},
+      {"\0[autoexec]\nmount c /srv/bbs\n"s, "is not text (it holds a NUL byte)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unusable);
+    const DosboxDrives drives = ReadDosboxConf(OnHost(c.text), "my.conf", "/home/sysop");
+    EXPECT_EQ(drives.unusable, c.unusable);
+    EXPECT_TRUE(drives.mounts.empty());
+    EXPECT_TRUE(drives.warnings.empty());
+  }
 }
 
 // The program maps its drive C: through a DOSBox configuration, from the
@@ -193,14 +212,6 @@ TEST(DosboxDrives, TheRunFindsItsBbsOnADriveMountedByDosboxPosix) {
        false,
        OnHost("Warning: the DOSBox configuration mounts drive C: on /no/such/folder, "
               "which is not a folder")},
-      {"no such file",
-       {"--dosbox-conf=missing.conf"},
-       std::nullopt,
-       std::nullopt,
-       3,
-       false,
-       "Warning: cannot read the DOSBox configuration missing.conf; it maps no drive\n"
-       "Warning: drive C: is not mapped"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -217,6 +228,69 @@ TEST(DosboxDrives, TheRunFindsItsBbsOnADriveMountedByDosboxPosix) {
     if (c.err_start.empty()) {
       EXPECT_EQ(result.err, "");
     }
+  }
+}
+
+// A configuration the operator named that cannot be read, or is none, stops
+// the run with the usage error's exit code before anything is written: the
+// previous list stays as it was.
+TEST(DosboxDrives, AConfigurationThatCannotBeReadStopsTheRunAndKeepsTheList) {
+  testing::ScratchFolder folder;
+  host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs());
+  folder.Write("WICKFOLD.CFG", "\r\nC:\\SL\\ALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
+  std::filesystem::create_directory(std::filesystem::path(folder.Path()) / "conf.d");
+  folder.Write("big.conf", "[autoexec]\r\n" + std::string((1 << 20) - 11, '#'));
+  folder.Write("binary.conf", "[autoexec]\r\nmount c .\r\n\0\x01\xff"s);
+  folder.Write("sdl.conf", "[sdl]\r\nfullscreen=false\r\n");
+  folder.Write("empty.conf", "");
+  const std::string list = folder.Path() + "/SL/ALL.TXT";
+  const std::string previous = "the previous list\r\n";
+  const std::string option = "wickfold: --dosbox-conf: the DOSBox configuration ";
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::optional<std::string> variable;  // WICKFOLD_DOSBOX_CONF
+    std::string err;
+  } cases[] = {
+      {{"--dosbox-conf=missing.conf"},
+       std::nullopt,
+       option + "missing.conf does not exist"},
+      {{"--strict"},
+       "missing.conf",
+       "wickfold: WICKFOLD_DOSBOX_CONF: the DOSBox configuration missing.conf does not "
+       "exist"},
+      {{"--dosbox-conf=conf.d"}, std::nullopt, option + "conf.d is a folder"},
+      {{"--dosbox-conf=big.conf"},
+       std::nullopt,
+       option + "big.conf is over 1 MB, far larger than a DOSBox configuration is"},
+      {{"--dosbox-conf=binary.conf"},
+       std::nullopt,
+       option + "binary.conf is not text (it holds a NUL byte)"},
+      {{"--dosbox-conf=sdl.conf"},
+       std::nullopt,
+       option + "sdl.conf has no [autoexec] section"},
+      {{"--format=json", "--dosbox-conf=empty.conf"},
+       "sdl.conf",
+       option + "empty.conf has no [autoexec] section"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    folder.Write("SL/ALL.TXT", previous);
+    const testing::ProgramResult result =
+        testing::RunProgram(WICKFOLD_EXE, c.arguments, folder.Path(),
+                            {{"WICKFOLD_DRIVE_C", folder.Path()},
+                             {"WICKFOLD_DOSBOX_CONF", c.variable},
+                             {"ZORIV", std::nullopt},
+                             {"COMSPEC", std::nullopt}});
+    EXPECT_EQ(result.exitCode, 64);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err + "\n");
+    std::ifstream in(list, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), previous);
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(folder.Path()) / "SL"))
+      EXPECT_TRUE(entry.is_directory() || entry.path().filename() == "ALL.TXT")
+          << entry.path();
   }
 }
 

@@ -30,6 +30,9 @@ namespace {
 RunTotals g_totals;
 int32_t g_areas_listed = 0;
 bool g_list_written = false;
+// Why a run stopped before it began, as the DOSBox configuration it was given
+// cannot be read (written on standard error after the warnings).
+std::string g_stopped_because;
 
 // A run that could not open the host configuration made no list.
 constexpr int kHostConfigErrorExit = 1;
@@ -72,12 +75,16 @@ void StartUp() {
   g_totals = RunTotals{};
   g_areas_listed = 0;
   g_list_written = false;
+  g_stopped_because.clear();
 }
 
 void RunList() {
+  // Drives mounted by a DOSBox configuration, before any file is looked for
+  // (and before the screen, so that a configuration that cannot be read
+  // stops the run before anything is shown or written).
+  g_stopped_because = LoadDosboxDrives();
+  if (!g_stopped_because.empty()) platform::Halt(kUsageExit);
   ClearScreen();
-  // Drives mounted by a DOSBox configuration, before any file is looked for.
-  LoadDosboxDrives();
   if (!host::OpenHostFiles()) {
     platform::ConsoleWriteLine("Error opening CONFIG.SL2");
     platform::Halt(kHostConfigErrorExit);
@@ -196,6 +203,9 @@ int ProgramBody(const std::vector<std::string>& arguments) {
   const bool late_warning =
       TheOptions().strict && code == 0 && platform::WarningCount() != 0;
   platform::FlushWarnings();
+  if (code == kUsageExit && !g_stopped_because.empty())
+    platform::WriteStandardStream(platform::StandardStream::kError,
+                                  g_stopped_because + "\n");
   if (late_warning || code == kStrictExit) {
     const char* text =
         late_warning ? "wickfold: --strict: a warning came after the list was written\n"

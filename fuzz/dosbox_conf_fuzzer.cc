@@ -1,6 +1,7 @@
 // The DOSBox configuration: any text read for its mount commands. Every drive
 // it maps is a letter A to Z, mapped once, to an absolute folder; every
-// warning is one line of text without a control character.
+// warning is one line of printable ASCII. A text found unusable maps nothing,
+// warns of nothing, and says why in printable ASCII.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +13,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const app::DosboxDrives drives =
       app::ReadDosboxConf(fuzz::AsText(data, size), "dosbox.conf", "/home/sysop");
+  auto printable = [](const std::string& text) {
+    for (char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 32 || byte > 126) return false;
+    }
+    return true;
+  };
+  if (!drives.unusable.empty() &&
+      (!drives.mounts.empty() || !drives.warnings.empty() || !printable(drives.unusable)))
+    __builtin_trap();
   bool seen[26] = {};
   for (const app::DosboxMount& mount : drives.mounts) {
     if (mount.letter < 'A' || mount.letter > 'Z' || seen[mount.letter - 'A'])
@@ -21,11 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       __builtin_trap();
   }
   for (const std::string& warning : drives.warnings) {
-    if (warning.rfind("Warning: ", 0) != 0) __builtin_trap();
-    for (char c : warning) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte < 32 || byte == 127) __builtin_trap();
-    }
+    if (warning.rfind("Warning: ", 0) != 0 || !printable(warning)) __builtin_trap();
   }
   return 0;
 }
