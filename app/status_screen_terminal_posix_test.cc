@@ -4,15 +4,19 @@
 // ended, whichever way it ended.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -403,6 +407,76 @@ TEST(StatusScreenOnPosixTerminal, SigtermEndsTheRunEvenWhenTheTerminalTakesNoOut
   // (The shell's own report of the signal waits for the terminal.)
   EXPECT_TRUE(WaitFor([&] { return kill(pid, 0) != 0; }, 10));
   run.SendKeys("C-q");
+}
+
+// A terminal that stops taking output (Ctrl-S) while the run waits on a
+// directory another node holds keeps neither that node nor the run waiting:
+// once the lock is let go the run lists the area and puts the list in place
+// with the terminal still stopped; after Ctrl-Q it gives the terminal back
+// and ends.
+TEST(StatusScreenOnPosixTerminal, AStoppedTerminalHoldsUpNeitherTheWaitNorTheRun) {
+  if (access(WICKFOLD_EXE, X_OK) != 0) GTEST_SKIP() << "the program is not built";
+  testing::ScratchFolder folder;
+  host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs(2));
+  folder.Write("WICKFOLD.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
+  const std::string list = folder.Path() + "/ALL.TXT";
+  int held = testing::HoldHeaderLock(folder.Path() + "/SL/FILES/UPLOADS.SL2");
+  ASSERT_GE(held, 0);
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+    GTEST_SKIP() << "no pseudo-terminal";
+  const std::string slave_name = ptsname(master);
+  std::vector<std::string> env = {"TERM=xterm", "WICKFOLD_DRIVE_C=" + folder.Path(),
+                                  "PATH=/usr/bin:/bin"};
+  std::vector<char*> envp;
+  for (std::string& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setsid();
+    const int slave = open(slave_name.c_str(), O_RDWR);
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    ioctl(slave, TIOCSWINSZ, &size);
+    for (int fd = 0; fd <= 2; ++fd) dup2(slave, fd);
+    if (chdir(folder.Path().c_str()) != 0) _exit(126);
+    char* argv[] = {const_cast<char*>(WICKFOLD_EXE), nullptr};
+    execve(WICKFOLD_EXE, argv, envp.data());
+    _exit(127);
+  }
+  std::mutex mutex;
+  std::string shown;
+  std::thread reader([&] {
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) {
+      std::lock_guard<std::mutex> lock(mutex);
+      shown.append(buffer, static_cast<std::size_t>(n));
+    }
+  });
+  const auto shows = [&](const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return shown.find(text) != std::string::npos;
+  };
+  EXPECT_TRUE(WaitFor([&] { return shows("Waiting:"); }, 15));
+  const char stop_output = '\x13', resume_output = '\x11';  // Ctrl-S, Ctrl-Q
+  EXPECT_EQ(write(master, &stop_output, 1), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  testing::ReleaseHeaderLock(held);
+  EXPECT_TRUE(WaitFor([&] { return access(list.c_str(), F_OK) == 0; }, 5))
+      << "the run did not go on while the terminal was stopped";
+  EXPECT_EQ(write(master, &resume_output, 1), 1);
+  int status = -1;
+  EXPECT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20));
+  if (status == -1) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(master);
+  reader.join();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(shows("\x1b[?1049l"));  // the terminal given back
 }
 
 // At 120 x 40 the screen stands in the middle, the backdrop around it.
