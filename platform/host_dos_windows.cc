@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
 #include "platform/exit.h"
@@ -75,6 +76,107 @@ DWORD Attributes(const std::string& host) {
   return GetFileAttributesW(Wide(host).c_str());
 }
 
+// True when a component of the DOS path is a name DOS and Windows keep for a
+// device (CON, NUL, AUX, PRN, COM1 to COM9, LPT1 to LPT9), with or without an
+// extension: opening it would open the device (the console waits for a key,
+// a serial port may be the BBS's modem), never a file.
+bool NamesADevice(const std::string& dos_path) {
+  static const char* const kDevices[] = {"CON", "NUL", "AUX", "PRN", "CONIN$", "CONOUT$"};
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= dos_path.size(); ++i) {
+    if (i < dos_path.size() && dos_path[i] != '\\' && dos_path[i] != '/' &&
+        dos_path[i] != ':')
+      continue;
+    std::string base = dos_path.substr(start, i - start);
+    start = i + 1;
+    base = base.substr(0, base.find('.'));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    for (char& c : base)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    for (const char* device : kDevices)
+      if (base == device) return true;
+    if (base.size() == 4 &&
+        (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+        base[3] >= '1' && base[3] <= '9')
+      return true;
+  }
+  return false;
+}
+
+// The path a handle's file really has, links and junctions resolved, in the
+// plain "C:\..." form; "" when the system cannot tell.
+std::wstring FinalPath(HANDLE file) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n =
+        GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return std::wstring();
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(n + 1);
+  }
+  if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + path.substr(7);
+  if (path.compare(0, 4, L"\\\\?\\") == 0) return path.substr(4);
+  return path;
+}
+
+std::wstring FullPath(const std::string& host_path) {
+  const std::wstring wide = Wide(host_path);
+  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return std::wstring();
+  std::wstring full(n, L'\0');
+  const DWORD got = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+  full.resize(got < n ? got : 0);
+  return full;
+}
+
+std::wstring Folded(std::wstring path) {
+  for (wchar_t& c : path) {
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - 32);
+    if (c == L'/') c = L'\\';
+  }
+  while (path.size() > 3 && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
+std::wstring FolderFinalPath(const std::string& folder) {
+  HANDLE held = CreateFileW(Wide(folder).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (held == INVALID_HANDLE_VALUE) return std::wstring();
+  std::wstring path = FinalPath(held);
+  CloseHandle(held);
+  return path;
+}
+
+// 0 when the open file lies inside the BBS: no link or junction led to it, or
+// it lies in a mapped drive's folder or the current folder; otherwise 5, with
+// a warning.
+int CheckInsideTheBbs(const std::string& dos_path, const std::string& host_path,
+                      HANDLE file) {
+  const std::wstring real = Folded(FinalPath(file));
+  if (real.empty()) return 0;  // nothing to compare: as before
+  if (real == Folded(FullPath(host_path))) return 0;
+  std::vector<std::string> folders;
+  for (char letter = 'A'; letter <= 'Z'; ++letter)
+    if (const std::optional<std::string> mapped = DriveFolder(letter))
+      folders.push_back(*mapped);
+  folders.push_back(".");
+  for (const std::string& folder : folders) {
+    const std::wstring inside = Folded(FolderFinalPath(folder));
+    if (inside.empty()) continue;
+    const std::wstring prefix = inside.back() == L'\\' ? inside : inside + L'\\';
+    if (real.compare(0, prefix.size(), prefix) == 0) return 0;
+  }
+  AddWarningOnce("Warning: " + PathForMessage(dos_path) +
+                 " is reached through a link or junction that leads to " +
+                 OneLine(Narrow(FinalPath(file))) +
+                 ", outside every mapped drive; it is not read");
+  return 5;
+}
+
 }  // namespace
 
 int AdoptSystemHandle(HANDLE system) { return AddHandle(system); }
@@ -84,9 +186,18 @@ int HostDos::Open(const std::string& path, uint8_t mode, Handle* handle) {
   int error = 0;
   std::optional<std::string> host = Resolve(path, &error);
   if (!host) return error;
+  // A device is never opened from a name in host data or the settings: it is
+  // missing, like a pipe where a record file should be.
+  if ((mode & kOpenNamedByOperator) == 0 && NamesADevice(path)) return 2;
   HANDLE file = CreateFileW(Wide(*host).c_str(), GENERIC_READ, kShareAll, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
+  if (GetFileType(file) == FILE_TYPE_DISK && (mode & kOpenNamedByOperator) == 0) {
+    if (const int refused = CheckInsideTheBbs(path, *host, file)) {
+      CloseHandle(file);
+      return refused;
+    }
+  }
   if (GetFileType(file) != FILE_TYPE_DISK) {
     // A record file (asked for with write access) is a plain file or it is
     // missing; the operator's own text files may be pipes or devices.
@@ -346,6 +457,8 @@ int HostDos::CreateNewFile(const std::string& target, NewFile* file, bool) {
   int error = 0;
   std::optional<std::string> host = HostPath(target, &error);
   if (!host) return error;
+  // Told apart here: the host reports a name it cannot take as not found.
+  if (HostNameTooLong(*host)) return 3;
   file->target = *host;
   file->target_name = NamePart(*host);
   const std::string folder = FolderPart(*host);

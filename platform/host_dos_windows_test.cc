@@ -183,6 +183,63 @@ TEST_F(HostDosWindowsTest, AListNamedAfterADeviceIsWrittenToTheDevice) {
   EXPECT_FALSE(fs::exists(fs::path(root_) / "Bbs" / "nul.txt.$$$"));
 }
 
+// A name from host data that DOS and Windows keep for a device (an area
+// called CON or COM1) opens no device, even where a disk file of that name
+// exists: reading the console would wait for a key, and a serial port may be
+// the BBS's modem. The file is missing, as a pipe is on POSIX. The operator's
+// own names (the settings file) may still name a device.
+TEST_F(HostDosWindowsTest, ADeviceNameFromHostDataOpensNoDevice) {
+  // A disk file that has a device's name, made as only the long-path form can.
+  const std::wstring on_disk = L"\\\\?\\" + Wide(root_ + "\\Bbs\\CON.SL2");
+  HANDLE made = CreateFileW(on_disk.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (made != INVALID_HANDLE_VALUE) CloseHandle(made);
+  for (const char* name : {"D:\\BBS\\CON.SL2", "D:\\BBS\\con", "D:\\BBS\\NUL.TXT",
+                           "D:\\BBS\\AUX", "D:\\BBS\\PRN.SL2", "D:\\BBS\\COM1.SL2",
+                           "D:\\BBS\\LPT9", "D:\\CON\\UPLOADS.SL2", "D:\\BBS\\CONIN$"}) {
+    for (const uint8_t mode : {kOpenRead, kOpenReadWrite}) {
+      SCOPED_TRACE(std::string(name) + (mode == kOpenRead ? " read" : " record"));
+      Handle h = -1;
+      EXPECT_EQ(dos_.Open(name, mode | kDenyNone, &h), 2);
+      EXPECT_EQ(h, -1);
+      if (h >= 0) dos_.Close(h);
+    }
+  }
+  // Names that only look like one are files.
+  Write("Bbs\\COMX.SL2", "x");
+  Write("Bbs\\CONSOLE.SL2", "c");
+  Handle h = -1;
+  for (const char* name : {"D:\\BBS\\COMX.SL2", "D:\\BBS\\CONSOLE.SL2"}) {
+    EXPECT_EQ(dos_.Open(name, kOpenReadWrite | kDenyNone, &h), 0) << name;
+    dos_.Close(h);
+  }
+  // Removed as it was made: by its plain name it would be the device.
+  DeleteFileW(on_disk.c_str());
+  ASSERT_EQ(dos_.Open("NUL", kOpenRead | kDenyNone | kOpenNamedByOperator, &h), 0);
+  dos_.Close(h);
+}
+
+// A junction in the BBS's folders that leads outside every mapped drive is
+// not followed; one that stays on a mapped drive is.
+TEST_F(HostDosWindowsTest, AJunctionOutOfTheMappedDrivesIsNotFollowed) {
+  const std::string outside = testing::MakeTemporaryFolder("wickfold_outside_");
+  std::ofstream(outside + "\\SECRET.SL2", std::ios::binary) << "TOP SECRET!";
+  std::error_code error;
+  fs::create_directory_symlink(outside, root_ + "\\Bbs\\Out", error);
+  fs::create_directory_symlink(root_ + "\\Bbs\\Sub", root_ + "\\Bbs\\In", error);
+  if (error) GTEST_SKIP() << "no folder links here: " << error.message();
+  Write("Bbs\\Sub\\A.SL2", "a");
+  Handle h = -1;
+  EXPECT_EQ(dos_.Open("D:\\BBS\\OUT\\SECRET.SL2", kOpenRead | kDenyNone, &h), 5);
+  EXPECT_EQ(h, -1);
+  ASSERT_EQ(WarningCount(), 1u);
+  ASSERT_EQ(dos_.Open("D:\\BBS\\IN\\A.SL2", kOpenRead | kDenyNone, &h), 0);
+  dos_.Close(h);
+  EXPECT_EQ(WarningCount(), 1u);
+  fs::remove(root_ + "\\Bbs\\Out", error);
+  fs::remove_all(outside, error);
+}
+
 TEST(DosPathWindowsTest, DrivesAsTheyStandOrMappedAndNeverAboveTheRoot) {
   testing::SetEnvironment("WICKFOLD_DRIVE_Q", std::nullopt);
   testing::SetEnvironment("WICKFOLD_DRIVE_M", std::string("D:\\bbs/mapped"));
