@@ -51,6 +51,15 @@ std::optional<std::string> DriveFolder(char letter) {
   return ConfiguredDrive(letter);
 }
 
+std::vector<std::string> BbsFolders() {
+  std::vector<std::string> folders;
+  for (char letter = 'A'; letter <= 'Z'; ++letter)
+    if (const std::optional<std::string> mapped = DriveFolder(letter))
+      folders.push_back(*mapped);
+  folders.push_back(".");
+  return folders;
+}
+
 std::string UnmappedDriveWarning(char letter) {
   return std::string("Warning: drive ") + AsciiUpper(letter) +
          ": is not mapped to a folder; set " + DriveVariable(letter) +

@@ -17,6 +17,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -44,6 +45,9 @@ std::optional<std::string> ConfiguredDrive(char letter);
 // The folder that stands for a drive: its variable, else a configured folder;
 // nullopt when neither maps it.
 std::optional<std::string> DriveFolder(char letter);
+// The host folders a file of the BBS may lie in: every mapped drive's
+// folder, then "." (the current folder, where relative paths lead).
+std::vector<std::string> BbsFolders();
 
 // The warning recorded for an unmapped drive.
 std::string UnmappedDriveWarning(char letter);

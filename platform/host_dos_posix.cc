@@ -87,12 +87,7 @@ int CheckInsideTheBbs(const std::string& dos_path, const std::string& host_path,
     return 5;  // changed while it was opened: what was read cannot be told
   const std::string lexical = LexicalPath(host_path);
   if (*real == lexical) return 0;
-  std::vector<std::string> folders;
-  for (char letter = 'A'; letter <= 'Z'; ++letter)
-    if (const std::optional<std::string> mapped = DriveFolder(letter))
-      folders.push_back(*mapped);
-  folders.push_back(".");
-  for (const std::string& folder : folders) {
+  for (const std::string& folder : BbsFolders()) {
     const std::optional<std::string> inside = RealPath(folder);
     if (inside && LiesIn(*real, *inside)) return 0;
   }

@@ -159,12 +159,7 @@ int CheckInsideTheBbs(const std::string& dos_path, const std::string& host_path,
   const std::wstring real = Folded(FinalPath(file));
   if (real.empty()) return 0;  // nothing to compare: as before
   if (real == Folded(FullPath(host_path))) return 0;
-  std::vector<std::string> folders;
-  for (char letter = 'A'; letter <= 'Z'; ++letter)
-    if (const std::optional<std::string> mapped = DriveFolder(letter))
-      folders.push_back(*mapped);
-  folders.push_back(".");
-  for (const std::string& folder : folders) {
+  for (const std::string& folder : BbsFolders()) {
     const std::wstring inside = Folded(FolderFinalPath(folder));
     if (inside.empty()) continue;
     const std::wstring prefix = inside.back() == L'\\' ? inside : inside + L'\\';
