@@ -17,7 +17,9 @@
 #define WICKFOLD_PLATFORM_HOST_DOS_H_
 
 #include <cstdint>
+#include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/dos.h"
 #include "platform/read_ahead.h"
@@ -106,6 +108,9 @@ class HostDos : public Dos {
   // host's writes are positioned.
   std::unordered_map<Handle, ReadAhead> read_ahead_;
   std::unordered_map<Handle, int64_t> positions_;
+  // Folders (volume, file number) found inside the BBS: files are opened in
+  // them without resolving their way again.
+  std::set<std::pair<uint64_t, uint64_t>> folders_inside_;
 };
 
 // A token for a temporary's name that nobody can guess: 12 random capital

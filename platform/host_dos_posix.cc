@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +66,30 @@ bool LiesIn(const std::string& real, const std::string& folder) {
          real[folder.size()] == '/';
 }
 
+// The path the open folder `dir` (reached by host path `folder`) really has,
+// links resolved; nullopt when it cannot be told.
+std::optional<std::string> RealFolderPath(const std::string& folder, int dir,
+                                          const struct stat& opened) {
+#ifdef __linux__
+  // The kernel knows the open folder's path: one call, where resolving the
+  // path takes one for each folder on the way.
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+  char real[PATH_MAX];
+  const ssize_t length = readlink(link, real, sizeof real);
+  if (length > 0 && length < static_cast<ssize_t>(sizeof real) && real[0] == '/')
+    return std::string(real, static_cast<std::size_t>(length));
+#else
+  (void)dir;
+#endif
+  const std::optional<std::string> resolved = RealPath(folder);
+  struct stat found;
+  if (!resolved || stat(resolved->c_str(), &found) != 0 ||
+      found.st_dev != opened.st_dev || found.st_ino != opened.st_ino)
+    return std::nullopt;
+  return resolved;
+}
+
 // The first link on the way of the lexical path (for the warning).
 std::string FirstLink(const std::string& lexical) {
   for (std::size_t cut = lexical.find('/', 1);; cut = lexical.find('/', cut + 1)) {
@@ -98,6 +123,34 @@ int CheckInsideTheBbs(const std::string& dos_path, const std::string& host_path,
   return 5;
 }
 
+// The same for the folder a file is opened in, open as `opened` (reached by
+// host path `folder`): 0 when it is a mapped drive's folder or the current
+// folder, lies in one, or no link led to it.
+int CheckFolderInsideTheBbs(const std::string& dos_path, const std::string& folder,
+                            const std::string& name, int dir, const struct stat& opened) {
+  const std::optional<std::string> real = RealFolderPath(folder, dir, opened);
+  if (!real) return 5;  // changed while it was opened
+  const std::string lexical = LexicalPath(folder);
+  if (*real == lexical) return 0;
+  for (const std::string& bbs_folder : BbsFolders()) {
+    const std::optional<std::string> inside = RealPath(bbs_folder);
+    if (inside && (*real == *inside || LiesIn(*real, *inside))) return 0;
+  }
+  AddWarningOnce("Warning: " + PathForMessage(dos_path) +
+                 " is reached through the link " + OneLine(FirstLink(lexical)) +
+                 ", which leads to " +
+                 OneLine(*real == "/" ? "/" + name : *real + "/" + name) +
+                 ", outside every mapped drive; it is not read");
+  return 5;
+}
+
+// A folder is opened only to open files in it, and to tell which it is.
+#ifdef O_PATH
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
 }  // namespace
 
 int HostDos::Open(const std::string& path, uint8_t mode, Handle* handle) {
@@ -106,7 +159,37 @@ int HostDos::Open(const std::string& path, uint8_t mode, Handle* handle) {
   std::optional<std::string> host = HostPath(path, &error);
   if (!host) return error;
   // The open itself never waits (a pipe with no writer, a device).
-  int fd = open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  int fd = -1;
+  bool checked = (mode & kOpenNamedByOperator) != 0;
+  if (!checked) {
+    // Opened in its folder, which is opened first and found inside the BBS
+    // (once for each folder): the file is then no link and lies in that
+    // folder, whatever changes on the way to it. A file that is itself a
+    // link is checked where it leads.
+    const std::string::size_type cut = host->find_last_of('/');
+    const std::string folder = cut == std::string::npos ? "."
+                               : cut == 0               ? "/"
+                                                        : host->substr(0, cut);
+    const std::string name = cut == std::string::npos ? *host : host->substr(cut + 1);
+    const int dir = open(folder.c_str(), kFolderFlags);
+    if (dir < 0) return DosErrorFromErrno(errno, *host);
+    struct stat dir_info;
+    int refused = fstat(dir, &dir_info) != 0 ? DosErrorFromErrno(errno) : 0;
+    const std::pair<uint64_t, uint64_t> identity(dir_info.st_dev, dir_info.st_ino);
+    if (refused == 0 && folders_inside_.count(identity) == 0) {
+      refused = CheckFolderInsideTheBbs(path, folder, name, dir, dir_info);
+      if (refused == 0) folders_inside_.insert(identity);
+    }
+    if (refused == 0) {
+      fd = openat(dir, name.c_str(), kFlags | O_NOFOLLOW);
+      if (fd < 0 && errno != ELOOP) refused = DosErrorFromErrno(errno, *host);
+    }
+    close(dir);
+    if (refused != 0) return refused;
+    checked = fd >= 0;
+  }
+  if (fd < 0) fd = open(host->c_str(), kFlags);
   if (fd < 0) return DosErrorFromErrno(errno, *host);
   struct stat info;
   if (fstat(fd, &info) != 0) {
@@ -118,7 +201,7 @@ int HostDos::Open(const std::string& path, uint8_t mode, Handle* handle) {
     close(fd);
     return 5;
   }
-  if ((mode & kOpenNamedByOperator) == 0) {
+  if (!checked) {
     if (const int refused = CheckInsideTheBbs(path, *host, info)) {
       close(fd);
       return refused;
