@@ -167,16 +167,17 @@ TEST(ProgramEndingsPosix, StandardOutputOfEveryEndingIsByteForByteAsItWas) {
       // A held header lock keeps a two-node run waiting until the signal.
       const bool signalled =
           c.ending == Ending::kInterrupt || c.ending == Ending::kTerminate;
-      const int held =
-          signalled ? testing::HoldHeaderLock(folder.Path() + "/SL/FILES/UPLOADS.SL2")
-                    : -1;
-      const testing::ProgramResult result = testing::RunProgram(
-          program, arguments, folder.Path(),
-          {{"WICKFOLD_DRIVE_C", folder.Path()},
-           {"ZORIV", std::nullopt},
-           {"COMSPEC", std::nullopt}},
-          signalled ? 500 : -1, c.ending == Ending::kTerminate ? SIGTERM : SIGINT);
+      const std::string directory = folder.Path() + "/SL/FILES/UPLOADS.SL2";
+      const int held = signalled ? testing::HoldHeaderLock(directory) : -1;
+      const testing::ProgramResult result =
+          testing::RunProgram(program, arguments, folder.Path(),
+                              {{"WICKFOLD_DRIVE_C", folder.Path()},
+                               {"ZORIV", std::nullopt},
+                               {"COMSPEC", std::nullopt}},
+                              signalled ? testing::HoldsOpen(directory) : nullptr,
+                              c.ending == Ending::kTerminate ? SIGTERM : SIGINT);
       if (held >= 0) close(held);
+      EXPECT_EQ(result.interrupted, signalled) << "the run was never seen waiting";
       if (c.ending == Ending::kTerminate) {
         EXPECT_EQ(result.signal, c.code);
       } else {

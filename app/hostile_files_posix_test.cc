@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -51,6 +52,21 @@ testing::ProgramResult RunWickfold(const testing::ScratchFolder& folder,
                              {{"WICKFOLD_DRIVE_C", folder.Path()},
                               {"ZORIV", std::nullopt},
                               {"COMSPEC", std::nullopt}});
+}
+
+// Whether a task (/proc/PID, or /proc/self/task/TID for a thread) sleeps
+// in the given system call: the kernel holds it there until something
+// outside it happens.
+bool SleepsIn(const std::string& task, long call) {
+  std::string stat;
+  std::getline(std::ifstream(task + "/stat"), stat);
+  const std::size_t name_end = stat.rfind(')');  // the state follows the name
+  if (name_end == std::string::npos || name_end + 2 >= stat.size() ||
+      stat[name_end + 2] != 'S')
+    return false;
+  long number = -1;
+  std::ifstream(task + "/syscall") >> number;  // "running" reads as no number
+  return number == call;
 }
 
 bool WholeList(const fs::path& path) {
@@ -165,12 +181,17 @@ TEST(HostileFilesPosix, ARunKilledOutrightLeavesNoTemporary) {
   host::testing::WriteBbs(folder.Path(), bbs);
   folder.Write("WICKFOLD.CFG", kSettings);
   folder.Write("ALL.TXT", "the previous list\r\n");
-  const int held = testing::HoldHeaderLock(folder.Path() + "/SL/FILES/UPLOADS.SL2");
+  const std::string directory = folder.Path() + "/SL/FILES/UPLOADS.SL2";
+  const int held = testing::HoldHeaderLock(directory);
   ASSERT_GE(held, 0);
-  const testing::ProgramResult result = testing::RunProgram(
-      WICKFOLD_EXE, {}, folder.Path(),
-      {{"WICKFOLD_DRIVE_C", folder.Path()}, {"ZORIV", std::nullopt}}, 500, SIGKILL);
+  // The list is begun before the first area is read: once the run has the
+  // directory open it waits on the lock with the new list open.
+  const testing::ProgramResult result =
+      testing::RunProgram(WICKFOLD_EXE, {}, folder.Path(),
+                          {{"WICKFOLD_DRIVE_C", folder.Path()}, {"ZORIV", std::nullopt}},
+                          testing::HoldsOpen(directory), SIGKILL);
   close(held);
+  EXPECT_TRUE(result.interrupted) << "the run was never seen waiting";
   EXPECT_EQ(result.signal, SIGKILL);
   EXPECT_EQ(ReadFile(root / "ALL.TXT"), "the previous list\r\n");
   EXPECT_EQ(Names(root),
@@ -441,23 +462,31 @@ TEST(HostileFilesPosix, CtrlCEndsARunThatWaitsOnAPipeWith255AndAFedPipeIsRead) {
   ASSERT_EQ(mkfifo((root / "PIPE.CFG").c_str(), 0666), 0);
   const int held = open((root / "PIPE.CFG").c_str(), O_RDWR);
   ASSERT_GE(held, 0);
-  const testing::ProgramResult result = testing::RunProgram(
-      WICKFOLD_EXE, {"PIPE.CFG"}, folder.Path(),
-      {{"WICKFOLD_DRIVE_C", folder.Path()}, {"ZORIV", std::nullopt}}, 300);
+  const std::string pipe = (root / "PIPE.CFG").string();
+  const testing::ProgramResult result =
+      testing::RunProgram(WICKFOLD_EXE, {"PIPE.CFG"}, folder.Path(),
+                          {{"WICKFOLD_DRIVE_C", folder.Path()}, {"ZORIV", std::nullopt}},
+                          [&pipe](platform::testing::ProcessId child) {
+                            return platform::testing::ProcessHoldsOpen(child, pipe) &&
+                                   SleepsIn("/proc/" + std::to_string(child), SYS_read);
+                          });
   close(held);
+  EXPECT_TRUE(result.interrupted) << "the run was never seen waiting in its read";
   EXPECT_EQ(result.exitCode, 255);
   EXPECT_FALSE(fs::exists(root / "ALL.TXT"));
 
   // The operator's own files may be pipes: one whose writer writes is read.
   // (A writer waiting in its open already counts, so the run's read waits
   // for its bytes instead of finding the pipe empty.)
-  std::atomic<bool> opening{false};
+  std::atomic<long> writer_id{0};
   std::thread writer([&] {
-    opening = true;
+    writer_id = static_cast<long>(syscall(SYS_gettid));
     std::ofstream(root / "PIPE.CFG", std::ios::binary) << kSettings;
   });
-  while (!opening) std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(platform::testing::WaitUntil([&] {
+    return writer_id != 0 &&
+           SleepsIn("/proc/self/task/" + std::to_string(writer_id.load()), SYS_openat);
+  })) << "the writer was never seen waiting in its open";
   const testing::ProgramResult fed =
       testing::RunProgram(WICKFOLD_EXE, {"PIPE.CFG"}, folder.Path(),
                           {{"WICKFOLD_DRIVE_C", folder.Path()}, {"ZORIV", std::nullopt}});

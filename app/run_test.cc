@@ -82,12 +82,13 @@ TEST(Program, ExitCodesAndConsoleText) {
 
 testing::ProgramResult RunIn(const testing::ScratchFolder& folder,
                              const std::vector<std::string>& arguments = {},
-                             int interrupt_after_ms = -1, int interrupt_signal = SIGINT) {
+                             const testing::ChildState& interrupt_when = nullptr,
+                             int interrupt_signal = SIGINT) {
   return testing::RunProgram(WICKFOLD_EXE, arguments, folder.Path(),
                              {{"WICKFOLD_DRIVE_C", folder.Path()},
                               {"ZORIV", std::nullopt},
                               {"COMSPEC", std::nullopt}},
-                             interrupt_after_ms, interrupt_signal);
+                             interrupt_when, interrupt_signal);
 }
 
 TEST(Program, SettingsErrorsWithAHostEndWithExitCodeOne) {
@@ -267,8 +268,10 @@ TEST(Program, CtrlCWhileWaitingForABusyFileEndsWith255AndNoListPosix) {
   const std::string directory = folder.Path() + "/SL/FILES/UPLOADS.SL2";
   const int held = testing::HoldHeaderLock(directory);
   ASSERT_GE(held, 0);
-  const testing::ProgramResult result = RunIn(folder, {}, 500);
+  // Ctrl-C comes once the run has the directory open: it waits on the lock.
+  const testing::ProgramResult result = RunIn(folder, {}, testing::HoldsOpen(directory));
   testing::ReleaseHeaderLock(held);
+  EXPECT_TRUE(result.interrupted) << "the run was never seen waiting";
   EXPECT_EQ(result.exitCode, 255);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder.Path()) / "ALL.TXT"));
 }
@@ -288,10 +291,13 @@ TEST(Program, TerminationSignalsWhileWaitingLeaveThePreviousListAndNoTemporaryPo
     host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs(2));
     folder.Write("WICKFOLD.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
     folder.Write("ALL.TXT", "the previous list\r\n");
-    const int held = testing::HoldHeaderLock(folder.Path() + "/SL/FILES/UPLOADS.SL2");
+    const std::string directory = folder.Path() + "/SL/FILES/UPLOADS.SL2";
+    const int held = testing::HoldHeaderLock(directory);
     ASSERT_GE(held, 0);
-    const testing::ProgramResult result = RunIn(folder, {}, 500, signal_number);
+    const testing::ProgramResult result =
+        RunIn(folder, {}, testing::HoldsOpen(directory), signal_number);
     testing::ReleaseHeaderLock(held);
+    EXPECT_TRUE(result.interrupted) << "the run was never seen waiting";
     EXPECT_EQ(result.signal, signal_number);
     std::ifstream in(folder.Path() + "/ALL.TXT", std::ios::binary);
     std::stringstream list;

@@ -33,19 +33,26 @@ ProgramResult RunProgram(const std::string& program,
                          const std::vector<std::string>& arguments,
                          const std::string& folder,
                          const std::map<std::string, std::optional<std::string>>& env,
-                         int interrupt_after_ms, int interrupt_signal) {
+                         const ChildState& interrupt_when, int interrupt_signal) {
   using platform::testing::Interrupt;
-  const Interrupt interrupt = interrupt_after_ms < 0       ? Interrupt::kNone
+  const Interrupt interrupt = !interrupt_when              ? Interrupt::kNone
                               : interrupt_signal == SIGINT ? Interrupt::kBreak
                                                            : Interrupt::kTerminate;
   const platform::testing::ProgramRun run = platform::testing::RunHostProgram(
-      program, arguments, folder, env, interrupt, interrupt_after_ms, interrupt_signal);
+      program, arguments, folder, env, interrupt, interrupt_when, interrupt_signal);
   ProgramResult result;
   result.exitCode = run.exitCode;
   result.signal = run.signal;
+  result.interrupted = run.interrupted;
   result.out = run.out;
   result.err = run.err;
   return result;
+}
+
+ChildState HoldsOpen(const std::string& host_path) {
+  return [host_path](platform::testing::ProcessId child) {
+    return platform::testing::ProcessHoldsOpen(child, host_path);
+  };
 }
 
 int HoldHeaderLock(const std::string& host_path) {

@@ -5,6 +5,7 @@
 #define WICKFOLD_APP_TESTING_PROGRAM_RUNNER_H_
 
 #include <csignal>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/testing/host_test.h"
 
 namespace app::testing {
 
@@ -49,19 +51,29 @@ class RecordingConsole : public platform::Console {
 struct ProgramResult {
   int exitCode = -1;  // -1 when the child did not exit normally
   int signal = 0;     // the signal that ended it, if one did
+  // The interrupt was sent: the child was seen in the state asked for.
+  bool interrupted = false;
   std::string out;
   std::string err;
 };
 
+// A state of the running child, asked with its process id.
+using ChildState = std::function<bool(platform::testing::ProcessId)>;
+
 // Runs a program with arguments in a folder and waits for it. Environment
 // entries with a value are set, those without one removed. With
-// interrupt_after_ms >= 0 the child is sent interrupt_signal (SIGINT unless
-// given) that long after it started.
+// interrupt_when given the child is sent interrupt_signal (SIGINT unless
+// given) as soon as it is seen in that state (result.interrupted tells
+// whether it was).
 ProgramResult RunProgram(
     const std::string& program, const std::vector<std::string>& arguments,
     const std::string& folder,
     const std::map<std::string, std::optional<std::string>>& env = {},
-    int interrupt_after_ms = -1, int interrupt_signal = SIGINT);
+    const ChildState& interrupt_when = nullptr, int interrupt_signal = SIGINT);
+
+// The state of a run waiting on a host file (a lock another node holds):
+// the child has the file open.
+ChildState HoldsOpen(const std::string& host_path);
 
 // Takes the header lock another node would hold (an exclusive lock on bytes
 // 0 to 11) on a host file; returns the id of what holds it (on POSIX hosts

@@ -5,10 +5,13 @@
 #ifndef WICKFOLD_PLATFORM_TESTING_HOST_TEST_H_
 #define WICKFOLD_PLATFORM_TESTING_HOST_TEST_H_
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform::testing {
@@ -31,26 +34,52 @@ void SetEnvironment(const std::string& name, const std::optional<std::string>& v
 // termination the end of the process.
 enum class Interrupt { kNone, kBreak, kTerminate };
 
+using ProcessId = int64_t;  // -1 when none
+
+// Asks ready again and again (a few milliseconds apart) until it holds or
+// the timeout has passed; true when it held. Tests wait for a state this way,
+// never for a fixed time: a busy machine only makes the wait longer.
+inline bool WaitUntil(const std::function<bool()>& ready,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
 struct ProgramRun {
   int exitCode = -1;  // -1 when the child did not exit normally
   int signal = 0;     // POSIX: the signal that ended it, if one did
+  // The interrupt asked for was sent: the child was seen in the state it
+  // waited for while it still ran.
+  bool interrupted = false;
   std::string out;
   std::string err;
 };
 
 // Runs a program with arguments in a folder and waits for it, with its
 // standard output and error captured. Environment entries with a value are
-// set, those without one removed. An interrupt other than kNone is sent
-// interrupt_after_ms after the start. posix_signal, when non-zero, is the
-// signal a POSIX host sends instead.
+// set, those without one removed. An interrupt other than kNone is sent once
+// interrupt_when, asked again and again with the child's id, holds (given
+// up, and no interrupt sent, when it does not within 20 seconds or the child
+// ends first). posix_signal, when non-zero, is the signal a POSIX host sends
+// instead.
 ProgramRun RunHostProgram(const std::string& program,
                           const std::vector<std::string>& arguments,
                           const std::string& folder,
                           const std::map<std::string, std::optional<std::string>>& env,
-                          Interrupt interrupt, int interrupt_after_ms, int posix_signal);
+                          Interrupt interrupt,
+                          const std::function<bool(ProcessId)>& interrupt_when,
+                          int posix_signal);
+
+// Whether a running process has the file open. POSIX: one of its
+// descriptors (/proc/PID/fd) leads to the file. Windows: not known, false
+// (no Windows test asks).
+bool ProcessHoldsOpen(ProcessId process, const std::string& path);
 
 // A second process, started and left running.
-using ProcessId = int64_t;  // -1 when none
 ProcessId StartHostProcess(const std::string& program,
                            const std::vector<std::string>& arguments);
 // Waits for it and gives its exit status (-1 when it did not exit normally).

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -46,10 +48,16 @@ ProgramRun RunHostProgram(const std::string& program,
                           const std::vector<std::string>& arguments,
                           const std::string& folder,
                           const std::map<std::string, std::optional<std::string>>& env,
-                          Interrupt interrupt, int interrupt_after_ms, int posix_signal) {
+                          Interrupt interrupt,
+                          const std::function<bool(ProcessId)>& interrupt_when,
+                          int posix_signal) {
   int out_pipe[2];
   int err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+  // Closed by the child's exec: until then the child is a copy of this
+  // process, with its descriptors, and no state of the program can be seen.
+  int exec_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe2(exec_pipe, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
@@ -59,6 +67,7 @@ ProgramRun RunHostProgram(const std::string& program,
     close(out_pipe[1]);
     close(err_pipe[0]);
     close(err_pipe[1]);
+    close(exec_pipe[0]);
     if (chdir(folder.c_str()) != 0) _exit(127);
     for (const auto& [name, value] : env) SetEnvironment(name, value);
     std::vector<char*> argv;
@@ -70,28 +79,51 @@ ProgramRun RunHostProgram(const std::string& program,
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
+  close(exec_pipe[1]);
   ProgramRun result;
   // Standard error is drained beside standard output so neither pipe fills.
   std::thread err_reader([&] { result.err = ReadAll(err_pipe[0]); });
   std::thread interrupter;
+  std::atomic<bool> ended{false};
   if (interrupt != Interrupt::kNone) {
     const int signal_number = posix_signal != 0
                                   ? posix_signal
                                   : (interrupt == Interrupt::kBreak ? SIGINT : SIGTERM);
-    interrupter = std::thread([child, interrupt_after_ms, signal_number] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(interrupt_after_ms));
-      kill(child, signal_number);
+    // The child is reaped only after this thread is done, so its id names
+    // it all the while.
+    interrupter = std::thread([&, child, signal_number] {
+      char byte;
+      while (read(exec_pipe[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      const bool ready = WaitUntil([&] { return ended || interrupt_when(child); });
+      if (ready && !ended && kill(child, signal_number) == 0) result.interrupted = true;
     });
   }
   result.out = ReadAll(out_pipe[0]);
   err_reader.join();
+  ended = true;
   if (interrupter.joinable()) interrupter.join();
+  close(exec_pipe[0]);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+bool ProcessHoldsOpen(ProcessId process, const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path wanted = fs::canonical(path, error);
+  if (error) return false;
+  const fs::path descriptors = "/proc/" + std::to_string(process) + "/fd";
+  for (fs::directory_iterator it(descriptors, error), end; !error && it != end;
+       it.increment(error)) {
+    std::error_code unreadable;
+    if (fs::read_symlink(it->path(), unreadable) == wanted) return true;
+  }
+  return false;
 }
 
 ProcessId StartHostProcess(const std::string& program,

@@ -2,7 +2,7 @@
 
 #include <stdlib.h>
 
-#include <chrono>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -72,7 +72,8 @@ ProgramRun RunHostProgram(const std::string& program,
                           const std::vector<std::string>& arguments,
                           const std::string& folder,
                           const std::map<std::string, std::optional<std::string>>& env,
-                          Interrupt interrupt, int interrupt_after_ms, int) {
+                          Interrupt interrupt,
+                          const std::function<bool(ProcessId)>& interrupt_when, int) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE out_read, out_write, err_read, err_write;
   if (!CreatePipe(&out_read, &out_write, &inherit, 0) ||
@@ -110,17 +111,25 @@ ProgramRun RunHostProgram(const std::string& program,
   CloseHandle(child.hThread);
   std::thread err_reader([&] { result.err = ReadAll(err_read); });
   std::thread interrupter;
+  std::atomic<bool> ended{false};
   if (interrupt != Interrupt::kNone) {
-    interrupter = std::thread([&child, interrupt, interrupt_after_ms] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(interrupt_after_ms));
-      if (interrupt == Interrupt::kBreak)
-        GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, child.dwProcessId);
-      else
-        TerminateProcess(child.hProcess, 1);
+    // The process handle stays open until this thread is done.
+    interrupter = std::thread([&, interrupt] {
+      const bool ready = WaitUntil([&] {
+        return ended || WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0 ||
+               interrupt_when(child.dwProcessId);
+      });
+      if (!ready || ended || WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0)
+        return;
+      result.interrupted =
+          interrupt == Interrupt::kBreak
+              ? GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, child.dwProcessId) != 0
+              : TerminateProcess(child.hProcess, 1) != 0;
     });
   }
   result.out = ReadAll(out_read);
   err_reader.join();
+  ended = true;
   if (interrupter.joinable()) interrupter.join();
   WaitForSingleObject(child.hProcess, INFINITE);
   DWORD code = 0;
@@ -128,6 +137,8 @@ ProgramRun RunHostProgram(const std::string& program,
   CloseHandle(child.hProcess);
   return result;
 }
+
+bool ProcessHoldsOpen(ProcessId, const std::string&) { return false; }
 
 ProcessId StartHostProcess(const std::string& program,
                            const std::vector<std::string>& arguments) {
