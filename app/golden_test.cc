@@ -21,6 +21,7 @@
 #include "host/testing/fixture_writer.h"
 #include "platform/testing/host_test.h"
 #include "support/dates.h"
+#include "support/testing/day_readings.h"
 #include "support/text.h"
 
 namespace app {
@@ -56,9 +57,9 @@ std::string DateLine() {
 
 // Replaces the date line of a list with the marker. The day is read before
 // and after the run, so a run across midnight still matches.
-std::string WithDateMarker(std::string list, const std::string& before,
-                           const std::string& after) {
-  for (const std::string& line : {before, after}) {
+std::string WithDateMarker(std::string list,
+                           const support::testing::DayReadings<std::string>& day) {
+  for (const std::string& line : {day.before, day.after}) {
     std::size_t at = list.find("\r\n" + line + "\r\n");
     if (at != std::string::npos) return list.replace(at + 2, line.size(), kDateMarker);
   }
@@ -179,7 +180,6 @@ class GoldenTest : public ::testing::Test {
     host::testing::WriteBbs(folder_.Path(), bbs);
     if (patch) patch(folder_.Path());
     for (const auto& [name, bytes] : files) folder_.Write(name, bytes);
-    before_ = DateLine();
     std::vector<std::string> arguments = options;
     std::string program = WICKFOLD_EXE;
     if (!shell.empty()) {
@@ -187,12 +187,13 @@ class GoldenTest : public ::testing::Test {
       arguments.push_back(program);
       program = "/bin/sh";
     }
-    testing::ProgramResult result =
-        testing::RunProgram(program, arguments, folder_.Path(),
-                            {{"WICKFOLD_DRIVE_C", folder_.Path()},
-                             {"ZORIV", std::nullopt},
-                             {"COMSPEC", std::nullopt}});
-    after_ = DateLine();
+    testing::ProgramResult result;
+    day_ = support::testing::ReadAroundRun(DateLine, [&] {
+      result = testing::RunProgram(program, arguments, folder_.Path(),
+                                   {{"WICKFOLD_DRIVE_C", folder_.Path()},
+                                    {"ZORIV", std::nullopt},
+                                    {"COMSPEC", std::nullopt}});
+    });
     EXPECT_EQ(result.exitCode, expected.exitCode);
     EXPECT_EQ(result.out, expected.out);
     EXPECT_EQ(result.err, expected.err);
@@ -207,7 +208,7 @@ class GoldenTest : public ::testing::Test {
     const fs::path path =
         fs::path(WICKFOLD_SOURCE_DIR) / "app/testdata/golden" / (name + ".lst");
     ASSERT_FALSE(list.empty()) << "no list written";
-    const std::string actual = WithDateMarker(list, before_, after_);
+    const std::string actual = WithDateMarker(list, day_);
     if (std::getenv("WICKFOLD_UPDATE_GOLDEN")) WriteFile(path, actual);
     EXPECT_EQ(actual, ReadFile(path)) << "list differs from " << path;
   }
@@ -222,7 +223,7 @@ class GoldenTest : public ::testing::Test {
   }
 
   testing::ScratchFolder folder_;
-  std::string before_, after_;
+  support::testing::DayReadings<std::string> day_;
 };
 
 // Marks the first two UPLOADS records live with 1 and 254 instead of the

@@ -4,6 +4,7 @@
 
 #include "platform/host_bios.h"
 #include "platform/host_dos.h"
+#include "support/testing/day_readings.h"
 
 namespace platform {
 namespace {
@@ -33,9 +34,14 @@ TEST(HostClockTest, TicksSinceMidnightAndReadsThatMove) {
 
   EXPECT_EQ(dos.Version().major, 5);
   EXPECT_TRUE(dos.HandlesSeeCurrentSize());
-  DosDate today = dos.GetDate();
-  dos.SetDate(DosDate{1980, 1, 1});  // never reaches the host
-  EXPECT_EQ(dos.GetDate().year, today.year);
+  // The year after the date was set is the host's, read around it.
+  int year = 0;
+  const auto read_year = [&] { return dos.GetDate().year; };
+  const auto years = support::testing::ReadAroundRun(read_year, [&] {
+    dos.SetDate(DosDate{1980, 1, 1});  // never reaches the host
+    year = dos.GetDate().year;
+  });
+  EXPECT_TRUE(years.Either(year)) << year;
 }
 
 TEST(HostClockTest, TheMonotonicClockNeverGoesBack) {
