@@ -64,6 +64,81 @@ TEST(ParseOptions, UsageErrorsSayWhatIsWrong) {
   EXPECT_EQ(ParseOptions({"--version=2"}).error, "--version takes no value");
 }
 
+// What a parse made of the options beside --strict, in one line: the
+// usage error, or each option set and the edition.
+std::string Made(const CommandLineParts& parts) {
+  if (parts.action == Action::kUsageError) return "error " + parts.error;
+  if (parts.action != Action::kRun) return "no run";
+  const Options& o = parts.options;
+  std::string made;
+  if (o.newDays) made += "new=" + std::to_string(*o.newDays) + " ";
+  const char* const formats[] = {"text", "utf8", "html", "json"};
+  made += std::string("format=") + formats[static_cast<int>(o.format)];
+  if (!o.output.empty()) made += " output=" + o.output;
+  if (o.noArchive) made += " no-archive";
+  if (!o.dosboxConf.empty()) made += " dosbox-conf=" + o.dosboxConf;
+  if (o.strict || parts.settingsFile || !parts.extra.empty() || !parts.error.empty())
+    made += " and more";
+  return made;
+}
+
+// The options that take a value, and the switch --no-archive, with good and
+// faulty values: a faulty one is a usage error that says what is wrong, in
+// the words the program shows after "wickfold: ".
+TEST(ParseOptions, ValuesOfTheOptionsAndWhatIsWrongWithThem) {
+  const std::string days = "error --new: DAYS is a number of days from 0 to 36525";
+  const std::string format = "error --format: FORMAT is text, utf8, html or json";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string made;
+  } cases[] = {
+      {{}, "format=text"},
+      {{"--new=0"}, "new=0 format=text"},
+      {{"--new=7"}, "new=7 format=text"},
+      {{"--new=36525"}, "new=36525 format=text"},
+      {{"--new=07"}, "new=7 format=text"},
+      {{"--new=036525"}, days},  // six digits
+      {{"--new=36526"}, days},
+      {{"--new="}, days},
+      {{"--new=-1"}, days},
+      {{"--new=+7"}, days},
+      {{"--new=7d"}, days},
+      {{"--new= 7"}, days},
+      {{"--new"}, "error --new needs a value: --new=DAYS"},
+      {{"--format=text"}, "format=text"},
+      {{"--format=utf8"}, "format=utf8"},
+      {{"--format=html"}, "format=html"},
+      {{"--format=json"}, "format=json"},
+      {{"--format=pdf"}, format},
+      {{"--format=HTML"}, format},
+      {{"--format="}, format},
+      {{"--format"}, "error --format needs a value: --format=FORMAT"},
+      {{"--output=new.txt"}, "format=text output=new.txt"},
+      {{"--output=a=b"}, "format=text output=a=b"},
+      {{"--output="}, "error --output: FILE is empty"},
+      {{"--output"}, "error --output needs a value: --output=FILE"},
+      {{"--no-archive"}, "format=text no-archive"},
+      {{"--no-archive=yes"}, "error --no-archive takes no value"},
+      {{"--no-archive="}, "error --no-archive takes no value"},
+      {{"--dosbox-conf=dosbox.conf"}, "format=text dosbox-conf=dosbox.conf"},
+      {{"--dosbox-conf="}, "error --dosbox-conf: the file name is empty"},
+      {{"--dosbox-conf"}, "error --dosbox-conf needs a value: --dosbox-conf=FILE"},
+      // All together, each as good as alone; of one given twice the last counts.
+      {{"--new=36525", "--format=text", "--no-archive", "--format=json", "--output=o",
+        "--dosbox-conf=d.conf"},
+       "new=36525 format=json output=o no-archive dosbox-conf=d.conf"},
+      // The first faulty one is the error, whatever comes after it.
+      {{"--no-archive", "--new=x", "--format=pdf"}, days},
+      {{"--no-archive", "--format=pdf", "--new=x"}, format},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(Made(ParseOptions(c.arguments)), c.made);
+  }
+}
+
 TEST(OptionValue, OnlyTheNamedOptionWithAnEqualsSign) {
   EXPECT_EQ(OptionValue("--new=7", "--new"), "7");
   EXPECT_EQ(OptionValue("--new=", "--new"), "");

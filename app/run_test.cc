@@ -91,6 +91,24 @@ testing::ProgramResult RunIn(const testing::ScratchFolder& folder,
                              interrupt_when, interrupt_signal);
 }
 
+// A faulty option value (each option's values are in options_test.cc) ends
+// the run before anything is read or written: the error, the usage line and
+// a pointer to the help on standard error, exit code 64.
+TEST(Program, AFaultyOptionValueEndsWith64BeforeTheRunStarts) {
+  testing::ScratchFolder folder;
+  host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs(1));
+  folder.Write("WICKFOLD.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
+  const testing::ProgramResult result =
+      RunIn(folder, {"--no-archive", "--format=pdf", "--new=x"});
+  EXPECT_EQ(result.exitCode, 64);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "wickfold: --format: FORMAT is text, utf8, html or json\n"
+            "Usage: wickfold [options] [settings-file]\n"
+            "Try 'wickfold --help' for the options.\n");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder.Path()) / "ALL.TXT"));
+}
+
 TEST(Program, SettingsErrorsWithAHostEndWithExitCodeOne) {
   testing::ScratchFolder folder;
   host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs(1));
