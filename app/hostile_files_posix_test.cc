@@ -81,10 +81,11 @@ std::set<std::string> Names(const fs::path& folder) {
   return names;
 }
 
-// Older versions wrote the list to "<list>.<process number>.$$$", a name
-// another account could foresee and prepare: a link there would have had the
-// list written through it. Whatever stands under that name now is left alone.
-TEST(HostileFilesPosix, APlantedLinkOrFileUnderTheOldTemporaryNameIsLeftAlone) {
+// "<list>.<process number>.$$$" is a name another account can foresee and
+// prepare: a list written to it would go through a link planted there. The
+// list's temporary is made new under a name nobody can guess, so whatever
+// stands under the foreseeable name is left alone.
+TEST(HostileFilesPosix, APlantedLinkOrFileUnderAForeseeableTemporaryNameIsLeftAlone) {
   struct Case {
     const char* what;
     std::string plant;  // shell commands run with the program's process number
@@ -198,8 +199,9 @@ TEST(HostileFilesPosix, ARunKilledOutrightLeavesNoTemporary) {
             (std::set<std::string>{"ALL.TXT", "CONFIG.SL2", "SL", "WICKFOLD.CFG"}));
 }
 
-// A temporary a killed run left (older versions always named theirs) goes at
-// the next run in that folder once it is a day old; nothing else does.
+// A named temporary a killed run left (its token letters and digits, or a
+// process number) goes at the next run in that folder once it is a day old,
+// older than any run that could still be writing it. Nothing else goes.
 TEST(HostileFilesPosix, StaleTemporariesOfTheListGoAndNothingElse) {
   testing::ScratchFolder folder;
   const fs::path root(folder.Path());
@@ -252,11 +254,11 @@ TEST(HostileFilesPosix, StaleTemporariesOfTheListGoAndNothingElse) {
   EXPECT_EQ(ReadFile(root / "VICTIM.TXT"), "secret\n");
 }
 
-// Paths in FILEDIR.SL2 reach only the BBS: a NUL no longer cuts the path
-// short (it once opened any file as a directory and published its bytes), a
-// path from the root starts at the current drive's folder, and ".." stops at
-// that folder (or, with no drive holding the current folder, at the current
-// folder).
+// Paths in FILEDIR.SL2 reach only the BBS: a NUL does not cut the path short
+// (that would open any file the path names up to it as a directory and
+// publish its bytes), a path from the root starts at the current drive's
+// folder, and ".." stops at that folder (or, with no drive holding the
+// current folder, at the current folder).
 TEST(HostileFilesPosix, AreaPathsFromTheCatalogueStayInsideTheBbs) {
   struct Case {
     const char* what;
@@ -326,7 +328,7 @@ TEST(HostileFilesPosix, AreaPathsFromTheCatalogueStayInsideTheBbs) {
 // A link in the BBS's folders that leads out of every mapped drive (an area's
 // directory, a folder on its way, the header) is not followed: what it points
 // at is never read into the list. Links that stay on a mapped drive, or lead
-// to another one, work as before.
+// to another one, are followed.
 TEST(HostileFilesPosix, LinksOutOfTheMappedDrivesAreNotFollowed) {
   struct Case {
     const char* what;
@@ -495,9 +497,9 @@ TEST(HostileFilesPosix, CtrlCEndsARunThatWaitsOnAPipeWith255AndAFedPipeIsRead) {
   EXPECT_TRUE(WholeList(root / "ALL.TXT"));
 }
 
-// One damaged field of FILEDIR.SL2's header once gave an empty list in
-// place of the good one without a word. The run says what it read past, and
-// with --strict keeps the old list.
+// One damaged field of FILEDIR.SL2's header leaves the list without areas,
+// which would replace the good list unseen: the run says what it read past,
+// and with --strict keeps the old list.
 TEST(HostileFilesPosix, ADamagedCatalogueHeaderIsWarnedAboutAndFailsUnderStrict) {
   testing::ScratchFolder folder;
   const fs::path root(folder.Path());

@@ -295,7 +295,8 @@ TEST(Program, CtrlCWhileWaitingForABusyFileEndsWith255AndNoListPosix) {
 }
 
 // A service stop, a closed terminal or Ctrl-\ while the run waits ends it by
-// that signal, as before, but without leaving the unfinished list behind.
+// that signal, so that the caller sees how it ended, without leaving the
+// unfinished list behind.
 TEST(Program, TerminationSignalsWhileWaitingLeaveThePreviousListAndNoTemporaryPosix) {
   if (!platform::testing::PosixHost()) GTEST_SKIP() << "POSIX by nature (signals)";
 #ifdef SIGHUP

@@ -90,7 +90,8 @@ bool IsTemporaryFileName(const std::string& name, const std::string& target) {
   const std::string prefix = stem.substr(0, dot);
   const std::string token = stem.substr(dot + 1);
   if (prefix != target && prefix != "WICKFOLD") return false;
-  // A token of ours, or the process number older versions used.
+  // A token of ours, or a process number: a folder may hold temporaries
+  // named that way by killed runs of other builds, and they go too.
   const bool digits = !token.empty() && token.size() <= 10 &&
                       token.find_first_not_of("0123456789") == std::string::npos;
   const bool ours = token.size() == kTokenLength &&

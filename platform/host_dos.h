@@ -121,7 +121,7 @@ std::string NewTemporaryToken();
 // would pass the 255 bytes a name may have. The token is letters and digits.
 std::string TemporaryFileName(const std::string& target, const std::string& token);
 // True when name is such a temporary of target (any token of 1 to 16
-// letters and digits: also the process numbers older versions used).
+// letters and digits, so that one named by a process number counts too).
 bool IsTemporaryFileName(const std::string& name, const std::string& target);
 
 // The process-wide host DOS (what TheDos gives when nothing else is set).

@@ -157,7 +157,7 @@ std::wstring FolderFinalPath(const std::string& folder) {
 int CheckInsideTheBbs(const std::string& dos_path, const std::string& host_path,
                       HANDLE file) {
   const std::wstring real = Folded(FinalPath(file));
-  if (real.empty()) return 0;  // nothing to compare: as before
+  if (real.empty()) return 0;  // nothing to compare: taken as inside
   if (real == Folded(FullPath(host_path))) return 0;
   for (const std::string& folder : BbsFolders()) {
     const std::wstring inside = Folded(FolderFinalPath(folder));
