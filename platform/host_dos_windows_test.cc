@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -138,12 +138,29 @@ TEST_F(HostDosWindowsTest, TheNewListWaitsForAReaderOfTheOldOneThenTakesItsPlace
       CreateFileW(Wide(root_ + "\\ALL.TXT").c_str(), GENERIC_READ, FILE_SHARE_READ,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-  std::thread let_go([reader] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The reader lets go once the new file is seen closed but not yet in
+  // place (it can be opened for writing by another, and it is still there):
+  // then the list is being put in place while the reader holds the old one.
+  const std::wstring temporary = Wide(file.name);
+  std::atomic<bool> returned{false};
+  bool seen_waiting = false;
+  std::thread let_go([&] {
+    const bool closed = testing::WaitUntil([&] {
+      HANDLE probe = CreateFileW(temporary.c_str(), GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (probe == INVALID_HANDLE_VALUE) return GetLastError() != ERROR_SHARING_VIOLATION;
+      CloseHandle(probe);
+      return true;
+    });
+    seen_waiting = closed && !returned &&
+                   GetFileAttributesW(temporary.c_str()) != INVALID_FILE_ATTRIBUTES;
     CloseHandle(reader);
   });
   EXPECT_EQ(dos_.PutNewFileInPlace(&file), 0);
+  returned = true;
   let_go.join();
+  EXPECT_TRUE(seen_waiting) << "the new list was never seen waiting for the reader";
   EXPECT_EQ(Read("ALL.TXT"), "the new list");
   std::size_t entries = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(root_)) {
@@ -164,6 +181,67 @@ TEST_F(HostDosWindowsTest, TheNewListWaitsForAReaderOfTheOldOneThenTakesItsPlace
     ++entries;
   }
   EXPECT_EQ(entries, 2u);
+}
+
+// The new list never replaces what is not a list to replace: a read-only
+// file, or a folder, made in its place while the list was written. The
+// refusal is access denied (5), what stands there stays as it was, and the
+// new file goes.
+TEST_F(HostDosWindowsTest, TheNewListDoesNotReplaceAReadOnlyFileOrAFolder) {
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& target);
+    // What stands under the list's name afterwards: the file's bytes, or
+    // the folder's one file.
+    std::string left;
+  } cases[] = {
+      {"a read-only file",
+       [](const std::string& target) {
+         std::ofstream(target, std::ios::binary) << "read only";
+         SetFileAttributesW(Wide(target).c_str(), FILE_ATTRIBUTE_READONLY);
+       },
+       "read only"},
+      {"a folder",
+       [](const std::string& target) {
+         fs::create_directory(target);
+         std::ofstream(target + "\\Inside.txt", std::ios::binary) << "inside";
+       },
+       "inside"},
+      {"an empty folder", [](const std::string& target) { fs::create_directory(target); },
+       ""},
+      {"a read-only folder",
+       [](const std::string& target) {
+         fs::create_directory(target);
+         SetFileAttributesW(Wide(target).c_str(), FILE_ATTRIBUTE_READONLY);
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string target = root_ + "\\ALL.TXT";
+    HostDos::NewFile file;
+    ASSERT_EQ(dos_.CreateNewFile("D:\\ALL.TXT", &file), 0);
+    uint32_t done = 0;
+    ASSERT_EQ(dos_.Write(file.handle, "the new list", 12, &done), 0);
+    c.make(target);
+    EXPECT_EQ(dos_.PutNewFileInPlace(&file), 5);
+    const DWORD attributes = GetFileAttributesW(Wide(target).c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    SetFileAttributesW(Wide(target).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      EXPECT_EQ(Read("ALL.TXT\\Inside.txt"), c.left);
+      EXPECT_EQ(fs::exists(target + "\\Inside.txt"), !c.left.empty());
+    } else {
+      EXPECT_EQ(Read("ALL.TXT"), c.left);
+    }
+    std::size_t entries = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root_)) {
+      (void)entry;
+      ++entries;
+    }
+    EXPECT_EQ(entries, 2u) << "Bbs and ALL.TXT, no temporary";
+    fs::remove_all(target);
+  }
 }
 
 TEST_F(HostDosWindowsTest, AListNamedAfterADeviceIsWrittenToTheDevice) {
