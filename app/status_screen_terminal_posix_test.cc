@@ -64,6 +64,36 @@ bool WaitFor(Ready ready, int seconds) {
   return ready();
 }
 
+// Whether a terminal takes no output now (stopped with Ctrl-S): a byte
+// written to it without waiting is refused. When it does take output the
+// byte is a NUL, which a terminal ignores.
+bool TakesNoOutput(const std::string& tty) {
+  const int fd = open(tty.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  const char nul = 0;
+  const bool refused =
+      write(fd, &nul, 1) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  close(fd);
+  return refused;
+}
+
+// A process's count of write calls and of the bytes they wrote.
+struct WriteCounts {
+  long long calls = -1;
+  long long bytes = -1;
+};
+WriteCounts WritesOf(pid_t pid) {
+  WriteCounts counts;
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string name;
+  long long value = 0;
+  while (io >> name >> value) {
+    if (name == "syscw:") counts.calls = value;
+    if (name == "wchar:") counts.bytes = value;
+  }
+  return counts;
+}
+
 // Output on the terminal before the run, as a shell would have left it.
 constexpr const char* kEarlierOutput = "earlier output";
 constexpr const char* kPrompt = "$ wickfold";
@@ -146,7 +176,8 @@ class TerminalRun {
                                 " -s wickfold 'TERM=screen HISTFILE=/dev/null PS1=\"$ \" "
                                 "bash --norc --noprofile -i'";
       if (std::system(start.c_str()) != 0) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // Keys go to the shell once it reads them: once it shows its prompt.
+      if (!WaitFor([&] { return Pane().Line(1).rfind("$", 0) == 0; }, 10)) return false;
       SendKeys(Quoted("cd " + Quoted(root_) + " && clear && echo " + kEarlierOutput +
                       " && sh -c 'echo $$ > pid; exec \"$0\"' " + Quoted(WICKFOLD_EXE)) +
                " Enter");
@@ -196,6 +227,8 @@ class TerminalRun {
     std::filesystem::remove(root_ + "/" + name);
     std::filesystem::create_directory(root_ + "/" + name);
   }
+  // The pane's terminal device.
+  std::string Tty() const { return PaneFlag("pane_tty"); }
   pid_t ProgramId() const {
     pid_t pid = 0;
     std::ifstream(root_ + "/pid") >> pid;
@@ -209,9 +242,17 @@ class TerminalRun {
   std::string ExitCode(int seconds) const {
     const std::string done = root_ + "/exit-code";
     if (!WaitFor([&] { return access(done.c_str(), F_OK) == 0; }, seconds)) return "";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::string code;
     std::ifstream(done) >> code;
+    // The shell's line that tells it follows.
+    WaitFor(
+        [&] {
+          const VirtualTerminal pane = Pane();
+          for (int row = 1; row <= rows_; ++row)
+            if (pane.Line(row).rfind("exit " + code, 0) == 0) return true;
+          return false;
+        },
+        5);
     return code;
   }
 
@@ -399,10 +440,24 @@ TEST(StatusScreenOnPosixTerminal, SigtermEndsTheRunEvenWhenTheTerminalTakesNoOut
   ASSERT_TRUE(run.Start());
   VirtualTerminal pane(80, 25);
   ASSERT_TRUE(run.PaneShows(" Wickfold ", 71, 25, 15, &pane));
-  run.SendKeys("C-s");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a blocked update
   const pid_t pid = run.ProgramId();
   ASSERT_GT(pid, 0);
+  run.SendKeys("C-s");
+  const std::string tty = run.Tty();
+  ASSERT_TRUE(WaitFor([&] { return TakesNoOutput(tty); }, 10))
+      << "Ctrl-S stopped nothing";
+  // While the wait's notice is still to come, its update is seen refused
+  // (a write that took nothing) before the signal.
+  if (run.Pane().Line(25).find("Waiting:") == std::string::npos) {
+    const WriteCounts stopped = WritesOf(pid);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          const WriteCounts now = WritesOf(pid);
+          return now.calls > stopped.calls && now.bytes == stopped.bytes;
+        },
+        10))
+        << "no update was refused";
+  }
   run.Signal(SIGTERM);
   // (The shell's own report of the signal waits for the terminal.)
   EXPECT_TRUE(WaitFor([&] { return kill(pid, 0) != 0; }, 10));
@@ -462,7 +517,8 @@ TEST(StatusScreenOnPosixTerminal, AStoppedTerminalHoldsUpNeitherTheWaitNorTheRun
   EXPECT_TRUE(WaitFor([&] { return shows("Waiting:"); }, 15));
   const char stop_output = '\x13', resume_output = '\x11';  // Ctrl-S, Ctrl-Q
   EXPECT_EQ(write(master, &stop_output, 1), 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(WaitFor([&] { return TakesNoOutput(slave_name); }, 10))
+      << "Ctrl-S stopped nothing";
   testing::ReleaseHeaderLock(held);
   EXPECT_TRUE(WaitFor([&] { return access(list.c_str(), F_OK) == 0; }, 5))
       << "the run did not go on while the terminal was stopped";
