@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/list_layout.h"
 #include "platform/screen.h"
 #include "share/shared_file.h"
+#include "support/cp437.h"
 #include "support/text.h"
 
 namespace app {
@@ -16,7 +22,50 @@ namespace {
 using platform::Cell;
 using platform::CellGrid;
 
-constexpr uint8_t kShade = 176;
+namespace fs = std::filesystem;
+
+// An attribute as words: "yellow on cyan", "blinking white on blue".
+std::string AttributeWords(uint8_t attribute) {
+  static const char* const kColours[16] = {
+      "black",     "blue",          "green",       "cyan",
+      "red",       "magenta",       "brown",       "light grey",
+      "dark grey", "light blue",    "light green", "light cyan",
+      "light red", "light magenta", "yellow",      "white"};
+  return std::string(attribute & 0x80 ? "blinking " : "") + kColours[attribute & 0x0F] +
+         " on " + kColours[(attribute >> 4) & 0x07];
+}
+
+// A grid as text: under a key to the attributes, each row's characters (code
+// page 437 in Unicode, a NUL as U+2400) and below them its attributes, one
+// letter a cell, the letters given in the order the attributes first appear.
+std::string Dump(const CellGrid& grid) {
+  std::vector<uint8_t> seen;
+  std::string rows;
+  for (int row = 1; row <= grid.Rows(); ++row) {
+    std::string text, letters;
+    for (int column = 1; column <= grid.Columns(); ++column) {
+      const Cell& cell = grid.At(column, row);
+      text += cell.character == 0 ? std::string("\u2400")
+                                  : std::string(support::Cp437Glyph(cell.character));
+      std::size_t index = 0;
+      while (index < seen.size() && seen[index] != cell.attribute) ++index;
+      if (index == seen.size()) seen.push_back(cell.attribute);
+      letters += static_cast<char>(index < 26 ? 'a' + index : 'A' + (index - 26));
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "%2d ", row);
+    rows += std::string(number) + "|" + text + "|\n   |" + letters + "|\n";
+  }
+  std::string key = std::to_string(grid.Columns()) + " x " + std::to_string(grid.Rows()) +
+                    ": each row's text, below it its attributes\n";
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "  %c = %02X  ",
+                  static_cast<char>(i < 26 ? 'a' + i : 'A' + (i - 26)), seen[i]);
+    key += line + AttributeWords(seen[i]) + "\n";
+  }
+  return key + rows;
+}
 
 class StatusScreenTest : public ::testing::Test {
  protected:
@@ -44,6 +93,22 @@ class StatusScreenTest : public ::testing::Test {
         << "column " << column << " row " << row << " '" << text << "'";
   }
 
+  // Compares the whole screen with its dump app/testdata/status_screen/
+  // <name>.txt; WICKFOLD_UPDATE_GOLDEN=1 writes the dump anew.
+  void ExpectDump(const std::string& name) {
+    const fs::path path =
+        fs::path(WICKFOLD_SOURCE_DIR) / "app/testdata/status_screen" / (name + ".txt");
+    const std::string dump = Dump(grid_);
+    if (std::getenv("WICKFOLD_UPDATE_GOLDEN")) {
+      fs::create_directories(path.parent_path());
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << dump;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(dump, expected.str()) << "the screen differs from " << path;
+  }
+
   CellGrid grid_;
   Settings settings_;
 };
@@ -58,71 +123,33 @@ TEST_F(StatusScreenTest, ClearScreenBlanksEveryCellWhiteOnBlack) {
       ASSERT_EQ(tall.At(column, row), (Cell{' ', 15})) << column << "," << row;
 }
 
-TEST_F(StatusScreenTest, DrawsTitleBottomLineLabelsAndFixedTexts) {
+// The screen as drawn, every cell's character and attribute, against its
+// dump in app/testdata/status_screen/: the title with the first credit line
+// centred (the odd spare space right), the three framed panels with their
+// shadows two columns right and one row below on the shaded background, the
+// labels, the 21-character separator, the version and credit lines, the
+// bottom line, and every field blank panel space before the first record.
+TEST_F(StatusScreenTest, TheDrawnScreenIsAsItsDump) {
   Draw();
-  const std::string spaces69(69, ' ');
-  struct Field {
-    int column, row;
-    std::string text;
-    uint8_t attribute;
-  };
-  const Field fields[] = {
-      {1, 25, spaces69, 63},
-      {70, 25, "\xB3", 48},
-      {71, 25, " Wickfold ", 63},
-      {7, 6, "Total Files:", 31},
-      {49, 6, "Total Bytes:", 31},
-      {7, 11, "Reverse Sort -", 31},
-      {32, 11, "Sort Type -", 31},
-      {56, 11, "Archive After -", 31},
-      {30, 13, std::string(21, '\xC4'), 29},
-      {27, 15, "Current Directory:", 31},
-      {7, 16, "Current Files:", 31},
-      {47, 16, "Current Bytes:", 31},
-      {6, 21, std::string(23, ' ') + "Wickfold - Version 1.00" + std::string(23, ' '),
-       30},
-      {12, 22, kCreditLine2, 26},
-  };
-  for (const Field& f : fields) ExpectField(f.column, f.row, f.text, f.attribute);
-
-  // The first credit line centred in 80 columns, the odd spare space right.
-  const std::string credit = kCreditLine1;
-  const std::size_t left = (80 - credit.size()) / 2;
-  ExpectField(
-      1, 1, std::string(left, ' ') + credit + std::string(80 - left - credit.size(), ' '),
-      62);
-  // The separator stops at 21 characters.
-  EXPECT_EQ(grid_.At(29, 13), (Cell{' ', 31}));
-  EXPECT_EQ(grid_.At(51, 13), (Cell{' ', 31}));
+  ExpectDump("drawn");
 }
 
-TEST_F(StatusScreenTest, PanelsFramesShadowsAndBackground) {
-  Draw();
-  for (auto [top, bottom] : {std::pair{4, 7}, std::pair{10, 17}, std::pair{20, 23}}) {
-    EXPECT_EQ(grid_.At(5, top), (Cell{218, 31})) << top;
-    EXPECT_EQ(grid_.At(76, top), (Cell{191, 31})) << top;
-    EXPECT_EQ(grid_.At(5, bottom), (Cell{192, 31})) << top;
-    EXPECT_EQ(grid_.At(76, bottom), (Cell{217, 31})) << top;
-    EXPECT_EQ(grid_.At(40, top), (Cell{196, 31})) << top;
-    EXPECT_EQ(grid_.At(5, top + 1), (Cell{179, 31})) << top;
-    EXPECT_EQ(grid_.At(76, bottom - 1), (Cell{179, 31})) << top;
-    for (int row = top; row <= bottom; ++row) {
-      EXPECT_EQ(grid_.At(4, row), (Cell{' ', 31})) << row;
-      EXPECT_EQ(grid_.At(77, row), (Cell{' ', 31})) << row;
-      EXPECT_EQ(grid_.At(80, row), (Cell{kShade, 31})) << row;
-    }
-    // Shadow: two columns right from the second row, one row below from column 6.
-    EXPECT_EQ(grid_.At(78, top), (Cell{kShade, 31})) << top;
-    for (int row = top + 1; row <= bottom + 1; ++row) {
-      EXPECT_EQ(grid_.At(78, row), (Cell{kShade, 7})) << row;
-      EXPECT_EQ(grid_.At(79, row), (Cell{kShade, 7})) << row;
-    }
-    EXPECT_EQ(grid_.At(5, bottom + 1), (Cell{kShade, 31})) << top;
-    for (int column = 6; column <= 79; ++column)
-      EXPECT_EQ(grid_.At(column, bottom + 1), (Cell{kShade, 7})) << column;
-  }
-  for (int row : {2, 3, 9, 19})
-    ExpectField(1, row, std::string(80, static_cast<char>(kShade)), 31);
+// The same screen while a run waits on a file another node holds: every
+// setting shown, an area's name, the counters and the notice on the bottom
+// line.
+TEST_F(StatusScreenTest, TheScreenWhileARunWaitsIsAsItsDump) {
+  settings_.ReverseSort = true;
+  settings_.SortType = 'D';
+  settings_.ArchiveCommand = "PKZIP -a";
+  settings_.ArchiveName = "FILES";
+  Draw("Harbour Light BBS");
+  ShowAreaName("UPLOADS");
+  ShowCounters(1234, 56789012, 56, 7890);
+  const std::string path = "C:\\SL\\FILES\\UPLOADS.SL2";
+  const share::BusyFileObserver observer = share::CurrentBusyFileObserver();
+  ASSERT_NE(observer, nullptr);
+  observer(&path);
+  ExpectDump("waiting");
 }
 
 TEST_F(StatusScreenTest, SystemNameIsCutTo69OrCentredWithTheOddSpaceRight) {
@@ -170,15 +197,6 @@ TEST_F(StatusScreenTest, SettingsValues) {
     EXPECT_EQ(grid_.At(72, 11).attribute, 27);
     EXPECT_EQ(grid_.At(44, 11).attribute, c.sort_type == 'X' ? 31 : 27);
   }
-}
-
-TEST_F(StatusScreenTest, FieldsAreBlankPanelSpaceBeforeTheFirstRecord) {
-  Draw();
-  ExpectField(20, 6, std::string(29, ' '), 31);  // up to "Total Bytes:"
-  ExpectField(62, 6, std::string(14, ' '), 31);
-  ExpectField(22, 16, std::string(25, ' '), 31);  // up to "Current Bytes:"
-  ExpectField(62, 16, std::string(14, ' '), 31);
-  ExpectField(46, 15, std::string(8, ' '), 31);
 }
 
 TEST_F(StatusScreenTest, CountersAreWrittenInTheirFieldsAndForms) {
