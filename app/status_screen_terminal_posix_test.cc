@@ -64,19 +64,6 @@ bool WaitFor(Ready ready, int seconds) {
   return ready();
 }
 
-// Whether a terminal takes no output now (stopped with Ctrl-S): a byte
-// written to it without waiting is refused. When it does take output the
-// byte is a NUL, which a terminal ignores.
-bool TakesNoOutput(const std::string& tty) {
-  const int fd = open(tty.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return false;
-  const char nul = 0;
-  const bool refused =
-      write(fd, &nul, 1) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-  close(fd);
-  return refused;
-}
-
 // A process's count of write calls and of the bytes they wrote.
 struct WriteCounts {
   long long calls = -1;
@@ -444,7 +431,7 @@ TEST(StatusScreenOnPosixTerminal, SigtermEndsTheRunEvenWhenTheTerminalTakesNoOut
   ASSERT_GT(pid, 0);
   run.SendKeys("C-s");
   const std::string tty = run.Tty();
-  ASSERT_TRUE(WaitFor([&] { return TakesNoOutput(tty); }, 10))
+  ASSERT_TRUE(WaitFor([&] { return platform::testing::TerminalTakesNoOutput(tty); }, 10))
       << "Ctrl-S stopped nothing";
   // While the wait's notice is still to come, its update is seen refused
   // (a write that took nothing) before the signal.
@@ -517,7 +504,8 @@ TEST(StatusScreenOnPosixTerminal, AStoppedTerminalHoldsUpNeitherTheWaitNorTheRun
   EXPECT_TRUE(WaitFor([&] { return shows("Waiting:"); }, 15));
   const char stop_output = '\x13', resume_output = '\x11';  // Ctrl-S, Ctrl-Q
   EXPECT_EQ(write(master, &stop_output, 1), 1);
-  EXPECT_TRUE(WaitFor([&] { return TakesNoOutput(slave_name); }, 10))
+  EXPECT_TRUE(
+      WaitFor([&] { return platform::testing::TerminalTakesNoOutput(slave_name); }, 10))
       << "Ctrl-S stopped nothing";
   testing::ReleaseHeaderLock(held);
   EXPECT_TRUE(WaitFor([&] { return access(list.c_str(), F_OK) == 0; }, 5))

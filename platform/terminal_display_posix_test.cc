@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <utility>
 
 #include "platform/terminal_caps.h"
+#include "platform/testing/host_test.h"
 #include "platform/testing/virtual_terminal.h"
 
 namespace platform {
@@ -178,7 +180,19 @@ TEST(HostScreen, NeverWaitsForAStoppedTerminalAndIsWholeOnceItReadsAgain) {
   CellGrid expected;
   const char stop_output = '\x13', resume_output = '\x11';  // Ctrl-S, Ctrl-Q
   const bool stopped = write(master, &stop_output, 1) == 1;
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The terminal is stopped once it refuses a byte; the NULs of the tries it
+  // took before are read off again (nothing else was sent yet).
+  const std::string device = ptsname(master);
+  EXPECT_TRUE(testing::WaitUntil([&] { return testing::TerminalTakesNoOutput(device); }))
+      << "Ctrl-S stopped nothing";
+  std::string tries;
+  for (pollfd ready = {master, POLLIN, 0}; poll(&ready, 1, 0) == 1;) {
+    char buffer[256];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    tries.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(tries.find_first_not_of('\0'), std::string::npos);
   const auto start = std::chrono::steady_clock::now();
   // Whole screens, far more than a terminal holds, and console lines.
   for (int i = 0; i < 300; ++i) {

@@ -79,6 +79,11 @@ ProgramRun RunHostProgram(const std::string& program,
 // (no Windows test asks).
 bool ProcessHoldsOpen(ProcessId process, const std::string& path);
 
+// Whether a terminal takes no output now (stopped with Ctrl-S). POSIX: a
+// byte written to the device without waiting is refused; when it is taken
+// the byte is a NUL, which a terminal ignores. Windows: false.
+bool TerminalTakesNoOutput(const std::string& device);
+
 // A second process, started and left running.
 ProcessId StartHostProcess(const std::string& program,
                            const std::vector<std::string>& arguments);

@@ -126,6 +126,16 @@ bool ProcessHoldsOpen(ProcessId process, const std::string& path) {
   return false;
 }
 
+bool TerminalTakesNoOutput(const std::string& device) {
+  const int fd = open(device.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const char nul = 0;
+  const bool refused =
+      write(fd, &nul, 1) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  close(fd);
+  return refused;
+}
+
 ProcessId StartHostProcess(const std::string& program,
                            const std::vector<std::string>& arguments) {
   std::vector<std::string> words = {program};

@@ -140,6 +140,8 @@ ProgramRun RunHostProgram(const std::string& program,
 
 bool ProcessHoldsOpen(ProcessId, const std::string&) { return false; }
 
+bool TerminalTakesNoOutput(const std::string&) { return false; }
+
 ProcessId StartHostProcess(const std::string& program,
                            const std::vector<std::string>& arguments) {
   std::string line = QuoteArgument(program);
