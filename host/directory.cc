@@ -15,10 +15,13 @@
 namespace host {
 namespace {
 
-constexpr int kHeaderBlockAt = 12;
+// The header block read from file offset 12, and the one field of it the
+// run reads: the area's description (at file offset 29).
+constexpr int32_t kHeaderBlockAt = 12;
 constexpr std::size_t kHeaderBlockSize = 256;
-// The header description at file offset 29, inside the block read from 12.
-constexpr std::size_t kHeaderDescriptionAt = 29 - kHeaderBlockAt;
+namespace header_block {
+constexpr TextField kDescription{29 - kHeaderBlockAt, 40};
+}  // namespace header_block
 
 share::SharedFile g_slot;
 uint8_t g_header[kHeaderBlockSize] = {};
@@ -31,9 +34,10 @@ constexpr int kRecordFieldsEnd = file_record::kStatus + 1;
 
 void NoteCutTexts(const uint8_t* record) {
   namespace fr = file_record;
-  if (g_cut_warned || record[fr::kDeleted] == 255) return;
-  if (record[fr::kName] <= 12 && record[fr::kDescription] <= 40 &&
-      record[fr::kExtra1] <= 60 && record[fr::kExtra2] <= 60)
+  const RecordFields fields(record, kFileRecordSize);
+  if (g_cut_warned || fields.U8(fr::kDeleted) == 255) return;
+  if (!fields.Cut(fr::kNameText) && !fields.Cut(fr::kDescriptionText) &&
+      !fields.Cut(fr::kExtra1Text) && !fields.Cut(fr::kExtra2Text))
     return;
   g_cut_warned = true;
   WarnDamage(g_slot.file.OpenPath(),
@@ -75,10 +79,9 @@ bool OpenAreaDirectory(const std::string& area_name) {
   // The record found again is the one whose path was opened (the last exact
   // match when the catalogue names an area twice).
   AreaRecord* refreshed = FindArea(area_name);
-  const uint8_t* d = g_header + kHeaderDescriptionAt;
-  refreshed->description.assign(reinterpret_cast<const char*>(d) + 1,
-                                std::min<std::size_t>(d[0], 40));
-  if (d[0] > 40)
+  const RecordFields header(g_header, sizeof g_header);
+  refreshed->description = header.Text(header_block::kDescription);
+  if (header.Cut(header_block::kDescription))
     WarnDamage(g_slot.file.OpenPath(),
                "the header's description is longer than its 40 characters; it is cut to "
                "them");

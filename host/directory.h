@@ -6,23 +6,28 @@
 #include <string>
 #include <vector>
 
+#include "host/record_fields.h"
 #include "share/shared_file.h"
 
 namespace host {
 
 inline constexpr int kFileRecordSize = 256;
 
-// Offsets of the file record's fields.
+// The file record's fields: their offsets, and the texts' capacities.
 namespace file_record {
-inline constexpr int kDeleted = 0;
-inline constexpr int kName = 17;         // capacity 12
-inline constexpr int kDescription = 30;  // capacity 40
-inline constexpr int kExtra1 = 71;       // capacity 60
-inline constexpr int kExtra2 = 132;      // capacity 60
+inline constexpr int kDeleted = 0;  // 255 for a deleted file
+inline constexpr int kName = 17;
+inline constexpr int kDescription = 30;
+inline constexpr int kExtra1 = 71;
+inline constexpr int kExtra2 = 132;
 inline constexpr int kSizeBlocks = 194;  // signed 32-bit
 inline constexpr int kDate = 204;        // year, month, day bytes
 inline constexpr int kDownloads = 207;   // signed 32-bit
 inline constexpr int kStatus = 214;
+inline constexpr TextField kNameText{kName, 12};
+inline constexpr TextField kDescriptionText{kDescription, 40};
+inline constexpr TextField kExtra1Text{kExtra1, 60};
+inline constexpr TextField kExtra2Text{kExtra2, 60};
 }  // namespace file_record
 
 // Start-up: copies the closed template into the slot and installs the
