@@ -25,7 +25,6 @@ constexpr TextField kDescription{29 - kHeaderBlockAt, 40};
 
 share::SharedFile g_slot;
 uint8_t g_header[kHeaderBlockSize] = {};
-std::vector<uint8_t> g_wide;  // a record longer than 256 bytes is read here
 bool g_path_refused = false;
 bool g_cut_warned = false;  // a cut text of this directory was warned about
 
@@ -88,26 +87,6 @@ bool OpenAreaDirectory(const std::string& area_name) {
   CheckRecordLayout(g_slot, kRecordFieldsEnd, "the area is listed with no files");
   g_cut_warned = false;
   return true;
-}
-
-void ReadFileRecord(int32_t i, uint8_t (&record)[kFileRecordSize]) {
-  std::memset(record, 0, sizeof record);
-  const uint16_t size = g_slot.recordSize;
-  if (size == 0) return;  // a damaged header: nothing to read
-  // A position that does not fit a 32-bit offset lies past any file's end.
-  const int64_t position = int64_t{g_slot.dataStart} + (int64_t{i} - 1) * size;
-  if (position < 0 || position + size > INT32_MAX) {
-    share::ReportFileError(g_slot.file, "READ", 100);
-    platform::Halt(2);
-  }
-  if (size <= kFileRecordSize) {
-    share::ReadRecord(g_slot, i, record);
-  } else {
-    g_wide.resize(size);
-    share::ReadRecord(g_slot, i, g_wide.data());
-    std::memcpy(record, g_wide.data(), kFileRecordSize);
-  }
-  NoteCutTexts(record);
 }
 
 const uint8_t* FileRecordReader::Next() {

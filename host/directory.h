@@ -35,13 +35,12 @@ inline constexpr TextField kExtra2Text{kExtra2, 60};
 void StartDirectorySlot();
 
 bool OpenAreaDirectory(const std::string& area_name);
-// Reads file record i (from 1) into record: always 256 bytes, zero-filled
-// past the record size; a longer record is read whole and its first 256
-// bytes kept.
-void ReadFileRecord(int32_t i, uint8_t (&record)[kFileRecordSize]);
-// The records 1 to count of the open directory, in order, each as
-// ReadFileRecord gives it, read many at a time (as many as fit in 65,535
-// bytes, at most 255). A record is valid until the next call of Next.
+// The records 1 to count of the open directory, in order, read many at a
+// time (as many as fit in 65,535 bytes, at most 255). Each is given as 256
+// bytes: zero-filled past the record size, and of a longer record its first
+// 256. A record is valid until the next call of Next. A position past what
+// a 32-bit offset reaches is the short-read error: "READ Error 100" and the
+// run stops (2).
 class FileRecordReader {
  public:
   explicit FileRecordReader(int32_t count) : count_(count) {}
