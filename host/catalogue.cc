@@ -79,7 +79,7 @@ class TreeReader {
     const int64_t position =
         int64_t{file_.dataStart} + (int64_t{n} - 1) * file_.recordSize;
     if (position + file_.recordSize > INT32_MAX) {
-      share::ReportFileError(file_.file, "READ", 100);
+      share::ReportFileError(file_.file, "READ", platform::kDosDiskRead);
       platform::Halt(2);
     }
     std::fill(buffer_.begin(), buffer_.end(), 0);

@@ -69,7 +69,7 @@ void ReadConfigRecord(const std::string& path) {
   if (code == 0) {
     uint32_t done = 0;
     code = dos.Read(s.handle, s.record.data(), kConfigSize, &done);
-    if (code == 0 && done != kConfigSize) code = 100;
+    if (code == 0 && done != kConfigSize) code = platform::kDosDiskRead;
   }
   if (code != 0) platform::FatalError(code, path);
 }

@@ -9,6 +9,7 @@
 #include "host/catalogue.h"
 #include "host/data_warnings.h"
 #include "platform/console.h"
+#include "platform/dos.h"
 #include "platform/dos_path.h"
 #include "platform/exit.h"
 
@@ -106,7 +107,7 @@ const uint8_t* FileRecordReader::Next() {
     const int64_t bytes = int64_t{block_count_} * size;
     // A position that does not fit a 32-bit offset lies past any file's end.
     if (position < 0 || position + bytes > INT32_MAX) {
-      share::ReportFileError(g_slot.file, "READ", 100);
+      share::ReportFileError(g_slot.file, "READ", platform::kDosDiskRead);
       platform::Halt(2);
     }
     block_.resize(static_cast<std::size_t>(bytes));

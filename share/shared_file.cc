@@ -71,6 +71,12 @@ class BusyWaits {
 uint16_t LockRangeOf(uint8_t mode, platform::Handle handle, int32_t offset,
                      int32_t length, const std::string& path);
 
+// A transfer refused because another node holds the file or a region of it:
+// waited out.
+bool Conflict(int result) {
+  return result == platform::kDosAccessDenied || result == platform::kDosLockViolation;
+}
+
 void StopWith(const char* message) {
   platform::ConsoleWriteLine("");
   platform::ConsoleWriteLine(message);
@@ -97,17 +103,17 @@ void TransferBlock(BinaryFile& file, Transfer kind, void* read_into,
     platform::Dos& dos = platform::TheDos();
     if (position < 0) {
       // Beyond any file a 32-bit DOS position can reach: nothing moves.
-      result = kind == Transfer::kRead ? 100 : 101;
+      result = kind == Transfer::kRead ? platform::kDosDiskRead : platform::kDosDiskWrite;
     } else {
       result = dos.Seek(file.handle, position);
       if (result == 0) {
         uint32_t done = 0;
         if (kind == Transfer::kRead) {
           result = dos.Read(file.handle, read_into, count, &done);
-          if (result == 0 && done < count) result = 100;
+          if (result == 0 && done < count) result = platform::kDosDiskRead;
         } else {
           result = dos.Write(file.handle, write_from, count, &done);
-          if (result == 0 && done < count) result = 101;
+          if (result == 0 && done < count) result = platform::kDosDiskWrite;
         }
       }
     }
@@ -115,16 +121,16 @@ void TransferBlock(BinaryFile& file, Transfer kind, void* read_into,
       first_result = result;
       while (locked->lockCount > 0) UnlockHeader(*locked);
     }
-    if (result == 100 && first_try) {
+    if (result == platform::kDosDiskRead && first_try) {
       RefreshFileSize(file);
       retry_now = true;
     }
-    if (result == 5 || result == 33) {
+    if (Conflict(result)) {
       busy.Wait(kRetryTicks);
       ++waits;
     }
     first_try = false;
-  } while (retry_now || ((result == 5 || result == 33) && waits <= kTransferWaits));
+  } while (retry_now || (Conflict(result) && waits <= kTransferWaits));
   if (result != 0)
     ReportFileError(file, kind == Transfer::kRead ? "READ" : "WRITE", result);
   // Read in the end, but not under the lock: a fallback, so --strict fails.
@@ -269,9 +275,11 @@ uint16_t LockRangeOf(uint8_t mode, platform::Handle handle, int32_t offset,
     result = platform::TheDos().LockRegion(mode, handle, static_cast<uint32_t>(offset),
                                            static_cast<uint32_t>(length));
     if (result != 0) {
-      if (result == 1) StopWith("Share not detected.  Load SHARE.EXE or equivalent.");
-      if (result == 6) StopWith("Invalid file handle");
-      if (result == 36) StopWith("SHARE buffer overflow");
+      if (result == platform::kDosInvalidFunction)
+        StopWith("Share not detected.  Load SHARE.EXE or equivalent.");
+      if (result == platform::kDosInvalidHandle) StopWith("Invalid file handle");
+      if (result == platform::kDosSharingBufferOverflow)
+        StopWith("SHARE buffer overflow");
       busy.Wait(kRetryTicks);
       ++tries;
     }
@@ -294,7 +302,7 @@ void ReadRecord(SharedFile& f, int32_t n, void* buffer) {
   if (f.recordSize == 0) return;
   int64_t position = RecordPosition64(f, n);
   if (position < 0 || position > INT32_MAX) {
-    ReportFileError(f.file, "READ", 100);
+    ReportFileError(f.file, "READ", platform::kDosDiskRead);
     return;
   }
   ReadBlock(f.file, buffer, static_cast<int32_t>(position), f.recordSize);
