@@ -167,8 +167,8 @@ class Dos {
   virtual void SetDate(const DosDate& date) = 0;
   virtual DosTime GetTime() = 0;
 
-  // True when every handle already sees a file's current size, so a stale
-  // size never needs refreshing (true on every modern host).
+  // True when every handle sees a file's current size: on every host. Kept
+  // only for the simulated DOS, whose handles can keep a stale size.
   virtual bool HandlesSeeCurrentSize() const = 0;
 
   // Runs a child program and waits for it. `program` is the interpreter path,

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/console.h"
 #include "platform/dos_path.h"
@@ -83,11 +82,12 @@ void StopWith(const char* message) {
   platform::Halt(2);
 }
 
-// One loop for reads and writes: a first short transfer refreshes the file
-// size once and tries again; access denied and lock violation are waited out.
-// With `locked`, the header lock held for the transfer is released when the
-// first try has failed, before anything that may wait (a wait, a refresh, an
-// error line), and the retries go on without it.
+// One loop for reads and writes: a first short read is tried once more (the
+// file may have grown since: every handle on a host sees its current size);
+// access denied and lock violation are waited out. With `locked`, the header
+// lock held for the transfer is released when the first try has failed,
+// before anything that may wait (a wait, an error line), and the retries go
+// on without it.
 void TransferBlock(BinaryFile& file, Transfer kind, void* read_into,
                    const void* write_from, int32_t position, uint16_t count,
                    SharedFile* locked = nullptr) {
@@ -121,10 +121,7 @@ void TransferBlock(BinaryFile& file, Transfer kind, void* read_into,
       first_result = result;
       while (locked->lockCount > 0) UnlockHeader(*locked);
     }
-    if (result == platform::kDosDiskRead && first_try) {
-      RefreshFileSize(file);
-      retry_now = true;
-    }
+    if (result == platform::kDosDiskRead && first_try) retry_now = true;
     if (Conflict(result)) {
       busy.Wait(kRetryTicks);
       ++waits;
@@ -188,8 +185,8 @@ bool OpenShared(SharedFile& f) {
   f.lockCount = 0;
   // When the lock cannot be had (its error line is written), the header is
   // read anyway so that the file can still be listed.
-  // The lock is held for the first try only: a read that must wait, refresh
-  // the size or report goes on without it, so no node waits on a stopped
+  // The lock is held for the first try only: a read that must wait, try
+  // again or report goes on without it, so no node waits on a stopped
   // terminal (a console paused by a selection, output stopped with Ctrl-S).
   bool locked = LockHeader(f);
   TransferBlock(f.file, Transfer::kRead, f.header, nullptr, 0, kHeaderSize,
@@ -332,44 +329,6 @@ void ReportFileError(const BinaryFile& file, const std::string& operation, int c
   platform::ConsoleWriteLine(operation + " Error " + std::to_string(code) + " on file " +
                              file.path);
   if (operation == "READ" || operation == "WRITE") platform::Halt(2);
-}
-
-void RefreshFileSize(BinaryFile& file) {
-  platform::Dos& dos = platform::TheDos();
-  // Every handle on the host already sees the current size: nothing to do,
-  // and nothing is ever written through a read-only handle.
-  if (dos.HandlesSeeCurrentSize()) return;
-  int64_t old_size = 0;
-  int code = dos.FileSize(file.handle, &old_size);
-  if (code != 0) platform::FatalError(code, file.path);
-  BinaryFile second;
-  second.path = file.path;
-  second.openPath = file.openPath;
-  if (dos.Open(file.OpenPath(), g_open_mode, &second.handle) != 0) return;
-  second.open = true;
-  int64_t new_size = 0;
-  code = dos.FileSize(second.handle, &new_size);
-  if (code != 0) platform::FatalError(code, file.path);
-  new_size = std::min<int64_t>(new_size, INT32_MAX);
-  if (new_size > old_size) {
-    // One transfer for a tail of up to 65,535 bytes (the largest a DOS read
-    // takes); a longer one is copied in pieces of that size.
-    constexpr int64_t kPiece = 65535;
-    std::vector<uint8_t> block(
-        static_cast<std::size_t>(std::min(kPiece, new_size - old_size)));
-    try {
-      for (int64_t at = old_size; at < new_size; at += kPiece) {
-        uint16_t count = static_cast<uint16_t>(std::min(kPiece, new_size - at));
-        ReadBlock(second, block.data(), static_cast<int32_t>(at), count);
-        WriteBlock(file, block.data(), static_cast<int32_t>(at), count);
-      }
-    } catch (...) {
-      dos.Close(second.handle);  // the run is stopping; do not leak the handle
-      throw;
-    }
-  }
-  code = dos.Close(second.handle);
-  if (code != 0) platform::FatalError(code, file.path);
 }
 
 }  // namespace share

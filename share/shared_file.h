@@ -71,7 +71,6 @@ void SetBusyFileObserver(BusyFileObserver observer);
 BusyFileObserver CurrentBusyFileObserver();
 
 void ReportFileError(const BinaryFile& file, const std::string& operation, int code);
-void RefreshFileSize(BinaryFile& file);
 
 }  // namespace share
 
