@@ -162,6 +162,7 @@ class Dos {
   // drive of a path from host data that has no drive letter (dos_path.h).
   // By default no mapped drive holds it.
   virtual CurrentFolder WhereIsCurrentFolder() { return {}; }
+  // Nothing in the run asks for it any more.
   virtual DosVersion Version() = 0;
   virtual DosDate GetDate() = 0;
   virtual void SetDate(const DosDate& date) = 0;

@@ -19,7 +19,6 @@ constexpr int32_t kHeaderSize = 12;
 
 bool g_multinode = false;
 uint8_t g_open_mode = platform::kOpenReadWrite | platform::kDenyNone;
-platform::DosVersion g_version;
 SharedFile g_closed;
 
 enum class Transfer { kRead, kWrite };
@@ -147,7 +146,6 @@ int64_t RecordPosition64(const SharedFile& f, int32_t n) {
 }  // namespace
 
 void StartSharedFiles() {
-  g_version = platform::TheDos().Version();
   g_multinode = false;
   g_open_mode = platform::kOpenReadWrite | platform::kDenyNone;
   g_closed = SharedFile{};
@@ -258,11 +256,6 @@ namespace {
 uint16_t LockRangeOf(uint8_t mode, platform::Handle handle, int32_t offset,
                      int32_t length, const std::string& path) {
   if (!g_multinode) return 0;
-  if (g_version.major < 3 || (g_version.major == 3 && g_version.minor < 30)) {
-    platform::ConsoleWriteLine(
-        "DOS 3.3 or higher is required for running multinode systems.");
-    platform::Halt(2);
-  }
   int tries = 0;
   int result = 0;
   // An unlock refused is waited out with the lock still held: quietly.

@@ -114,7 +114,7 @@ TEST_F(SharedFileTest, HeaderLockNests) {
   EXPECT_EQ(sim_.dos.lock_calls.size(), 2u);
 }
 
-TEST_F(SharedFileTest, SingleNodeCountsWithoutDosCallsOrVersionCheck) {
+TEST_F(SharedFileTest, SingleNodeCountsWithoutDosCalls) {
   SetMultinode(false);
   sim_.dos.version = {2, 11};
   StartSharedFiles();
@@ -127,11 +127,10 @@ TEST_F(SharedFileTest, SingleNodeCountsWithoutDosCallsOrVersionCheck) {
   EXPECT_EQ(Output(), "");
 }
 
-TEST_F(SharedFileTest, MultinodeNeedsDos330) {
+TEST_F(SharedFileTest, MultinodeLocksWhateverTheDosVersion) {
   struct Case {
     uint8_t major, minor;
-    bool passes;
-  } cases[] = {{2, 11, false}, {3, 20, false}, {3, 30, true}, {5, 0, true}};
+  } cases[] = {{2, 11}, {3, 20}, {3, 30}, {5, 0}};
   for (const Case& c : cases) {
     sim_.console.text.clear();
     sim_.dos.version = {c.major, c.minor};
@@ -139,17 +138,11 @@ TEST_F(SharedFileTest, MultinodeNeedsDos330) {
     SetMultinode(true);
     SharedFile f = ClosedTemplate();
     AssignShared(f, "C:\\BBS\\FILEDIR.SL2");
-    int code = StopCode([&] { OpenShared(f); });
-    if (c.passes) {
-      EXPECT_EQ(code, -1);
-      EXPECT_EQ(Output(), "");
-      CloseShared(f);
-    } else {
-      EXPECT_EQ(code, 2);
-      EXPECT_EQ(Output(),
-                "DOS 3.3 or higher is required for running multinode systems.\n");
-      platform::TheDos().Close(f.file.handle);
-    }
+    sim_.dos.lock_calls.clear();
+    EXPECT_EQ(StopCode([&] { OpenShared(f); }), -1);
+    EXPECT_EQ(Output(), "");
+    EXPECT_EQ(LockCalls(platform::kLockRegion), 1);
+    CloseShared(f);
   }
 }
 
