@@ -40,7 +40,7 @@ int StopCode(const std::function<void()>& body) {
 class SharedFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DetectMultitasker();
+    StartWaits();
     StartSharedFiles();
     SetMultinode(true);
     // Each 9-tick wait on the simulated clock (one tick a read) takes 11 reads.
