@@ -25,23 +25,29 @@ struct TextField {
   constexpr std::size_t End() const { return at + 1 + capacity; }
 };
 
+// The reads are always inlined: where the record's size and the field's
+// offset are known, as they are in every reader, the bounds checks fold away.
 class RecordFields {
  public:
   // The record is `size` bytes at `bytes`; it must outlive this reader.
   constexpr RecordFields(const uint8_t* bytes, std::size_t size)
       : bytes_(bytes), size_(size) {}
 
-  uint8_t U8(std::size_t at) const { return Holds(at, 1) ? bytes_[at] : 0; }
+  [[gnu::always_inline]] uint8_t U8(std::size_t at) const {
+    return Holds(at, 1) ? bytes_[at] : 0;
+  }
 
-  int16_t I16(std::size_t at) const {
+  [[gnu::always_inline]] int16_t I16(std::size_t at) const {
     if (!Holds(at, 2)) return 0;
     const uint8_t* b = bytes_ + at;
     return static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
   }
 
-  uint16_t U16(std::size_t at) const { return static_cast<uint16_t>(I16(at)); }
+  [[gnu::always_inline]] uint16_t U16(std::size_t at) const {
+    return static_cast<uint16_t>(I16(at));
+  }
 
-  int32_t I32(std::size_t at) const {
+  [[gnu::always_inline]] int32_t I32(std::size_t at) const {
     if (!Holds(at, 4)) return 0;
     const uint8_t* b = bytes_ + at;
     return static_cast<int32_t>(
@@ -57,14 +63,16 @@ class RecordFields {
   }
 
   // True when the text's length byte says more than its capacity.
-  bool Cut(TextField field) const { return U8(field.at) > field.capacity; }
+  [[gnu::always_inline]] bool Cut(TextField field) const {
+    return U8(field.at) > field.capacity;
+  }
 
  private:
-  bool Holds(std::size_t at, std::size_t n) const {
+  [[gnu::always_inline]] bool Holds(std::size_t at, std::size_t n) const {
     return at <= size_ && n <= size_ - at;
   }
 
-  std::size_t TextLength(TextField field) const {
+  [[gnu::always_inline]] std::size_t TextLength(TextField field) const {
     if (!Holds(field.at, 1)) return 0;
     const std::size_t room = size_ - field.at - 1;
     return std::min({std::size_t{bytes_[field.at]}, field.capacity, room});
