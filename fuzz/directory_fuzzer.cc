@@ -10,10 +10,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   platform::SimDos& dos = fuzz::Platform().dos;
-  dos.AddFile("AREA.SL2", fuzz::AsText(data, size));
+  static const std::string directory = std::string(fuzz::kDrive) + "AREA.SL2";
+  dos.AddFile(directory, fuzz::AsText(data, size));
   share::StartSharedFiles();
   host::FreeAreaCatalogue();
-  host::Catalogue().first = new host::AreaRecord{"AREA", "", "From the tree", nullptr};
+  host::Catalogue().first =
+      new host::AreaRecord{"AREA", fuzz::kDrive, "From the tree", nullptr};
   host::Catalogue().count = 1;
   host::StartDirectorySlot();
   fuzz::RunGuarded([] {
