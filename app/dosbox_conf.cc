@@ -197,7 +197,7 @@ std::string ErrorText(int code, const std::string& path) {
 // names it.
 std::string WhyNotOpened(const std::string& path, int code) {
   platform::Dos& dos = platform::TheDos();
-  if (code == 2) {
+  if (code == platform::kDosFileNotFound) {
     // There, but not a plain file: it opens for reading as the operator's text
     // files do (that open never waits), and is closed unread.
     platform::Handle handle = -1;
@@ -214,10 +214,12 @@ std::string WhyNotOpened(const std::string& path, int code) {
   platform::FoundFile found;
   const uint8_t any_entry =
       platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem;
-  if (code == 5 && !wildcard && dos.FindFirst(path, any_entry, &found) == 0 &&
+  if (code == platform::kDosAccessDenied && !wildcard &&
+      dos.FindFirst(path, any_entry, &found) == 0 &&
       (found.attributes & platform::kAttrDirectory) != 0)
     return "is a folder";
-  if (code == 3 && platform::FatalErrorText(code, path) == platform::FatalErrorText(3))
+  if (code == platform::kDosPathNotFound &&
+      platform::FatalErrorText(code, path) == platform::FatalErrorText(code))
     return "does not exist";
   return "cannot be opened (" + ErrorText(code, path) + ")";
 }

@@ -66,7 +66,7 @@ void StartUp() {
   // start with no list file and an empty entry list.
   StartListLayout();
   StartFileEntries();
-  share::DetectMultitasker();
+  share::StartWaits();
   share::StartSharedFiles();
   host::StartHostConfig();
   host::StartDirectorySlot();

@@ -21,10 +21,11 @@ void LoadSmallCatalogue() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   platform::SimDos& dos = fuzz::Platform().dos;
-  dos.AddFile("AREAS.LST", fuzz::AsText(data, size));
+  static const std::string list = std::string(fuzz::kDrive) + "AREAS.LST";
+  dos.AddFile(list, fuzz::AsText(data, size));
   LoadSmallCatalogue();
   fuzz::RunGuarded([] {
-    host::ApplyAreaList("AREAS.LST");
+    host::ApplyAreaList(list);
     int listed = 0;
     for (host::AreaRecord* r = host::Catalogue().first; r; r = r->next) ++listed;
     if (listed == 0 || (listed != host::Catalogue().count && listed < 32767)) {

@@ -11,17 +11,19 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   platform::SimDos& dos = fuzz::Platform().dos;
-  const host::testing::Bytes config = host::testing::ConfigBytes({});
+  const host::testing::Bytes config =
+      host::testing::ConfigBytes({.dataPath = fuzz::kDrive});
   dos.AddFile("CONFIG.SL2", std::string(config.begin(), config.end()));
   share::StartSharedFiles();
   host::StartHostConfig();
-  fuzz::RunGuarded([] { host::OpenHostFiles(); });  // data path "": the current folder
+  fuzz::RunGuarded([] { host::OpenHostFiles(); });
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   platform::SimDos& dos = fuzz::Platform().dos;
-  dos.AddFile("FILEDIR.SL2", fuzz::AsText(data, size));
+  static const std::string tree = std::string(fuzz::kDrive) + "FILEDIR.SL2";
+  dos.AddFile(tree, fuzz::AsText(data, size));
   const int before = dos.OpenHandles();
   fuzz::RunGuarded([] {
     host::LoadAreaCatalogue();

@@ -6,6 +6,11 @@
 // The first byte chooses the current folder: whether drive C: holds it and
 // how deep below C:'s folder it is (0 to 2). C: is a scratch folder with
 // the folders A\B inside, so paths that climb have somewhere to go.
+//
+// Each input changes the current folder, and the one the fuzzer started in
+// is restored after it. The paths libFuzzer is given (the corpus folders it
+// adds inputs to, where it writes a crashing input) are made absolute first,
+// so a relative one still names the folder meant.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,11 +79,59 @@ bool Inside(const std::string& host, const std::string& root) {
   return true;
 }
 
+std::string& StartFolder() {
+  static std::string folder = std::filesystem::current_path().string();
+  return folder;
+}
+
+// libFuzzer's flags that name a file or folder it may write while inputs run.
+constexpr const char* kPathFlags[] = {"-artifact_prefix=", "-exact_artifact_path=",
+                                      "-features_dir=", "-merge_control_file="};
+
+std::string Absolute(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  return StartFolder() + "/" + path;
+}
+
+// Restores the start folder however the input ends.
+struct BackToStart {
+  ~BackToStart() {
+    if (chdir(StartFolder().c_str()) != 0) __builtin_trap();
+  }
+};
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static std::vector<std::string> arguments;
+  static std::vector<char*> pointers;
+  bool artifact_prefix = false;
+  for (int i = 0; i < *argc; ++i) {
+    std::string argument = (*argv)[i];
+    if (i > 0 && !argument.empty() && argument[0] != '-') argument = Absolute(argument);
+    for (const char* flag : kPathFlags) {
+      const std::size_t length = std::strlen(flag);
+      if (argument.compare(0, length, flag) != 0) continue;
+      const std::string value = argument.substr(length);
+      argument = flag + Absolute(value);
+      if (std::strcmp(flag, "-artifact_prefix=") == 0 && !value.empty())
+        artifact_prefix = true;
+    }
+    arguments.push_back(argument);
+  }
+  // Crashing inputs are written to the start folder, not the current one.
+  if (!artifact_prefix) arguments.push_back("-artifact_prefix=" + StartFolder() + "/");
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  *argc = static_cast<int>(arguments.size());
+  *argv = pointers.data();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 1 || size > 512) return 0;
   const Scratch& scratch = TheScratch();
+  const BackToStart back_to_start;
   const bool on_drive = (data[0] & 1) != 0;
   const int depth = (data[0] >> 1) % 3;
   const std::string path(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -10,23 +10,28 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   platform::SimDos& dos = fuzz::Platform().dos;
-  dos.AddFile("AREA.SL2", fuzz::AsText(data, size));
+  static const std::string directory = std::string(fuzz::kDrive) + "AREA.SL2";
+  dos.AddFile(directory, fuzz::AsText(data, size));
   share::StartSharedFiles();
   host::FreeAreaCatalogue();
-  host::Catalogue().first = new host::AreaRecord{"AREA", "", "From the tree", nullptr};
+  host::Catalogue().first =
+      new host::AreaRecord{"AREA", fuzz::kDrive, "From the tree", nullptr};
   host::Catalogue().count = 1;
   host::StartDirectorySlot();
   fuzz::RunGuarded([] {
     if (!host::OpenAreaDirectory("AREA")) return;
     if (host::Catalogue().first->description.size() > 40) __builtin_trap();
-    const int32_t count = host::DirectoryRecordCount();
-    uint8_t record[host::kFileRecordSize];
+    // Read as the run reads them: the count of the slot, many at a time.
+    const int32_t count = share::RecordCount(host::DirectorySlot());
+    host::FileRecordReader records(count);
+    int32_t read = 0;
     uint32_t sum = 0;
-    for (int32_t i = 1; i <= count; ++i) {
-      host::ReadFileRecord(i, record);
+    while (const uint8_t* record = records.Next()) {
       sum += record[host::file_record::kName] + record[host::file_record::kStatus];
+      ++read;
     }
     (void)sum;
+    if (read != count) __builtin_trap();
   });
   host::FreeAreaCatalogue();
   if (dos.OpenHandles() != 0) __builtin_trap();  // the end-of-run step closed it

@@ -31,6 +31,11 @@ inline platform::SimPlatform& Platform() {
   return *sim;
 }
 
+// The drive the simulated files lie on. No host folder is mapped to it, so a
+// warning that names one of them does not look for that file on the host's
+// disk (where it is not) to name its host path too.
+inline constexpr char kDrive[] = "Q:\\";
+
 inline std::string AsText(const uint8_t* data, std::size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
 }

@@ -9,6 +9,7 @@
 
 #include "host/config.h"
 #include "host/data_warnings.h"
+#include "host/record_fields.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/dos_path.h"
@@ -20,26 +21,25 @@ namespace host {
 namespace {
 
 constexpr std::size_t kNodeBufferSize = 312;
-constexpr int kLeftAt = 1;
-constexpr int kRightAt = 5;
-constexpr int kNameAt = 17;
-constexpr int kPathAt = 26;
-constexpr int kDescriptionAt = 67;
-constexpr int kNodeFieldsEnd = kDescriptionAt + 41;  // 108
+
+// The fields of a tree node record: the links to the left and right subtrees
+// (record numbers, 0 for none) and the area's texts.
+namespace tree_node {
+constexpr std::size_t kLeft = 1;   // signed 32-bit
+constexpr std::size_t kRight = 5;  // signed 32-bit
+constexpr TextField kName{17, 8};
+constexpr TextField kPath{26, 40};
+constexpr TextField kDescription{67, 40};
+constexpr std::size_t kFieldsEnd = kDescription.End();  // 108
+}  // namespace tree_node
+
+// The tree file's root: the record number of the top node, in the 12 bytes
+// read from file offset 12.
+constexpr int32_t kRootBlockAt = 12;
+constexpr std::size_t kRootBlockSize = 12;
+constexpr std::size_t kRoot = 0;  // signed 32-bit
 
 AreaCatalogue g_catalogue;
-
-int32_t I32At(const uint8_t* b) {
-  return static_cast<int32_t>(
-      static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-      (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
-}
-
-// A length-prefixed string; a length byte beyond the capacity is cut to it.
-std::string StringAt(const uint8_t* b, std::size_t capacity) {
-  const std::size_t length = std::min<std::size_t>(b[0], capacity);
-  return std::string(reinterpret_cast<const char*>(b) + 1, length);
-}
 
 struct TreeNodeRecord {
   int32_t left = 0;
@@ -79,15 +79,17 @@ class TreeReader {
     const int64_t position =
         int64_t{file_.dataStart} + (int64_t{n} - 1) * file_.recordSize;
     if (position + file_.recordSize > INT32_MAX) {
-      share::ReportFileError(file_.file, "READ", 100);
+      share::ReportFileError(file_.file, "READ", platform::kDosDiskRead);
       platform::Halt(2);
     }
     std::fill(buffer_.begin(), buffer_.end(), 0);
     share::ReadRecord(file_, n, buffer_.data());
-    const uint8_t* b = buffer_.data();
-    if (b[kNameAt] > 8 || b[kPathAt] > 40 || b[kDescriptionAt] > 40) cut_ = true;
-    return {I32At(b + kLeftAt), I32At(b + kRightAt), StringAt(b + kNameAt, 8),
-            StringAt(b + kPathAt, 40), StringAt(b + kDescriptionAt, 40)};
+    namespace tn = tree_node;
+    const RecordFields fields(buffer_.data(), buffer_.size());
+    if (fields.Cut(tn::kName) || fields.Cut(tn::kPath) || fields.Cut(tn::kDescription))
+      cut_ = true;
+    return {fields.I32(tn::kLeft), fields.I32(tn::kRight), fields.Text(tn::kName),
+            fields.Text(tn::kPath), fields.Text(tn::kDescription)};
   }
 
   // True when a node read so far had a text longer than its field.
@@ -230,14 +232,14 @@ void LoadAreaCatalogue() {
                              "; the list has no areas");
     return;
   }
-  uint8_t rootBlock[12] = {};
-  share::ReadBlock(tree.file, rootBlock, 12, sizeof rootBlock);
-  const int32_t root = I32At(rootBlock);
+  uint8_t rootBlock[kRootBlockSize] = {};
+  share::ReadBlock(tree.file, rootBlock, kRootBlockAt, sizeof rootBlock);
+  const int32_t root = RecordFields(rootBlock, sizeof rootBlock).I32(kRoot);
   // A record size of 0, a negative data start or one past the end of the
   // file: the file holds no nodes. Otherwise a root or link to a node the
   // file does not hold whole is the short-read error of the record read.
   const std::string no_areas = "the list has no areas";
-  if (!CheckRecordLayout(tree, kNodeFieldsEnd, no_areas)) return;
+  if (!CheckRecordLayout(tree, tree_node::kFieldsEnd, no_areas)) return;
   if (root < 0) {
     WarnDamage(tree.file.OpenPath(), "the tree's root is record " + std::to_string(root) +
                                          ", which is no record number; " + no_areas);

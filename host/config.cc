@@ -1,9 +1,9 @@
 #include "host/config.h"
 
-#include <algorithm>
 #include <array>
 
 #include "host/data_warnings.h"
+#include "host/record_fields.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/exit.h"
@@ -13,10 +13,15 @@
 namespace host {
 namespace {
 
-constexpr int kNodeCountAt = 59;
-constexpr int kVersionAt = 61;
-constexpr int kDataPathAt = 155;
-constexpr int kWaitModeAt = 816;
+// The fields of the configuration record the run reads.
+namespace config_record {
+constexpr TextField kSystemName{0, 56};
+constexpr std::size_t kNodeCount = 59;  // signed 16-bit
+constexpr std::size_t kVersion = 61;    // signed 16-bit
+constexpr TextField kDataPath{155, 45};
+constexpr std::size_t kWaitMode = 816;  // one byte
+}  // namespace config_record
+
 constexpr std::size_t kHomeCapacity = 60;
 // Attribute mask 33: read-only plus archive. Plain files match; hidden,
 // system and directory entries do not.
@@ -36,18 +41,6 @@ struct HostState {
 HostState& State() {
   static HostState state;
   return state;
-}
-
-int16_t I16At(int at) {
-  const auto& r = State().record;
-  return static_cast<int16_t>(static_cast<uint16_t>(r[at] | (r[at + 1] << 8)));
-}
-
-// A length-prefixed string; a length byte beyond the capacity is cut to it.
-std::string StringAt(int at, std::size_t capacity) {
-  const auto& r = State().record;
-  const std::size_t length = std::min<std::size_t>(r[at], capacity);
-  return std::string(reinterpret_cast<const char*>(r.data()) + at + 1, length);
 }
 
 // Searches for home + "CONFIG.SL2"; a directory (or a hidden or system
@@ -76,7 +69,7 @@ void ReadConfigRecord(const std::string& path) {
   if (code == 0) {
     uint32_t done = 0;
     code = dos.Read(s.handle, s.record.data(), kConfigSize, &done);
-    if (code == 0 && done != kConfigSize) code = 100;
+    if (code == 0 && done != kConfigSize) code = platform::kDosDiskRead;
   }
   if (code != 0) platform::FatalError(code, path);
 }
@@ -119,12 +112,14 @@ bool OpenHostFiles() {
     } else {
       s.open = true;
       ReadConfigRecord(path);
-      s.version = I16At(kVersionAt);
-      share::SetMultinode(I16At(kNodeCountAt) > 1);
-      share::SetWaitMode(s.record[kWaitModeAt]);
-      s.systemName = StringAt(0, 56);
-      s.dataPath = StringAt(kDataPathAt, 45);
-      if (s.record[0] > 56 || s.record[kDataPathAt] > 45)
+      namespace cr = config_record;
+      const RecordFields fields(s.record.data(), s.record.size());
+      s.version = fields.I16(cr::kVersion);
+      share::SetMultinode(fields.I16(cr::kNodeCount) > 1);
+      share::SetWaitMode(fields.U8(cr::kWaitMode));
+      s.systemName = fields.Text(cr::kSystemName);
+      s.dataPath = fields.Text(cr::kDataPath);
+      if (fields.Cut(cr::kSystemName) || fields.Cut(cr::kDataPath))
         WarnDamage(path,
                    "the system name or the data path is longer than its field; it is cut "
                    "to the field");

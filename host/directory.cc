@@ -9,20 +9,23 @@
 #include "host/catalogue.h"
 #include "host/data_warnings.h"
 #include "platform/console.h"
+#include "platform/dos.h"
 #include "platform/dos_path.h"
 #include "platform/exit.h"
 
 namespace host {
 namespace {
 
-constexpr int kHeaderBlockAt = 12;
+// The header block read from file offset 12, and the one field of it the
+// run reads: the area's description (at file offset 29).
+constexpr int32_t kHeaderBlockAt = 12;
 constexpr std::size_t kHeaderBlockSize = 256;
-// The header description at file offset 29, inside the block read from 12.
-constexpr std::size_t kHeaderDescriptionAt = 29 - kHeaderBlockAt;
+namespace header_block {
+constexpr TextField kDescription{29 - kHeaderBlockAt, 40};
+}  // namespace header_block
 
 share::SharedFile g_slot;
 uint8_t g_header[kHeaderBlockSize] = {};
-std::vector<uint8_t> g_wide;  // a record longer than 256 bytes is read here
 bool g_path_refused = false;
 bool g_cut_warned = false;  // a cut text of this directory was warned about
 
@@ -31,9 +34,10 @@ constexpr int kRecordFieldsEnd = file_record::kStatus + 1;
 
 void NoteCutTexts(const uint8_t* record) {
   namespace fr = file_record;
-  if (g_cut_warned || record[fr::kDeleted] == 255) return;
-  if (record[fr::kName] <= 12 && record[fr::kDescription] <= 40 &&
-      record[fr::kExtra1] <= 60 && record[fr::kExtra2] <= 60)
+  const RecordFields fields(record, kFileRecordSize);
+  if (g_cut_warned || fields.U8(fr::kDeleted) == 255) return;
+  if (!fields.Cut(fr::kNameText) && !fields.Cut(fr::kDescriptionText) &&
+      !fields.Cut(fr::kExtra1Text) && !fields.Cut(fr::kExtra2Text))
     return;
   g_cut_warned = true;
   WarnDamage(g_slot.file.OpenPath(),
@@ -75,36 +79,15 @@ bool OpenAreaDirectory(const std::string& area_name) {
   // The record found again is the one whose path was opened (the last exact
   // match when the catalogue names an area twice).
   AreaRecord* refreshed = FindArea(area_name);
-  const uint8_t* d = g_header + kHeaderDescriptionAt;
-  refreshed->description.assign(reinterpret_cast<const char*>(d) + 1,
-                                std::min<std::size_t>(d[0], 40));
-  if (d[0] > 40)
+  const RecordFields header(g_header, sizeof g_header);
+  refreshed->description = header.Text(header_block::kDescription);
+  if (header.Cut(header_block::kDescription))
     WarnDamage(g_slot.file.OpenPath(),
                "the header's description is longer than its 40 characters; it is cut to "
                "them");
   CheckRecordLayout(g_slot, kRecordFieldsEnd, "the area is listed with no files");
   g_cut_warned = false;
   return true;
-}
-
-void ReadFileRecord(int32_t i, uint8_t (&record)[kFileRecordSize]) {
-  std::memset(record, 0, sizeof record);
-  const uint16_t size = g_slot.recordSize;
-  if (size == 0) return;  // a damaged header: nothing to read
-  // A position that does not fit a 32-bit offset lies past any file's end.
-  const int64_t position = int64_t{g_slot.dataStart} + (int64_t{i} - 1) * size;
-  if (position < 0 || position + size > INT32_MAX) {
-    share::ReportFileError(g_slot.file, "READ", 100);
-    platform::Halt(2);
-  }
-  if (size <= kFileRecordSize) {
-    share::ReadRecord(g_slot, i, record);
-  } else {
-    g_wide.resize(size);
-    share::ReadRecord(g_slot, i, g_wide.data());
-    std::memcpy(record, g_wide.data(), kFileRecordSize);
-  }
-  NoteCutTexts(record);
 }
 
 const uint8_t* FileRecordReader::Next() {
@@ -124,7 +107,7 @@ const uint8_t* FileRecordReader::Next() {
     const int64_t bytes = int64_t{block_count_} * size;
     // A position that does not fit a 32-bit offset lies past any file's end.
     if (position < 0 || position + bytes > INT32_MAX) {
-      share::ReportFileError(g_slot.file, "READ", 100);
+      share::ReportFileError(g_slot.file, "READ", platform::kDosDiskRead);
       platform::Halt(2);
     }
     block_.resize(static_cast<std::size_t>(bytes));

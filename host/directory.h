@@ -6,23 +6,28 @@
 #include <string>
 #include <vector>
 
+#include "host/record_fields.h"
 #include "share/shared_file.h"
 
 namespace host {
 
 inline constexpr int kFileRecordSize = 256;
 
-// Offsets of the file record's fields.
+// The file record's fields: their offsets, and the texts' capacities.
 namespace file_record {
-inline constexpr int kDeleted = 0;
-inline constexpr int kName = 17;         // capacity 12
-inline constexpr int kDescription = 30;  // capacity 40
-inline constexpr int kExtra1 = 71;       // capacity 60
-inline constexpr int kExtra2 = 132;      // capacity 60
+inline constexpr int kDeleted = 0;  // 255 for a deleted file
+inline constexpr int kName = 17;
+inline constexpr int kDescription = 30;
+inline constexpr int kExtra1 = 71;
+inline constexpr int kExtra2 = 132;
 inline constexpr int kSizeBlocks = 194;  // signed 32-bit
 inline constexpr int kDate = 204;        // year, month, day bytes
 inline constexpr int kDownloads = 207;   // signed 32-bit
 inline constexpr int kStatus = 214;
+inline constexpr TextField kNameText{kName, 12};
+inline constexpr TextField kDescriptionText{kDescription, 40};
+inline constexpr TextField kExtra1Text{kExtra1, 60};
+inline constexpr TextField kExtra2Text{kExtra2, 60};
 }  // namespace file_record
 
 // Start-up: copies the closed template into the slot and installs the
@@ -30,13 +35,12 @@ inline constexpr int kStatus = 214;
 void StartDirectorySlot();
 
 bool OpenAreaDirectory(const std::string& area_name);
-// Reads file record i (from 1) into record: always 256 bytes, zero-filled
-// past the record size; a longer record is read whole and its first 256
-// bytes kept.
-void ReadFileRecord(int32_t i, uint8_t (&record)[kFileRecordSize]);
-// The records 1 to count of the open directory, in order, each as
-// ReadFileRecord gives it, read many at a time (as many as fit in 65,535
-// bytes, at most 255). A record is valid until the next call of Next.
+// The records 1 to count of the open directory, in order, read many at a
+// time (as many as fit in 65,535 bytes, at most 255). Each is given as 256
+// bytes: zero-filled past the record size, and of a longer record its first
+// 256. A record is valid until the next call of Next. A position past what
+// a 32-bit offset reaches is the short-read error: "READ Error 100" and the
+// run stops (2).
 class FileRecordReader {
  public:
   explicit FileRecordReader(int32_t count) : count_(count) {}

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -74,8 +73,9 @@ TEST(OpenAreaDirectory, OpensReadsAndRefreshesTheDescription) {
     ASSERT_EQ(DirectoryRecordCount(), 3);  // the deleted record counts
     EXPECT_EQ(share::RecordCount(DirectorySlot()), 3);
 
-    uint8_t r[kFileRecordSize];
-    ReadFileRecord(1, r);
+    FileRecordReader records(DirectoryRecordCount());
+    const uint8_t* r = records.Next();
+    ASSERT_NE(r, nullptr);
     EXPECT_NE(r[file_record::kDeleted], 255);
     EXPECT_EQ(Text(r + file_record::kName, 12), "DOOM.ZIP");
     EXPECT_EQ(Text(r + file_record::kDescription, 40), "Shareware");
@@ -87,10 +87,13 @@ TEST(OpenAreaDirectory, OpensReadsAndRefreshesTheDescription) {
     EXPECT_EQ(r[file_record::kDate + 2], 10);
     EXPECT_EQ(I32(r + file_record::kDownloads), 42);
     EXPECT_NE(r[file_record::kStatus], 0);
-    ReadFileRecord(2, r);
+    r = records.Next();
+    ASSERT_NE(r, nullptr);
     EXPECT_EQ(r[file_record::kDeleted], 255);
-    ReadFileRecord(3, r);
+    r = records.Next();
+    ASSERT_NE(r, nullptr);
     EXPECT_EQ(Text(r + file_record::kName, 12), "ZED.ARJ");
+    EXPECT_EQ(records.Next(), nullptr);
 
     CloseAreaDirectory();
     EXPECT_EQ(env.dos.OpenHandles(), 0);
@@ -212,8 +215,10 @@ TEST(OpenAreaDirectory, DamageThatIsReadPastIsWarnedAboutOnce) {
     platform::ClearWarnings();
     ASSERT_TRUE(OpenAreaDirectory("GAMES"));
     ASSERT_EQ(DirectoryRecordCount(), c.records);
-    uint8_t r[kFileRecordSize];
-    for (int32_t i = 1; i <= c.records; ++i) ReadFileRecord(i, r);
+    FileRecordReader records(c.records);
+    int32_t read = 0;
+    while (records.Next()) ++read;
+    EXPECT_EQ(read, c.records);
     std::vector<std::string> found;
     for (const std::string& w : platform::Warnings())
       if (w.rfind("Warning: drive C:", 0) != 0) found.push_back(w);
@@ -247,16 +252,17 @@ TEST(DirectoryRecordCount, CountsWholeRecordsOnly) {
     env.AddFile("A.SL2", bytes);
     ASSERT_TRUE(OpenAreaDirectory("A"));
     EXPECT_EQ(DirectoryRecordCount(), c.expected);
-    uint8_t r[kFileRecordSize];
-    std::memset(r, 0xEE, sizeof r);
     if (c.recordSize == 0) {
-      ReadFileRecord(1, r);  // a damaged header reads nothing
-      EXPECT_EQ(r[0], 0);
+      FileRecordReader records(1);
+      const uint8_t* r = records.Next();  // a damaged header reads nothing
+      ASSERT_NE(r, nullptr);
+      for (int k = 0; k < kFileRecordSize; ++k) ASSERT_EQ(r[k], 0) << k;
+      EXPECT_EQ(records.Next(), nullptr);
     }
   }
 }
 
-TEST(ReadFileRecord, RecordSizeOtherThanTheBuffer) {
+TEST(FileRecordReader, RecordSizeOtherThanTheBuffer) {
   for (uint16_t size : {300, 215, 100}) {
     SCOPED_TRACE(size);
     HostEnvironment env;
@@ -267,9 +273,12 @@ TEST(ReadFileRecord, RecordSizeOtherThanTheBuffer) {
     env.AddFile("A.SL2", testing::DirectoryBytes("", files, size));
     ASSERT_TRUE(OpenAreaDirectory("A"));
     ASSERT_EQ(DirectoryRecordCount(), 2);
-    uint8_t r[kFileRecordSize];
-    std::memset(r, 0xEE, sizeof r);  // what a previous record could have left
-    ReadFileRecord(2, r);
+    FileRecordReader records(2);
+    const uint8_t* r = records.Next();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(Text(r + file_record::kName, 12), "FIRST.ZIP");
+    r = records.Next();  // read over what the first record left
+    ASSERT_NE(r, nullptr);
     EXPECT_EQ(Text(r + file_record::kName, 12), "SECOND.ZIP");
     EXPECT_EQ(Text(r + file_record::kDescription, 40), "two");
     if (size >= 215) {

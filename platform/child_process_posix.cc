@@ -12,6 +12,8 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/dos.h"
+
 extern char** environ;
 
 namespace platform {
@@ -53,23 +55,23 @@ class ScopedDisposition {
 int DosCodeForError(int error) {
   switch (error) {
     case ENOENT:
-      return 2;
+      return kDosFileNotFound;
     case ENOTDIR:
     case ELOOP:
     case ENAMETOOLONG:
-      return 3;
+      return kDosPathNotFound;
     case EACCES:
     case EPERM:
     case EISDIR:
-      return 5;
+      return kDosAccessDenied;
     case ENOMEM:
     case E2BIG:
     case EAGAIN:
-      return 8;
+      return kDosNotEnoughMemory;
     case ENOEXEC:
-      return 11;
+      return kDosInvalidFormat;
     default:
-      return 31;
+      return kDosGeneralFailure;
   }
 }
 
@@ -147,7 +149,7 @@ int RunChildProcess(const std::string& program, const std::vector<std::string>& 
     if (!g_start.ignored[i]) sigaddset(&defaults, kPassedSignals[i]);
 
   posix_spawnattr_t attributes;
-  if (posix_spawnattr_init(&attributes) != 0) return 8;
+  if (posix_spawnattr_init(&attributes) != 0) return kDosNotEnoughMemory;
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setsigmask(&attributes, &g_start.mask);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
@@ -188,7 +190,7 @@ int RunChildProcess(const std::string& program, const std::vector<std::string>& 
 
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return 31;
+    if (errno != EINTR) return kDosGeneralFailure;
   }
   if (exit_status) {
     if (WIFEXITED(status))
@@ -220,7 +222,7 @@ InterpreterCall CommandInterpreter(const std::optional<std::string>& comspec,
   if (!comspec || comspec->empty()) return {"/bin/sh", {"-c", command}};
   // posix_spawn takes a bare name as a file in the current folder.
   const std::optional<std::string> found = FindProgram(*comspec, path);
-  if (!found) return {*comspec, {"/C", command}, 2};
+  if (!found) return {*comspec, {"/C", command}, kDosFileNotFound};
   return {*found, {"/C", command}};
 }
 

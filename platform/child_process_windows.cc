@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/windows_api.h"
 
 namespace platform {
@@ -21,21 +22,21 @@ BOOL WINAPI IgnoreBreak(DWORD event) {
 int DosCodeForStartError(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
-      return 2;
+      return kDosFileNotFound;
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_DIRECTORY:
-      return 3;
+      return kDosPathNotFound;
     case ERROR_ACCESS_DENIED:
-      return 5;
+      return kDosAccessDenied;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
-      return 8;
+      return kDosNotEnoughMemory;
     case ERROR_BAD_EXE_FORMAT:
     case ERROR_EXE_MACHINE_TYPE_MISMATCH:
-      return 11;
+      return kDosInvalidFormat;
     default:
-      return 31;
+      return kDosGeneralFailure;
   }
 }
 
@@ -265,11 +266,11 @@ InterpreterCall CommandInterpreter(const std::optional<std::string>& comspec,
   std::string resolved;
   std::string planted;
   if (!WithProgramFromPath(command, path, &resolved, &planted))
-    return {planted, {"/C", command}, 2};
+    return {planted, {"/C", command}, kDosFileNotFound};
   if (comspec && !comspec->empty()) {
     // CreateProcess takes a bare name as a file in the current folder.
     const std::optional<std::string> found = FindProgram(*comspec, path);
-    if (!found) return {*comspec, {"/C", command}, 2};
+    if (!found) return {*comspec, {"/C", command}, kDosFileNotFound};
     return {*found, {"/C", resolved}};
   }
   wchar_t folder[MAX_PATH];

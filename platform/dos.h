@@ -1,9 +1,7 @@
 // The DOS services the program relies on, as one small interface.
 //
-// Every call answers with a DOS result code: 0 for success, otherwise the DOS
-// error code (2 file not found, 3 path not found, 4 too many open files,
-// 5 access denied, 6 invalid handle, 33 lock violation, 36 sharing buffer
-// overflow, 150..162 critical errors). Paths are DOS paths ("C:\BBS\X.TXT");
+// Every call answers with a DOS result code: 0 for success, otherwise one of
+// the DOS error codes named below. Paths are DOS paths ("C:\BBS\X.TXT");
 // the host implementation maps them to host folders (see host_dos.h).
 //
 // Two implementations: HostDos (the real file system) and SimDos
@@ -21,6 +19,44 @@
 namespace platform {
 
 using Handle = int;  // a DOS file handle; -1 when none
+
+// The DOS error codes, named once. Each is also the number of the fatal
+// error that reports it ("Fatal error 2: file not found") and then the exit
+// code of the run.
+inline constexpr int kDosInvalidFunction =
+    1;  // a call the host cannot make, a bad argument
+inline constexpr int kDosFileNotFound = 2;
+inline constexpr int kDosPathNotFound = 3;
+inline constexpr int kDosTooManyOpenFiles = 4;
+inline constexpr int kDosAccessDenied = 5;
+inline constexpr int kDosInvalidHandle = 6;
+inline constexpr int kDosNotEnoughMemory = 8;  // for a program to start
+inline constexpr int kDosInvalidFormat = 11;   // a program that cannot be started
+inline constexpr int kDosInvalidAccessCode = 12;
+inline constexpr int kDosInvalidDrive = 15;
+inline constexpr int kDosNotSameDevice = 17;
+inline constexpr int kDosGeneralFailure = 31;
+inline constexpr int kDosLockViolation = 33;
+inline constexpr int kDosSharingBufferOverflow = 36;
+inline constexpr int kDosFileExists = 80;
+inline constexpr int kDosDiskRead = 100;   // a read that moved fewer bytes than asked
+inline constexpr int kDosDiskWrite = 101;  // a write that moved fewer, a full disk
+inline constexpr int kDosFileNotOpen = 103;
+// The critical errors: 150 + the critical error number.
+inline constexpr int kDosWriteProtected = 150;
+inline constexpr int kDosUnknownUnit = 151;
+inline constexpr int kDosDriveNotReady = 152;
+inline constexpr int kDosUnknownCommand = 153;
+inline constexpr int kDosCrcError = 154;
+inline constexpr int kDosBadRequestLength = 155;
+inline constexpr int kDosSeekError = 156;
+inline constexpr int kDosUnknownMedia = 157;
+inline constexpr int kDosSectorNotFound = 158;
+inline constexpr int kDosOutOfPaper = 159;
+inline constexpr int kDosWriteFault = 160;
+inline constexpr int kDosReadFault = 161;
+inline constexpr int kDosHardwareFailure = 162;
+inline constexpr int kDosOutOfMemory = 203;
 
 // Open-mode byte bits (DOS function 3Dh): access in bits 0-2, sharing in 4-6.
 inline constexpr uint8_t kOpenRead = 0x00;
@@ -126,13 +162,14 @@ class Dos {
   // drive of a path from host data that has no drive letter (dos_path.h).
   // By default no mapped drive holds it.
   virtual CurrentFolder WhereIsCurrentFolder() { return {}; }
+  // Nothing in the run asks for it any more.
   virtual DosVersion Version() = 0;
   virtual DosDate GetDate() = 0;
   virtual void SetDate(const DosDate& date) = 0;
   virtual DosTime GetTime() = 0;
 
-  // True when every handle already sees a file's current size, so a stale
-  // size never needs refreshing (true on every modern host).
+  // True when every handle sees a file's current size: on every host. Kept
+  // only for the simulated DOS, whose handles can keep a stale size.
   virtual bool HandlesSeeCurrentSize() const = 0;
 
   // Runs a child program and waits for it. `program` is the interpreter path,

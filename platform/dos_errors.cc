@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/dos.h"
+
 // What both hosts share; the tables and the look at a missing path's folder
 // are each host's own.
 namespace platform {
@@ -13,7 +15,7 @@ int DosErrorFromErrno(int host_errno, const std::string& host_path) {
 }
 
 int DosLockErrorFromErrno(int host_errno) {
-  if (host_errno == EAGAIN || host_errno == EACCES) return 33;
+  if (host_errno == EAGAIN || host_errno == EACCES) return kDosLockViolation;
   return DosErrorFromErrno(host_errno);
 }
 

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/dos.h"
+
 namespace platform {
 namespace {
 
@@ -13,16 +15,22 @@ struct ErrnoCode {
   int dos_code;
 };
 
-// 2-6 are the DOS file errors, 17 "not same device", 80 "file exists",
-// 101 disk write error, 150 and up the critical errors (150 + the critical
-// error number), 203 out of memory.
 constexpr ErrnoCode kTable[] = {
-    {ENOENT, 2},      {ENOTDIR, 3},     {ENAMETOOLONG, 3}, {ELOOP, 3},     {EMFILE, 4},
-    {ENFILE, 4},      {EACCES, 5},      {EPERM, 5},        {EISDIR, 5},    {ETXTBSY, 5},
-    {EBUSY, 5},       {EBADF, 6},       {ENOMEM, 203},     {EINVAL, 1},    {ENOSYS, 1},
-    {EOPNOTSUPP, 1},  {EXDEV, 17},      {EEXIST, 80},      {ENOTEMPTY, 5}, {ENOSPC, 101},
-    {EFBIG, 101},     {EDQUOT, 101},    {EROFS, 150},      {ENXIO, 152},   {ENODEV, 152},
-    {ENOMEDIUM, 152}, {ETIMEDOUT, 152}, {EIO, 162},        {EAGAIN, 33},   {ENOLCK, 36},
+    {ENOENT, kDosFileNotFound},       {ENOTDIR, kDosPathNotFound},
+    {ENAMETOOLONG, kDosPathNotFound}, {ELOOP, kDosPathNotFound},
+    {EMFILE, kDosTooManyOpenFiles},   {ENFILE, kDosTooManyOpenFiles},
+    {EACCES, kDosAccessDenied},       {EPERM, kDosAccessDenied},
+    {EISDIR, kDosAccessDenied},       {ETXTBSY, kDosAccessDenied},
+    {EBUSY, kDosAccessDenied},        {EBADF, kDosInvalidHandle},
+    {ENOMEM, kDosOutOfMemory},        {EINVAL, kDosInvalidFunction},
+    {ENOSYS, kDosInvalidFunction},    {EOPNOTSUPP, kDosInvalidFunction},
+    {EXDEV, kDosNotSameDevice},       {EEXIST, kDosFileExists},
+    {ENOTEMPTY, kDosAccessDenied},    {ENOSPC, kDosDiskWrite},
+    {EFBIG, kDosDiskWrite},           {EDQUOT, kDosDiskWrite},
+    {EROFS, kDosWriteProtected},      {ENXIO, kDosDriveNotReady},
+    {ENODEV, kDosDriveNotReady},      {ENOMEDIUM, kDosDriveNotReady},
+    {ETIMEDOUT, kDosDriveNotReady},   {EIO, kDosHardwareFailure},
+    {EAGAIN, kDosLockViolation},      {ENOLCK, kDosSharingBufferOverflow},
 };
 
 }  // namespace
@@ -30,7 +38,7 @@ constexpr ErrnoCode kTable[] = {
 int DosErrorFromErrno(int host_errno) {
   for (const ErrnoCode& entry : kTable)
     if (entry.host_errno == host_errno) return entry.dos_code;
-  return 162;
+  return kDosHardwareFailure;
 }
 
 bool HostNameTooLong(const std::string& host_path) {
@@ -57,8 +65,8 @@ int DosErrorForMissing(const std::string& host_path) {
   else
     folder = host_path.substr(0, slash);
   struct stat info;
-  if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return 2;
-  return 3;
+  if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return kDosFileNotFound;
+  return kDosPathNotFound;
 }
 
 }  // namespace platform

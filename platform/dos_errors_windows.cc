@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/dos.h"
 #include "platform/windows_api.h"
 
 namespace platform {
@@ -16,62 +17,69 @@ struct CodePair {
 
 // The C runtime's error numbers, for the few places that still see one.
 constexpr CodePair kErrnoTable[] = {
-    {ENOENT, 2},    {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {EMFILE, 4},  {ENFILE, 4},
-    {EACCES, 5},    {EPERM, 5},    {EISDIR, 5},       {EBUSY, 5},   {EBADF, 6},
-    {ENOMEM, 203},  {EINVAL, 1},   {ENOSYS, 1},       {EXDEV, 17},  {EEXIST, 80},
-    {ENOTEMPTY, 5}, {ENOSPC, 101}, {EFBIG, 101},      {EROFS, 150}, {ENXIO, 152},
-    {ENODEV, 152},  {EIO, 162},    {EAGAIN, 33},      {ENOLCK, 36},
+    {ENOENT, kDosFileNotFound},       {ENOTDIR, kDosPathNotFound},
+    {ENAMETOOLONG, kDosPathNotFound}, {EMFILE, kDosTooManyOpenFiles},
+    {ENFILE, kDosTooManyOpenFiles},   {EACCES, kDosAccessDenied},
+    {EPERM, kDosAccessDenied},        {EISDIR, kDosAccessDenied},
+    {EBUSY, kDosAccessDenied},        {EBADF, kDosInvalidHandle},
+    {ENOMEM, kDosOutOfMemory},        {EINVAL, kDosInvalidFunction},
+    {ENOSYS, kDosInvalidFunction},    {EXDEV, kDosNotSameDevice},
+    {EEXIST, kDosFileExists},         {ENOTEMPTY, kDosAccessDenied},
+    {ENOSPC, kDosDiskWrite},          {EFBIG, kDosDiskWrite},
+    {EROFS, kDosWriteProtected},      {ENXIO, kDosDriveNotReady},
+    {ENODEV, kDosDriveNotReady},      {EIO, kDosHardwareFailure},
+    {EAGAIN, kDosLockViolation},      {ENOLCK, kDosSharingBufferOverflow},
 };
 
 // System error codes that are not DOS's own numbers. 2-6, 15, 17, 33 and 36
 // are the same on both.
 constexpr CodePair kSystemTable[] = {
-    {ERROR_NOT_ENOUGH_MEMORY, 203},
-    {ERROR_OUTOFMEMORY, 203},
-    {ERROR_SHARING_VIOLATION, 5},
-    {ERROR_WRITE_PROTECT, 150},
-    {ERROR_BAD_UNIT, 151},
-    {ERROR_NOT_READY, 152},
-    {ERROR_BAD_COMMAND, 153},
-    {ERROR_CRC, 154},
-    {ERROR_BAD_LENGTH, 155},
-    {ERROR_SEEK, 156},
-    {ERROR_NOT_DOS_DISK, 157},
-    {ERROR_SECTOR_NOT_FOUND, 158},
-    {ERROR_OUT_OF_PAPER, 159},
-    {ERROR_WRITE_FAULT, 160},
-    {ERROR_READ_FAULT, 161},
-    {ERROR_GEN_FAILURE, 162},
-    {ERROR_HANDLE_DISK_FULL, 101},
-    {ERROR_DISK_FULL, 101},
-    {ERROR_FILE_TOO_LARGE, 101},
-    {1295 /* disk quota exceeded */, 101},
-    {ERROR_BROKEN_PIPE, 101},
-    {ERROR_NO_DATA, 101},
-    {ERROR_NOT_SUPPORTED, 1},
-    {ERROR_INVALID_PARAMETER, 1},
-    {ERROR_INVALID_FUNCTION, 1},
-    {ERROR_CALL_NOT_IMPLEMENTED, 1},
-    {ERROR_FILE_EXISTS, 80},
-    {ERROR_ALREADY_EXISTS, 80},
-    {ERROR_INVALID_NAME, 3},
-    {ERROR_BAD_PATHNAME, 3},
-    {ERROR_FILENAME_EXCED_RANGE, 3},
-    {ERROR_DIRECTORY, 3},
-    {ERROR_BAD_NETPATH, 3},
-    {ERROR_BAD_NET_NAME, 3},
-    {ERROR_CANT_RESOLVE_FILENAME, 3},
-    {ERROR_DEV_NOT_EXIST, 152},
-    {ERROR_NETNAME_DELETED, 162},
-    {ERROR_UNEXP_NET_ERR, 162},
-    {ERROR_NOT_LOCKED, 33},
-    {ERROR_LOCK_FAILED, 33},
-    {ERROR_DIR_NOT_EMPTY, 5},
-    {ERROR_CANT_ACCESS_FILE, 5},
-    {ERROR_USER_MAPPED_FILE, 5},
-    {ERROR_DELETE_PENDING, 5},
-    {ERROR_PRIVILEGE_NOT_HELD, 5},
-    {ERROR_NOT_SAME_DEVICE, 17},
+    {ERROR_NOT_ENOUGH_MEMORY, kDosOutOfMemory},
+    {ERROR_OUTOFMEMORY, kDosOutOfMemory},
+    {ERROR_SHARING_VIOLATION, kDosAccessDenied},
+    {ERROR_WRITE_PROTECT, kDosWriteProtected},
+    {ERROR_BAD_UNIT, kDosUnknownUnit},
+    {ERROR_NOT_READY, kDosDriveNotReady},
+    {ERROR_BAD_COMMAND, kDosUnknownCommand},
+    {ERROR_CRC, kDosCrcError},
+    {ERROR_BAD_LENGTH, kDosBadRequestLength},
+    {ERROR_SEEK, kDosSeekError},
+    {ERROR_NOT_DOS_DISK, kDosUnknownMedia},
+    {ERROR_SECTOR_NOT_FOUND, kDosSectorNotFound},
+    {ERROR_OUT_OF_PAPER, kDosOutOfPaper},
+    {ERROR_WRITE_FAULT, kDosWriteFault},
+    {ERROR_READ_FAULT, kDosReadFault},
+    {ERROR_GEN_FAILURE, kDosHardwareFailure},
+    {ERROR_HANDLE_DISK_FULL, kDosDiskWrite},
+    {ERROR_DISK_FULL, kDosDiskWrite},
+    {ERROR_FILE_TOO_LARGE, kDosDiskWrite},
+    {1295 /* disk quota exceeded */, kDosDiskWrite},
+    {ERROR_BROKEN_PIPE, kDosDiskWrite},
+    {ERROR_NO_DATA, kDosDiskWrite},
+    {ERROR_NOT_SUPPORTED, kDosInvalidFunction},
+    {ERROR_INVALID_PARAMETER, kDosInvalidFunction},
+    {ERROR_INVALID_FUNCTION, kDosInvalidFunction},
+    {ERROR_CALL_NOT_IMPLEMENTED, kDosInvalidFunction},
+    {ERROR_FILE_EXISTS, kDosFileExists},
+    {ERROR_ALREADY_EXISTS, kDosFileExists},
+    {ERROR_INVALID_NAME, kDosPathNotFound},
+    {ERROR_BAD_PATHNAME, kDosPathNotFound},
+    {ERROR_FILENAME_EXCED_RANGE, kDosPathNotFound},
+    {ERROR_DIRECTORY, kDosPathNotFound},
+    {ERROR_BAD_NETPATH, kDosPathNotFound},
+    {ERROR_BAD_NET_NAME, kDosPathNotFound},
+    {ERROR_CANT_RESOLVE_FILENAME, kDosPathNotFound},
+    {ERROR_DEV_NOT_EXIST, kDosDriveNotReady},
+    {ERROR_NETNAME_DELETED, kDosHardwareFailure},
+    {ERROR_UNEXP_NET_ERR, kDosHardwareFailure},
+    {ERROR_NOT_LOCKED, kDosLockViolation},
+    {ERROR_LOCK_FAILED, kDosLockViolation},
+    {ERROR_DIR_NOT_EMPTY, kDosAccessDenied},
+    {ERROR_CANT_ACCESS_FILE, kDosAccessDenied},
+    {ERROR_USER_MAPPED_FILE, kDosAccessDenied},
+    {ERROR_DELETE_PENDING, kDosAccessDenied},
+    {ERROR_PRIVILEGE_NOT_HELD, kDosAccessDenied},
+    {ERROR_NOT_SAME_DEVICE, kDosNotSameDevice},
 };
 
 }  // namespace
@@ -79,7 +87,7 @@ constexpr CodePair kSystemTable[] = {
 int DosErrorFromErrno(int host_errno) {
   for (const CodePair& entry : kErrnoTable)
     if (entry.host == static_cast<unsigned long>(host_errno)) return entry.dos;
-  return 162;
+  return kDosHardwareFailure;
 }
 
 bool HostNameTooLong(const std::string& host_path) {
@@ -104,8 +112,8 @@ int DosErrorForMissing(const std::string& host_path) {
   std::string folder = cut == std::string::npos ? "." : host_path.substr(0, cut + 1);
   const DWORD attributes = GetFileAttributesW(Wide(folder).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return 2;
-  return 3;
+    return kDosFileNotFound;
+  return kDosPathNotFound;
 }
 
 int DosErrorFromSystemError(unsigned long code) {
@@ -126,7 +134,7 @@ int DosErrorFromSystemError(unsigned long code) {
   }
   for (const CodePair& entry : kSystemTable)
     if (entry.host == code) return entry.dos;
-  return 162;
+  return kDosHardwareFailure;
 }
 
 }  // namespace platform

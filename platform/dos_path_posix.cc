@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/dos.h"
 
 namespace platform {
 namespace {
@@ -81,7 +82,7 @@ std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
     std::optional<std::string> mapped = DriveFolder(dos_path[0]);
     if (!mapped) {
       AddWarningOnce(UnmappedDriveWarning(dos_path[0]));
-      if (error) *error = 3;
+      if (error) *error = kDosPathNotFound;
       return std::nullopt;
     }
     base = std::move(*mapped);
@@ -100,7 +101,7 @@ std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
       if (part == ".") continue;
       if (part == "..") {
         if (kept.empty()) {
-          if (error) *error = 3;
+          if (error) *error = kDosPathNotFound;
           return std::nullopt;
         }
         kept.pop_back();
@@ -116,14 +117,14 @@ std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
     std::optional<std::string> entry = MatchEntry(host, parts[i]);
     if (!entry) {
       if (!last) {
-        if (error) *error = 3;
+        if (error) *error = kDosPathNotFound;
         return std::nullopt;
       }
       entry = parts[i];
     }
     host = Join(host, *entry);
     if (!last && !IsFolder(host)) {
-      if (error) *error = 3;
+      if (error) *error = kDosPathNotFound;
       return std::nullopt;
     }
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/dos.h"
 #include "platform/windows_api.h"
 
 namespace platform {
@@ -74,7 +75,7 @@ std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
   const bool rooted = dos_path.size() > 2 && IsSeparator(dos_path[2]);
   if ((mapped && !mapped->empty()) || rooted) {
     if (!Normalise(parts)) {
-      if (error) *error = 3;
+      if (error) *error = kDosPathNotFound;
       return std::nullopt;
     }
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/dos.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
 #include "platform/host_output.h"
@@ -21,55 +22,55 @@ void Halt(int code) { throw RunHalted{code}; }
 
 std::string FatalErrorText(int code) {
   switch (code) {
-    case 2:
+    case kDosFileNotFound:
       return "file not found";
-    case 3:
+    case kDosPathNotFound:
       return "path not found";
-    case 4:
+    case kDosTooManyOpenFiles:
       return "too many open files";
-    case 5:
+    case kDosAccessDenied:
       return "file access denied";
-    case 6:
+    case kDosInvalidHandle:
       return "invalid file handle";
-    case 100:
+    case kDosDiskRead:
       return "disk read error";
-    case 101:
+    case kDosDiskWrite:
       return "disk write error";
-    case 1:
+    case kDosInvalidFunction:
       return "internal error";
-    case 12:
+    case kDosInvalidAccessCode:
       return "invalid file access code";
-    case 15:
+    case kDosInvalidDrive:
       return "invalid drive number";
-    case 103:
+    case kDosFileNotOpen:
       return "file not open";
-    case 150:
+    case kDosWriteProtected:
       return "disk is write-protected";
-    case 151:
+    case kDosUnknownUnit:
       return "unknown unit";
-    case 152:
+    case kDosDriveNotReady:
       return "drive not ready";
-    case 153:
+    case kDosUnknownCommand:
       return "unknown command";
-    case 154:
+    case kDosCrcError:
       return "CRC error in data";
-    case 155:
+    case kDosBadRequestLength:
       return "bad drive request structure length";
-    case 156:
+    case kDosSeekError:
       return "disk seek error";
-    case 157:
+    case kDosUnknownMedia:
       return "unknown media type";
-    case 158:
+    case kDosSectorNotFound:
       return "sector not found";
-    case 159:
+    case kDosOutOfPaper:
       return "printer out of paper";
-    case 160:
+    case kDosWriteFault:
       return "device write fault";
-    case 161:
+    case kDosReadFault:
       return "device read fault";
-    case 162:
+    case kDosHardwareFailure:
       return "hardware failure";
-    case 203:
+    case kDosOutOfMemory:
       return "out of memory";
     default:
       return "input/output error";
@@ -79,7 +80,7 @@ std::string FatalErrorText(int code) {
 std::string FatalErrorText(int code, const std::string& what) {
   // Error 3 for a name the host refuses for its length says so; the number,
   // and so the exit code, stays DOS's.
-  if (code == 3 && !what.empty() && HostNameTooLong(HostPathTried(what)))
+  if (code == kDosPathNotFound && !what.empty() && HostNameTooLong(HostPathTried(what)))
     return "name too long";
   return FatalErrorText(code);
 }
@@ -110,7 +111,6 @@ namespace {
 
 // Exit code of a failure nobody foresaw: the run made no list.
 constexpr int kInternalError = 1;
-constexpr int kOutOfMemory = 203;
 
 int g_guard_depth = 0;
 bool g_out_of_memory_reported = false;
@@ -119,7 +119,7 @@ bool g_out_of_memory_reported = false;
 // itself fails (a break noticed while writing it, no memory left for the
 // line) keeps the code. With no memory left the line is written as it is.
 void ReportQuietly(int code, const std::string& detail) {
-  if (code == kOutOfMemory) {
+  if (code == kDosOutOfMemory) {
     if (g_out_of_memory_reported) return;
     g_out_of_memory_reported = true;
   }
@@ -129,7 +129,7 @@ void ReportQuietly(int code, const std::string& detail) {
     if (!detail.empty()) line += " (" + detail + ")";
     ConsoleWriteLine(line);
   } catch (const std::bad_alloc&) {
-    if (code == kOutOfMemory) {
+    if (code == kDosOutOfMemory) {
       try {
         WriteStandardStream(StandardStream::kOutput, "Fatal error 203: out of memory\n");
       } catch (...) {
@@ -146,8 +146,8 @@ int CaughtFailure() {
   } catch (const RunHalted& halted) {
     return halted.code;
   } catch (const std::bad_alloc&) {
-    ReportQuietly(kOutOfMemory, "");
-    return kOutOfMemory;
+    ReportQuietly(kDosOutOfMemory, "");
+    return kDosOutOfMemory;
   } catch (const std::exception& e) {
     ReportQuietly(kInternalError, e.what());
     return kInternalError;

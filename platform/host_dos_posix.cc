@@ -109,7 +109,7 @@ int CheckInsideTheBbs(const std::string& dos_path, const std::string& host_path,
   struct stat found;
   if (!real || stat(real->c_str(), &found) != 0 || found.st_dev != opened.st_dev ||
       found.st_ino != opened.st_ino)
-    return 5;  // changed while it was opened: what was read cannot be told
+    return kDosAccessDenied;  // changed while it was opened: what was read cannot be told
   const std::string lexical = LexicalPath(host_path);
   if (*real == lexical) return 0;
   for (const std::string& folder : BbsFolders()) {
@@ -120,7 +120,7 @@ int CheckInsideTheBbs(const std::string& dos_path, const std::string& host_path,
                  " is reached through the link " + OneLine(FirstLink(lexical)) +
                  ", which leads to " + OneLine(*real) +
                  ", outside every mapped drive; it is not read");
-  return 5;
+  return kDosAccessDenied;
 }
 
 // The same for the folder a file is opened in, open as `opened` (reached by
@@ -129,7 +129,7 @@ int CheckInsideTheBbs(const std::string& dos_path, const std::string& host_path,
 int CheckFolderInsideTheBbs(const std::string& dos_path, const std::string& folder,
                             const std::string& name, int dir, const struct stat& opened) {
   const std::optional<std::string> real = RealFolderPath(folder, dir, opened);
-  if (!real) return 5;  // changed while it was opened
+  if (!real) return kDosAccessDenied;  // changed while it was opened
   const std::string lexical = LexicalPath(folder);
   if (*real == lexical) return 0;
   for (const std::string& bbs_folder : BbsFolders()) {
@@ -141,7 +141,7 @@ int CheckFolderInsideTheBbs(const std::string& dos_path, const std::string& fold
                  ", which leads to " +
                  OneLine(*real == "/" ? "/" + name : *real + "/" + name) +
                  ", outside every mapped drive; it is not read");
-  return 5;
+  return kDosAccessDenied;
 }
 
 // A folder is opened only to open files in it, and to tell which it is.
@@ -199,7 +199,7 @@ int HostDos::Open(const std::string& path, uint8_t mode, Handle* handle) {
   }
   if (S_ISDIR(info.st_mode)) {
     close(fd);
-    return 5;
+    return kDosAccessDenied;
   }
   if (!checked) {
     if (const int refused = CheckInsideTheBbs(path, *host, info)) {
@@ -213,7 +213,7 @@ int HostDos::Open(const std::string& path, uint8_t mode, Handle* handle) {
     // as they come.
     if ((mode & kAccessBits) != kOpenRead) {
       close(fd);
-      return 2;
+      return kDosFileNotFound;
     }
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -236,14 +236,14 @@ int HostDos::Create(const std::string& path, Handle* handle) {
 }
 
 int HostDos::Close(Handle handle) {
-  if (handle < 0) return 6;
+  if (handle < 0) return kDosInvalidHandle;
   read_ahead_.erase(handle);
   if (close(handle) != 0 && errno != EINTR) return DosErrorFromErrno(errno);
   return 0;
 }
 
 int HostDos::Seek(Handle handle, int64_t position) {
-  if (position < 0) return 1;
+  if (position < 0) return kDosInvalidFunction;
   if (auto it = read_ahead_.find(handle); it != read_ahead_.end()) {
     it->second.Seek(position);
     return 0;
@@ -328,7 +328,7 @@ int HostDos::FileSize(Handle handle, int64_t* size) {
 }
 
 int HostDos::LockRegion(uint8_t mode, Handle handle, uint32_t offset, uint32_t length) {
-  if (mode != kLockRegion && mode != kUnlockRegion) return 1;
+  if (mode != kLockRegion && mode != kUnlockRegion) return kDosInvalidFunction;
   struct flock region = {};
   region.l_type = mode == kLockRegion ? F_RDLCK : F_UNLCK;
   region.l_whence = SEEK_SET;
@@ -349,7 +349,7 @@ int HostDos::FindFirst(const std::string& path, uint8_t attribute_mask,
                        FoundFile* found) {
   std::string pattern;
   std::string folder_dos = SplitDosSearchPath(path, &pattern);
-  if (pattern.empty()) return 2;
+  if (pattern.empty()) return kDosFileNotFound;
   std::string folder;
   if (!folder_dos.empty()) {
     int error = 0;
@@ -358,7 +358,8 @@ int HostDos::FindFirst(const std::string& path, uint8_t attribute_mask,
     folder = *host;
   }
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return errno == ENOENT ? 3 : DosErrorFromErrno(errno);
+  if (dir == nullptr)
+    return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno);
 
   // Several entries may match; the first in byte order is the answer, so the
   // result does not depend on the folder's internal order.
@@ -390,7 +391,7 @@ int HostDos::FindFirst(const std::string& path, uint8_t attribute_mask,
     }
   }
   closedir(dir);
-  if (!any) return 2;
+  if (!any) return kDosFileNotFound;
   *found = best;
   return 0;
 }
@@ -399,7 +400,8 @@ int HostDos::Rename(const std::string& from, const std::string& to) {
   std::string source, target;
   if (int error = HostPathPair(from, to, &source, &target)) return error;
   struct stat info;
-  if (lstat(target.c_str(), &info) == 0) return 5;  // DOS never replaces a file here
+  if (lstat(target.c_str(), &info) == 0)
+    return kDosAccessDenied;  // DOS never replaces a file here
   if (std::rename(source.c_str(), target.c_str()) != 0)
     return DosErrorFromErrno(errno, source);
   return 0;
@@ -415,7 +417,7 @@ int WriteRefusal(const std::string& host_path, const struct stat& info) {
   // Only a regular file is replaced: a folder, a block device or a link to a
   // device is refused as DOS refuses a folder (a device itself is written in
   // place before this is asked).
-  if (!S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0) return 5;
+  if (!S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0) return kDosAccessDenied;
   if (access(host_path.c_str(), W_OK) != 0) return DosErrorFromErrno(errno);
   return 0;
 }
@@ -503,7 +505,7 @@ int CreateNamed(HostDos::NewFile* file) {
     }
     if (errno != EEXIST) return DosErrorFromErrno(errno, FolderPart(file->target) + name);
   }
-  return 5;
+  return kDosAccessDenied;
 }
 
 // Gives an unnamed new file a name of its own. Where the host cannot link
@@ -537,7 +539,7 @@ int NameUnnamed(HostDos::NewFile* file) {
       const ssize_t n = pwrite(file->handle, block.data() + put,
                                static_cast<std::size_t>(got - put), at + put);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) rc = n < 0 ? DosErrorFromErrno(errno) : 101;
+      if (n <= 0) rc = n < 0 ? DosErrorFromErrno(errno) : kDosDiskWrite;
       if (n > 0) put += n;
     }
     if (rc != 0) {
@@ -556,7 +558,7 @@ int NameUnnamed(HostDos::NewFile* file) {
 // 0 when the existing file `name` in `folder` may be written over; the DOS
 // error otherwise (WriteRefusal).
 int WriteRefusalAt(int folder, const std::string& name, const struct stat& info) {
-  if (!S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0) return 5;
+  if (!S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0) return kDosAccessDenied;
   if (faccessat(folder, name.c_str(), W_OK, 0) != 0) return DosErrorFromErrno(errno);
   return 0;
 }
@@ -610,8 +612,9 @@ int HostDos::CreateNewFile(const std::string& target, NewFile* file, bool named_
   file->folder =
       open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (file->folder < 0) {
-    const int code =
-        errno == ENOENT || errno == ENOTDIR ? 3 : DosErrorFromErrno(errno, folder);
+    const int code = errno == ENOENT || errno == ENOTDIR
+                         ? kDosPathNotFound
+                         : DosErrorFromErrno(errno, folder);
     *file = NewFile{};
     return code;
   }
@@ -695,7 +698,7 @@ int HostDos::Delete(const std::string& path) {
   std::optional<std::string> host = HostPath(path, &error);
   if (!host) return error;
   struct stat info;
-  if (lstat(host->c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return 5;
+  if (lstat(host->c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return kDosAccessDenied;
   if (unlink(host->c_str()) != 0) return DosErrorFromErrno(errno, *host);
   return 0;
 }

@@ -169,7 +169,7 @@ int CheckInsideTheBbs(const std::string& dos_path, const std::string& host_path,
                  " is reached through a link or junction that leads to " +
                  OneLine(Narrow(FinalPath(file))) +
                  ", outside every mapped drive; it is not read");
-  return 5;
+  return kDosAccessDenied;
 }
 
 }  // namespace
@@ -183,7 +183,7 @@ int HostDos::Open(const std::string& path, uint8_t mode, Handle* handle) {
   if (!host) return error;
   // A device is never opened from a name in host data or the settings: it is
   // missing, like a pipe where a record file should be.
-  if ((mode & kOpenNamedByOperator) == 0 && NamesADevice(path)) return 2;
+  if ((mode & kOpenNamedByOperator) == 0 && NamesADevice(path)) return kDosFileNotFound;
   HANDLE file = CreateFileW(Wide(*host).c_str(), GENERIC_READ, kShareAll, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
@@ -198,7 +198,7 @@ int HostDos::Open(const std::string& path, uint8_t mode, Handle* handle) {
     // missing; the operator's own text files may be pipes or devices.
     if ((mode & kAccessBits) != kOpenRead) {
       CloseHandle(file);
-      return 2;
+      return kDosFileNotFound;
     }
     *handle = AddHandle(file);
     positions_[*handle] = 0;
@@ -225,7 +225,7 @@ int HostDos::Create(const std::string& path, Handle* handle) {
 
 int HostDos::Close(Handle handle) {
   HANDLE file = SystemHandle(handle);
-  if (file == INVALID_HANDLE_VALUE) return 6;
+  if (file == INVALID_HANDLE_VALUE) return kDosInvalidHandle;
   read_ahead_.erase(handle);
   positions_.erase(handle);
   g_handles[static_cast<std::size_t>(handle - 5)] = INVALID_HANDLE_VALUE;
@@ -234,8 +234,8 @@ int HostDos::Close(Handle handle) {
 }
 
 int HostDos::Seek(Handle handle, int64_t position) {
-  if (SystemHandle(handle) == INVALID_HANDLE_VALUE) return 6;
-  if (position < 0) return 1;
+  if (SystemHandle(handle) == INVALID_HANDLE_VALUE) return kDosInvalidHandle;
+  if (position < 0) return kDosInvalidFunction;
   if (auto it = read_ahead_.find(handle); it != read_ahead_.end()) {
     it->second.Seek(position);
     return 0;
@@ -247,7 +247,7 @@ int HostDos::Seek(Handle handle, int64_t position) {
 int HostDos::Read(Handle handle, void* buffer, uint32_t count, uint32_t* done) {
   *done = 0;
   HANDLE file = SystemHandle(handle);
-  if (file == INVALID_HANDLE_VALUE) return 6;
+  if (file == INVALID_HANDLE_VALUE) return kDosInvalidHandle;
   auto* bytes = static_cast<char*>(buffer);
   const ReadAhead::PositionedRead read = [file](char* out, std::size_t n, int64_t offset,
                                                 std::size_t* got) {
@@ -266,8 +266,8 @@ int HostDos::Read(Handle handle, void* buffer, uint32_t count, uint32_t* done) {
 int HostDos::Write(Handle handle, const void* buffer, uint32_t count, uint32_t* done) {
   *done = 0;
   HANDLE file = SystemHandle(handle);
-  if (file == INVALID_HANDLE_VALUE) return 6;
-  if (read_ahead_.count(handle)) return 5;  // opened for reading only
+  if (file == INVALID_HANDLE_VALUE) return kDosInvalidHandle;
+  if (read_ahead_.count(handle)) return kDosAccessDenied;  // opened for reading only
   int64_t& position = positions_[handle];
   const auto* bytes = static_cast<const char*>(buffer);
   while (*done < count) {
@@ -283,7 +283,7 @@ int HostDos::Write(Handle handle, const void* buffer, uint32_t count, uint32_t* 
 
 int HostDos::FileSize(Handle handle, int64_t* size) {
   HANDLE file = SystemHandle(handle);
-  if (file == INVALID_HANDLE_VALUE) return 6;
+  if (file == INVALID_HANDLE_VALUE) return kDosInvalidHandle;
   LARGE_INTEGER bytes;
   if (!GetFileSizeEx(file, &bytes)) return LastError();
   *size = bytes.QuadPart;
@@ -291,9 +291,9 @@ int HostDos::FileSize(Handle handle, int64_t* size) {
 }
 
 int HostDos::LockRegion(uint8_t mode, Handle handle, uint32_t offset, uint32_t length) {
-  if (mode != kLockRegion && mode != kUnlockRegion) return 1;
+  if (mode != kLockRegion && mode != kUnlockRegion) return kDosInvalidFunction;
   HANDLE file = SystemHandle(handle);
-  if (file == INVALID_HANDLE_VALUE) return 6;
+  if (file == INVALID_HANDLE_VALUE) return kDosInvalidHandle;
   OVERLAPPED at = At(offset);
   // A shared lock, as the POSIX host takes: other readers may lock too, a
   // node writing the region is kept out (and keeps us out).
@@ -304,7 +304,7 @@ int HostDos::LockRegion(uint8_t mode, Handle handle, uint32_t offset, uint32_t l
   const DWORD error = GetLastError();
   if (error == ERROR_IO_PENDING || error == ERROR_LOCK_VIOLATION ||
       error == ERROR_NOT_LOCKED || error == ERROR_LOCK_FAILED)
-    return 33;
+    return kDosLockViolation;
   return DosErrorFromSystemError(error);
 }
 
@@ -312,7 +312,7 @@ int HostDos::FindFirst(const std::string& path, uint8_t attribute_mask,
                        FoundFile* found) {
   std::string pattern;
   std::string folder_dos = SplitDosSearchPath(path, &pattern);
-  if (pattern.empty()) return 2;
+  if (pattern.empty()) return kDosFileNotFound;
   pattern = Narrow(Wide(pattern));  // compared with the system's names in UTF-8
   std::string folder;
   if (!folder_dos.empty()) {
@@ -331,8 +331,9 @@ int HostDos::FindFirst(const std::string& path, uint8_t attribute_mask,
                                  FindExSearchNameMatch, nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return 2;
-    if (error == ERROR_DIRECTORY) return 3;
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES)
+      return kDosFileNotFound;
+    if (error == ERROR_DIRECTORY) return kDosPathNotFound;
     return DosErrorFromSystemError(error);
   }
   // Several entries may match; the first in byte order is the answer, so the
@@ -360,7 +361,7 @@ int HostDos::FindFirst(const std::string& path, uint8_t attribute_mask,
     }
   } while (FindNextFileW(find, &data));
   FindClose(find);
-  if (!any) return 2;
+  if (!any) return kDosFileNotFound;
   *found = best;
   return 0;
 }
@@ -377,10 +378,12 @@ constexpr auto kReplaceRetry = std::chrono::milliseconds(100);
 int HostDos::Rename(const std::string& from, const std::string& to) {
   std::string source, target;
   if (int error = HostPathPair(from, to, &source, &target)) return error;
-  if (Attributes(target) != INVALID_FILE_ATTRIBUTES) return 5;  // DOS never replaces
+  if (Attributes(target) != INVALID_FILE_ATTRIBUTES)
+    return kDosAccessDenied;  // DOS never replaces
   if (!MoveFileExW(Wide(source).c_str(), Wide(target).c_str(), 0)) {
     const DWORD error = GetLastError();
-    return error == ERROR_ALREADY_EXISTS ? 5 : DosErrorFromSystemError(error);
+    return error == ERROR_ALREADY_EXISTS ? kDosAccessDenied
+                                         : DosErrorFromSystemError(error);
   }
   return 0;
 }
@@ -391,7 +394,8 @@ int HostDos::CheckReplaceable(const std::string& path) {
   if (!host) return 0;  // creating the file reports it
   const DWORD attributes = Attributes(*host);
   if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
-  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return 5;
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
+    return kDosAccessDenied;
   return 0;
 }
 
@@ -453,7 +457,7 @@ int HostDos::CreateNewFile(const std::string& target, NewFile* file, bool) {
   std::optional<std::string> host = HostPath(target, &error);
   if (!host) return error;
   // Told apart here: the host reports a name it cannot take as not found.
-  if (HostNameTooLong(*host)) return 3;
+  if (HostNameTooLong(*host)) return kDosPathNotFound;
   file->target = *host;
   file->target_name = NamePart(*host);
   const std::string folder = FolderPart(*host);
@@ -465,7 +469,8 @@ int HostDos::CreateNewFile(const std::string& target, NewFile* file, bool) {
                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (held == INVALID_HANDLE_VALUE) {
     const DWORD failure = GetLastError();
-    return failure == ERROR_FILE_NOT_FOUND ? 3 : DosErrorFromSystemError(failure);
+    return failure == ERROR_FILE_NOT_FOUND ? kDosPathNotFound
+                                           : DosErrorFromSystemError(failure);
   }
   file->folder = AddHandle(held);
   RemoveStaleTemporaries(*host);
@@ -494,7 +499,7 @@ int HostDos::CreateNewFile(const std::string& target, NewFile* file, bool) {
   }
   Close(file->folder);
   file->folder = -1;
-  return 5;
+  return kDosAccessDenied;
 }
 
 int HostDos::PutNewFileInPlace(NewFile* file) {
@@ -502,8 +507,8 @@ int HostDos::PutNewFileInPlace(NewFile* file) {
   const DWORD attributes = Attributes(file->target);
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
-    rc = 5;
-  if (file->handle >= 0 && Close(file->handle) != 0 && rc == 0) rc = 101;
+    rc = kDosAccessDenied;
+  if (file->handle >= 0 && Close(file->handle) != 0 && rc == 0) rc = kDosDiskWrite;
   file->handle = -1;
   if (rc == 0) {
     const std::wstring source = Wide(file->name);
@@ -553,7 +558,7 @@ int HostDos::Delete(const std::string& path) {
   if (!host) return error;
   const DWORD attributes = Attributes(*host);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return 5;
+    return kDosAccessDenied;
   if (!DeleteFileW(Wide(*host).c_str())) return LastError();
   return 0;
 }

@@ -5,13 +5,13 @@
 
 namespace platform {
 
-void HostMultitaskers::EnableInterrupts() {
+void HostMultitasker::GiveUpTimeSlice() {
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-HostMultitaskers& TheHostMultitaskers() {
-  static HostMultitaskers multitaskers;
-  return multitaskers;
+HostMultitasker& TheHostMultitasker() {
+  static HostMultitasker multitasker;
+  return multitasker;
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/dos.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
 
@@ -48,7 +49,7 @@ std::optional<int> OpenListDevice(const std::string& dos_path, Handle* handle) {
   if (fstat(fd, &opened) != 0 || !IsDevice(opened) || opened.st_rdev != info.st_rdev ||
       opened.st_ino != info.st_ino) {
     close(fd);
-    return 5;
+    return kDosAccessDenied;
   }
   // Writes wait for the reader, as writes to any pipe do.
   const int flags = fcntl(fd, F_GETFL);

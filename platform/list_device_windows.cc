@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/dos.h"
 #include "platform/dos_errors.h"
 #include "platform/windows_api.h"
 
@@ -44,7 +45,8 @@ std::optional<int> OpenListDevice(const std::string& dos_path, Handle* handle) {
   if (opened == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     // A device that is not there is not ready, as DOS would say.
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 152;
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+      return kDosDriveNotReady;
     return DosErrorFromSystemError(error);
   }
   *handle = AdoptSystemHandle(opened);

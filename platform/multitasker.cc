@@ -4,12 +4,12 @@
 
 namespace platform {
 namespace {
-Multitaskers* g_multitaskers = nullptr;
+Multitasker* g_multitasker = nullptr;
 }  // namespace
 
-Multitaskers& TheMultitaskers() {
-  return g_multitaskers ? *g_multitaskers : TheHostMultitaskers();
+Multitasker& TheMultitasker() {
+  return g_multitasker ? *g_multitasker : TheHostMultitasker();
 }
-void SetMultitaskers(Multitaskers* m) { g_multitaskers = m; }
+void SetMultitasker(Multitasker* m) { g_multitasker = m; }
 
 }  // namespace platform

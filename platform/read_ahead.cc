@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dos.h"
+
 namespace platform {
-namespace {
-
-constexpr int kLockViolation = 33;
-
-}  // namespace
 
 int ReadAhead::Read(const PositionedRead& read, char* bytes, uint32_t count,
                     uint32_t* done) {
@@ -30,7 +27,7 @@ int ReadAhead::Read(const PositionedRead& read, char* bytes, uint32_t count,
         window_.clear();
       }
     }
-    if (direct || rc == kLockViolation) {
+    if (direct || rc == kDosLockViolation) {
       // Large enough to need no window, or a lock somewhere in it: straight
       // into the caller's buffer.
       rc = read(bytes, count, position_, &got);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/console.h"
 #include "platform/dos_path.h"
@@ -20,7 +19,6 @@ constexpr int32_t kHeaderSize = 12;
 
 bool g_multinode = false;
 uint8_t g_open_mode = platform::kOpenReadWrite | platform::kDenyNone;
-platform::DosVersion g_version;
 SharedFile g_closed;
 
 enum class Transfer { kRead, kWrite };
@@ -71,17 +69,24 @@ class BusyWaits {
 uint16_t LockRangeOf(uint8_t mode, platform::Handle handle, int32_t offset,
                      int32_t length, const std::string& path);
 
+// A transfer refused because another node holds the file or a region of it:
+// waited out.
+bool Conflict(int result) {
+  return result == platform::kDosAccessDenied || result == platform::kDosLockViolation;
+}
+
 void StopWith(const char* message) {
   platform::ConsoleWriteLine("");
   platform::ConsoleWriteLine(message);
   platform::Halt(2);
 }
 
-// One loop for reads and writes: a first short transfer refreshes the file
-// size once and tries again; access denied and lock violation are waited out.
-// With `locked`, the header lock held for the transfer is released when the
-// first try has failed, before anything that may wait (a wait, a refresh, an
-// error line), and the retries go on without it.
+// One loop for reads and writes: a first short read is tried once more (the
+// file may have grown since: every handle on a host sees its current size);
+// access denied and lock violation are waited out. With `locked`, the header
+// lock held for the transfer is released when the first try has failed,
+// before anything that may wait (a wait, an error line), and the retries go
+// on without it.
 void TransferBlock(BinaryFile& file, Transfer kind, void* read_into,
                    const void* write_from, int32_t position, uint16_t count,
                    SharedFile* locked = nullptr) {
@@ -97,17 +102,17 @@ void TransferBlock(BinaryFile& file, Transfer kind, void* read_into,
     platform::Dos& dos = platform::TheDos();
     if (position < 0) {
       // Beyond any file a 32-bit DOS position can reach: nothing moves.
-      result = kind == Transfer::kRead ? 100 : 101;
+      result = kind == Transfer::kRead ? platform::kDosDiskRead : platform::kDosDiskWrite;
     } else {
       result = dos.Seek(file.handle, position);
       if (result == 0) {
         uint32_t done = 0;
         if (kind == Transfer::kRead) {
           result = dos.Read(file.handle, read_into, count, &done);
-          if (result == 0 && done < count) result = 100;
+          if (result == 0 && done < count) result = platform::kDosDiskRead;
         } else {
           result = dos.Write(file.handle, write_from, count, &done);
-          if (result == 0 && done < count) result = 101;
+          if (result == 0 && done < count) result = platform::kDosDiskWrite;
         }
       }
     }
@@ -115,16 +120,13 @@ void TransferBlock(BinaryFile& file, Transfer kind, void* read_into,
       first_result = result;
       while (locked->lockCount > 0) UnlockHeader(*locked);
     }
-    if (result == 100 && first_try) {
-      RefreshFileSize(file);
-      retry_now = true;
-    }
-    if (result == 5 || result == 33) {
+    if (result == platform::kDosDiskRead && first_try) retry_now = true;
+    if (Conflict(result)) {
       busy.Wait(kRetryTicks);
       ++waits;
     }
     first_try = false;
-  } while (retry_now || ((result == 5 || result == 33) && waits <= kTransferWaits));
+  } while (retry_now || (Conflict(result) && waits <= kTransferWaits));
   if (result != 0)
     ReportFileError(file, kind == Transfer::kRead ? "READ" : "WRITE", result);
   // Read in the end, but not under the lock: a fallback, so --strict fails.
@@ -144,7 +146,6 @@ int64_t RecordPosition64(const SharedFile& f, int32_t n) {
 }  // namespace
 
 void StartSharedFiles() {
-  g_version = platform::TheDos().Version();
   g_multinode = false;
   g_open_mode = platform::kOpenReadWrite | platform::kDenyNone;
   g_closed = SharedFile{};
@@ -182,8 +183,8 @@ bool OpenShared(SharedFile& f) {
   f.lockCount = 0;
   // When the lock cannot be had (its error line is written), the header is
   // read anyway so that the file can still be listed.
-  // The lock is held for the first try only: a read that must wait, refresh
-  // the size or report goes on without it, so no node waits on a stopped
+  // The lock is held for the first try only: a read that must wait, try
+  // again or report goes on without it, so no node waits on a stopped
   // terminal (a console paused by a selection, output stopped with Ctrl-S).
   bool locked = LockHeader(f);
   TransferBlock(f.file, Transfer::kRead, f.header, nullptr, 0, kHeaderSize,
@@ -255,11 +256,6 @@ namespace {
 uint16_t LockRangeOf(uint8_t mode, platform::Handle handle, int32_t offset,
                      int32_t length, const std::string& path) {
   if (!g_multinode) return 0;
-  if (g_version.major < 3 || (g_version.major == 3 && g_version.minor < 30)) {
-    platform::ConsoleWriteLine(
-        "DOS 3.3 or higher is required for running multinode systems.");
-    platform::Halt(2);
-  }
   int tries = 0;
   int result = 0;
   // An unlock refused is waited out with the lock still held: quietly.
@@ -269,9 +265,11 @@ uint16_t LockRangeOf(uint8_t mode, platform::Handle handle, int32_t offset,
     result = platform::TheDos().LockRegion(mode, handle, static_cast<uint32_t>(offset),
                                            static_cast<uint32_t>(length));
     if (result != 0) {
-      if (result == 1) StopWith("Share not detected.  Load SHARE.EXE or equivalent.");
-      if (result == 6) StopWith("Invalid file handle");
-      if (result == 36) StopWith("SHARE buffer overflow");
+      if (result == platform::kDosInvalidFunction)
+        StopWith("Share not detected.  Load SHARE.EXE or equivalent.");
+      if (result == platform::kDosInvalidHandle) StopWith("Invalid file handle");
+      if (result == platform::kDosSharingBufferOverflow)
+        StopWith("SHARE buffer overflow");
       busy.Wait(kRetryTicks);
       ++tries;
     }
@@ -294,7 +292,7 @@ void ReadRecord(SharedFile& f, int32_t n, void* buffer) {
   if (f.recordSize == 0) return;
   int64_t position = RecordPosition64(f, n);
   if (position < 0 || position > INT32_MAX) {
-    ReportFileError(f.file, "READ", 100);
+    ReportFileError(f.file, "READ", platform::kDosDiskRead);
     return;
   }
   ReadBlock(f.file, buffer, static_cast<int32_t>(position), f.recordSize);
@@ -324,44 +322,6 @@ void ReportFileError(const BinaryFile& file, const std::string& operation, int c
   platform::ConsoleWriteLine(operation + " Error " + std::to_string(code) + " on file " +
                              file.path);
   if (operation == "READ" || operation == "WRITE") platform::Halt(2);
-}
-
-void RefreshFileSize(BinaryFile& file) {
-  platform::Dos& dos = platform::TheDos();
-  // Every handle on the host already sees the current size: nothing to do,
-  // and nothing is ever written through a read-only handle.
-  if (dos.HandlesSeeCurrentSize()) return;
-  int64_t old_size = 0;
-  int code = dos.FileSize(file.handle, &old_size);
-  if (code != 0) platform::FatalError(code, file.path);
-  BinaryFile second;
-  second.path = file.path;
-  second.openPath = file.openPath;
-  if (dos.Open(file.OpenPath(), g_open_mode, &second.handle) != 0) return;
-  second.open = true;
-  int64_t new_size = 0;
-  code = dos.FileSize(second.handle, &new_size);
-  if (code != 0) platform::FatalError(code, file.path);
-  new_size = std::min<int64_t>(new_size, INT32_MAX);
-  if (new_size > old_size) {
-    // One transfer for a tail of up to 65,535 bytes (the largest a DOS read
-    // takes); a longer one is copied in pieces of that size.
-    constexpr int64_t kPiece = 65535;
-    std::vector<uint8_t> block(
-        static_cast<std::size_t>(std::min(kPiece, new_size - old_size)));
-    try {
-      for (int64_t at = old_size; at < new_size; at += kPiece) {
-        uint16_t count = static_cast<uint16_t>(std::min(kPiece, new_size - at));
-        ReadBlock(second, block.data(), static_cast<int32_t>(at), count);
-        WriteBlock(file, block.data(), static_cast<int32_t>(at), count);
-      }
-    } catch (...) {
-      dos.Close(second.handle);  // the run is stopping; do not leak the handle
-      throw;
-    }
-  }
-  code = dos.Close(second.handle);
-  if (code != 0) platform::FatalError(code, file.path);
 }
 
 }  // namespace share

@@ -4,8 +4,8 @@
 //
 // ReadBlock, WriteBlock and ReadRecord return only on success; a failure
 // writes "READ Error <code> on file <path>" (or WRITE) and stops the run with
-// exit code 2. Lock failures of kind 1, 6 and 36, and DOS before 3.30 on a
-// multinode host, also stop the run with exit code 2.
+// exit code 2. Lock failures of kind 1, 6 and 36 also stop the run with exit
+// code 2.
 #ifndef WICKFOLD_SHARE_SHARED_FILE_H_
 #define WICKFOLD_SHARE_SHARED_FILE_H_
 
@@ -34,7 +34,7 @@ struct SharedFile {
   uint8_t header[12] = {};
 };
 
-// Start-up: reads the DOS version and prepares the closed template.
+// Start-up: prepares the closed template.
 void StartSharedFiles();
 const SharedFile& ClosedTemplate();
 
@@ -71,7 +71,6 @@ void SetBusyFileObserver(BusyFileObserver observer);
 BusyFileObserver CurrentBusyFileObserver();
 
 void ReportFileError(const BinaryFile& file, const std::string& operation, int code);
-void RefreshFileSize(BinaryFile& file);
 
 }  // namespace share
 

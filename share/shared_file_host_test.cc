@@ -35,7 +35,7 @@ class SharedFileHostTest : public ::testing::Test {
     std::ofstream(host_file_, std::ios::binary) << kFile;
     platform::testing::SetEnvironment("WICKFOLD_DRIVE_C", root_);
     platform::SetConsole(&console_);
-    DetectMultitasker();
+    StartWaits();
     StartSharedFiles();
     SetMultinode(true);
     file_ = ClosedTemplate();

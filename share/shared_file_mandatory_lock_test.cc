@@ -72,7 +72,7 @@ TEST(SharedFileMandatoryLocks, OnlyTheLockedRecordWaitsAndIsReadOnceLetGo) {
   platform::SimPlatform sim;
   MandatoryLockDos dos;
   platform::SetDos(&dos);
-  DetectMultitasker();
+  StartWaits();
   StartSharedFiles();
   SetMultinode(false);
   SetWaitMode(0);

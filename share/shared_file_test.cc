@@ -40,7 +40,7 @@ int StopCode(const std::function<void()>& body) {
 class SharedFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DetectMultitasker();
+    StartWaits();
     StartSharedFiles();
     SetMultinode(true);
     // Each 9-tick wait on the simulated clock (one tick a read) takes 11 reads.
@@ -114,7 +114,7 @@ TEST_F(SharedFileTest, HeaderLockNests) {
   EXPECT_EQ(sim_.dos.lock_calls.size(), 2u);
 }
 
-TEST_F(SharedFileTest, SingleNodeCountsWithoutDosCallsOrVersionCheck) {
+TEST_F(SharedFileTest, SingleNodeCountsWithoutDosCalls) {
   SetMultinode(false);
   sim_.dos.version = {2, 11};
   StartSharedFiles();
@@ -127,11 +127,10 @@ TEST_F(SharedFileTest, SingleNodeCountsWithoutDosCallsOrVersionCheck) {
   EXPECT_EQ(Output(), "");
 }
 
-TEST_F(SharedFileTest, MultinodeNeedsDos330) {
+TEST_F(SharedFileTest, MultinodeLocksWhateverTheDosVersion) {
   struct Case {
     uint8_t major, minor;
-    bool passes;
-  } cases[] = {{2, 11, false}, {3, 20, false}, {3, 30, true}, {5, 0, true}};
+  } cases[] = {{2, 11}, {3, 20}, {3, 30}, {5, 0}};
   for (const Case& c : cases) {
     sim_.console.text.clear();
     sim_.dos.version = {c.major, c.minor};
@@ -139,17 +138,11 @@ TEST_F(SharedFileTest, MultinodeNeedsDos330) {
     SetMultinode(true);
     SharedFile f = ClosedTemplate();
     AssignShared(f, "C:\\BBS\\FILEDIR.SL2");
-    int code = StopCode([&] { OpenShared(f); });
-    if (c.passes) {
-      EXPECT_EQ(code, -1);
-      EXPECT_EQ(Output(), "");
-      CloseShared(f);
-    } else {
-      EXPECT_EQ(code, 2);
-      EXPECT_EQ(Output(),
-                "DOS 3.3 or higher is required for running multinode systems.\n");
-      platform::TheDos().Close(f.file.handle);
-    }
+    sim_.dos.lock_calls.clear();
+    EXPECT_EQ(StopCode([&] { OpenShared(f); }), -1);
+    EXPECT_EQ(Output(), "");
+    EXPECT_EQ(LockCalls(platform::kLockRegion), 1);
+    CloseShared(f);
   }
 }
 
@@ -258,7 +251,7 @@ bool HeaderLocked() {
 
 // Nothing that may wait on the user (the display, a wait's notice, a console
 // line) comes while the header lock is held: a header read that must wait,
-// refresh the file's size or report goes on without the lock.
+// be tried again or report goes on without the lock.
 TEST_F(SharedFileTest, NothingThatMayWaitOnTheUserComesWhileTheHeaderIsLocked) {
   struct Case {
     std::vector<int> answers;  // to the header reads
@@ -377,41 +370,24 @@ TEST_F(SharedFileTest, TransfersWaitOutDeniedAndLockedUpTo121Tries) {
   }
 }
 
-TEST_F(SharedFileTest, AppendedRecordIsReadAfterTheSizeIsRefreshed) {
+// A BBS file is only ever read: a handle that does not see a record
+// appended since it was opened (as the simulated DOS can keep it) reads it
+// as past the end, and nothing is written to mend the size.
+TEST_F(SharedFileTest, AStaleSizeIsNeverMendedByWriting) {
   ASSERT_TRUE(OpenShared(file_));
   sim_.dos.AppendToFile("C:\\BBS\\FILEDIR.SL2", "CCCC");
   EXPECT_EQ(RecordCount(file_), 2);  // the handle still sees the old size
   char record[5] = {};
-  ReadRecord(file_, 3, record);
-  EXPECT_STREQ(record, "CCCC");
-  EXPECT_EQ(sim_.dos.writes, 1);  // the tail went through the first handle
-  EXPECT_EQ(RecordCount(file_), 3);
+  EXPECT_EQ(StopCode([&] { ReadRecord(file_, 3, record); }), 2);
+  EXPECT_EQ(Output(), "READ Error 100 on file C:\\BBS\\FILEDIR.SL2\n");
+  EXPECT_EQ(sim_.dos.writes, 0);
   EXPECT_EQ(sim_.dos.FileBytes("C:\\BBS\\FILEDIR.SL2"),
             HostFile(4, 16, "hdr1AAAABBBBCCCC"));
   EXPECT_EQ(sim_.dos.OpenHandles(), 1);
   CloseShared(file_);
 }
 
-TEST_F(SharedFileTest, RefreshCopiesATailInOneTransferUpToItsLimit) {
-  struct Case {
-    std::size_t tail;
-    int writes;
-  } cases[] = {{40000, 1}, {65535, 1}, {70000, 2}};
-  for (const Case& c : cases) {
-    sim_.dos.AddFile("C:\\BBS\\FILEDIR.SL2", HostFile(4, 16, "hdr1AAAABBBB"));
-    sim_.dos.writes = 0;
-    ASSERT_TRUE(OpenShared(file_));
-    sim_.dos.AppendToFile("C:\\BBS\\FILEDIR.SL2", std::string(c.tail, 'C'));
-    char record[5] = {};
-    ReadRecord(file_, 3, record);
-    EXPECT_STREQ(record, "CCCC") << c.tail;
-    EXPECT_EQ(sim_.dos.writes, c.writes) << c.tail;
-    EXPECT_EQ(RecordCount(file_), static_cast<int32_t>(2 + c.tail / 4)) << c.tail;
-    CloseShared(file_);
-  }
-}
-
-TEST_F(SharedFileTest, HandlesThatSeeTheCurrentSizeNeedNoRefresh) {
+TEST_F(SharedFileTest, HandlesThatSeeTheCurrentSizeReadAnAppendedRecord) {
   sim_.dos.handles_see_current_size = true;
   ASSERT_TRUE(OpenShared(file_));
   sim_.dos.AppendToFile("C:\\BBS\\FILEDIR.SL2", "CCCC");
@@ -433,7 +409,7 @@ TEST_F(SharedFileTest, ReadingPastTheEndStopsWithReadError100) {
     int32_t record;
   } cases[] = {
       {"beyond the end", [](SimDos&) {}, 3},
-      {"file gone at the refresh",
+      {"file gone after the open",
        [](SimDos& dos) { dos.RemoveFile("C:\\BBS\\FILEDIR.SL2"); }, 3},
       {"negative position", [](SimDos&) {}, -100},
       {"position past 2 GB", [](SimDos&) {}, INT32_MAX},
@@ -446,7 +422,7 @@ TEST_F(SharedFileTest, ReadingPastTheEndStopsWithReadError100) {
     char record[4] = {};
     EXPECT_EQ(StopCode([&] { ReadRecord(file_, c.record, record); }), 2) << c.name;
     EXPECT_EQ(Output(), "READ Error 100 on file C:\\BBS\\FILEDIR.SL2\n") << c.name;
-    EXPECT_EQ(sim_.dos.OpenHandles(), 1) << c.name;  // the refresh closed its handle
+    EXPECT_EQ(sim_.dos.OpenHandles(), 1) << c.name;  // no second handle is left open
     CloseShared(file_);
   }
 
@@ -501,14 +477,6 @@ TEST_F(SharedFileTest, SizeQueryFailuresAreFatal) {
   sim_.dos.file_size_results = {5};
   EXPECT_EQ(StopCode([&] { RecordCount(file_); }), 5);
   EXPECT_EQ(Output(), "Fatal error 5: file access denied on C:\\BBS\\FILEDIR.SL2\n");
-
-  sim_.console.text.clear();
-  sim_.dos.AppendToFile("C:\\BBS\\FILEDIR.SL2", "CCCC");
-  sim_.dos.close_results = {162};  // the refresh's second file
-  char record[4];
-  EXPECT_EQ(StopCode([&] { ReadRecord(file_, 3, record); }), 162);
-  EXPECT_EQ(Output(), "Fatal error 162: hardware failure on C:\\BBS\\FILEDIR.SL2\n");
-  EXPECT_EQ(sim_.dos.OpenHandles(), 1);
   CloseShared(file_);
 }
 

@@ -9,8 +9,6 @@
 namespace share {
 namespace {
 
-uint8_t g_kind = kNoMultitasker;
-uint8_t g_double_dos_status = 0;
 uint8_t g_wait_mode = 0;
 int16_t g_days_per_month[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
@@ -48,36 +46,12 @@ void CountDown(int32_t (*read)(), int32_t range, int32_t remaining) {
 
 }  // namespace
 
-void DetectMultitasker() {
-  g_wait_mode = 0;
-  g_double_dos_status = 0;
-  platform::Multitaskers& m = platform::TheMultitaskers();
-  if (m.DoubleDosQuery() != 0)
-    g_kind = kDoubleDos;
-  else if (m.DesqviewQuery() != 0xFF)
-    g_kind = kDesqview;
-  else
-    g_kind = kNoMultitasker;
-  if (g_kind == kDoubleDos) {
-    g_double_dos_status = m.DoubleDosQuery();
-    if (g_double_dos_status == 2) m.DoubleDosStart();
-  }
-}
-
-uint8_t MultitaskerKindDetected() { return g_kind; }
-uint8_t DoubleDosStatus() { return g_double_dos_status; }
+void StartWaits() { g_wait_mode = 0; }
 
 void SetWaitMode(uint8_t mode) { g_wait_mode = mode; }
 uint8_t WaitMode() { return g_wait_mode; }
 
-void GiveUpTimeSlice() {
-  platform::Multitaskers& m = platform::TheMultitaskers();
-  if (g_kind == kDoubleDos)
-    m.DoubleDosGiveSlice();
-  else if (g_kind == kDesqview)
-    m.DesqviewGiveSlice();
-  m.EnableInterrupts();
-}
+void GiveUpTimeSlice() { platform::TheMultitasker().GiveUpTimeSlice(); }
 
 void WaitTicks(int16_t n) {
   // The display holds back changes between its timed updates; a wait may be

@@ -1,4 +1,4 @@
-// Waiting by timer ticks while handing time slices to a multitasker.
+// Waiting by timer ticks while handing time slices to the host.
 #ifndef WICKFOLD_SHARE_WAIT_H_
 #define WICKFOLD_SHARE_WAIT_H_
 
@@ -6,12 +6,8 @@
 
 namespace share {
 
-enum MultitaskerKind : uint8_t { kNoMultitasker = 0, kDoubleDos = 1, kDesqview = 2 };
-
-// Start-up: detects the multitasker and sets the wait mode to 0.
-void DetectMultitasker();
-uint8_t MultitaskerKindDetected();
-uint8_t DoubleDosStatus();
+// Start-up: sets the wait mode to 0.
+void StartWaits();
 
 // 0 BIOS clock service, 1 DOS time, 2 BIOS tick byte; anything else: no wait.
 void SetWaitMode(uint8_t mode);

@@ -16,37 +16,14 @@ int Count(const std::vector<std::string>& calls, const std::string& name) {
   return static_cast<int>(std::count(calls.begin(), calls.end(), name));
 }
 
-TEST(DetectMultitaskerTest, AsksInOrderAndStartsDoubleDosOnStatus2) {
-  struct Case {
-    uint8_t double_dos;
-    uint8_t desqview;
-    uint8_t kind;
-    uint8_t status;
-    std::vector<std::string> calls;
-  } cases[] = {
-      {0, 0xFF, kNoMultitasker, 0, {"E4", "DESQ"}},
-      {0, 0x02, kDesqview, 0, {"E4", "DESQ"}},
-      {1, 0x02, kDoubleDos, 1, {"E4", "E4"}},
-      {2, 0xFF, kDoubleDos, 2, {"E4", "E4", "EA"}},
-  };
-  for (const Case& c : cases) {
-    SimPlatform sim;
-    sim.multitaskers.double_dos_answer = c.double_dos;
-    sim.multitaskers.desqview_answer = c.desqview;
-    SetWaitMode(7);
-    DetectMultitasker();
-    EXPECT_EQ(MultitaskerKindDetected(), c.kind);
-    EXPECT_EQ(DoubleDosStatus(), c.status);
-    EXPECT_EQ(WaitMode(), 0);
-    EXPECT_EQ(sim.multitaskers.calls, c.calls);
-
-    sim.multitaskers.calls.clear();
-    GiveUpTimeSlice();
-    std::vector<std::string> slice = {"STI"};
-    if (c.kind == kDoubleDos) slice = {"EE", "STI"};
-    if (c.kind == kDesqview) slice = {"1000", "STI"};
-    EXPECT_EQ(sim.multitaskers.calls, slice);
-  }
+TEST(StartWaitsTest, SetsWaitMode0AndEachSliceGoesToTheHost) {
+  SimPlatform sim;
+  SetWaitMode(7);
+  StartWaits();
+  EXPECT_EQ(WaitMode(), 0);
+  EXPECT_EQ(sim.multitasker.calls, std::vector<std::string>{});
+  GiveUpTimeSlice();
+  EXPECT_EQ(sim.multitasker.calls, std::vector<std::string>{"slice"});
 }
 
 TEST(WaitTicksTest, CountsPeriodsAcrossEachCountersWrap) {
@@ -69,16 +46,16 @@ TEST(WaitTicksTest, CountsPeriodsAcrossEachCountersWrap) {
   };
   for (const Case& c : cases) {
     SimPlatform sim;
-    DetectMultitasker();
+    StartWaits();
     SetWaitMode(c.mode);
     sim.bios.ticks = c.start;
     sim.bios.step = c.step;
     sim.bios.hold_reads = c.hold;
     sim.dos.time = {10, 0, 0, static_cast<int>(c.start)};
     sim.dos.time_step = static_cast<int>(c.step);
-    sim.multitaskers.calls.clear();
+    sim.multitasker.calls.clear();
     WaitTicks(c.n);
-    int rounds = Count(sim.multitaskers.calls, "STI");
+    int rounds = Count(sim.multitasker.calls, "slice");
     EXPECT_EQ(rounds, c.rounds) << "mode " << int(c.mode) << " n " << c.n;
     int reads = c.mode == 1 ? sim.dos.time_reads : sim.bios.reads;
     int expected_reads = c.rounds == 0 ? 0 : 1 + c.hold + 1 + c.rounds;
@@ -103,7 +80,7 @@ TEST(WaitTicksTest, MidnightFlagOfExactly1AdvancesTheDate) {
   };
   for (const Case& c : cases) {
     SimPlatform sim;
-    DetectMultitasker();
+    StartWaits();
     SetWaitMode(0);
     sim.dos.date = c.date;
     sim.bios.midnight_flags = {0, c.flag};  // seen on the first-edge read
@@ -116,7 +93,7 @@ TEST(WaitTicksTest, MidnightFlagOfExactly1AdvancesTheDate) {
 
 TEST(WaitTicksTest, BreakStopsAWait) {
   SimPlatform sim;
-  DetectMultitasker();
+  StartWaits();
   SetWaitMode(0);
   platform::RaiseBreakForTest();
   try {

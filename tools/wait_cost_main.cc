@@ -35,7 +35,7 @@ double CpuSeconds() {
 
 int main(int argc, char** argv) {
   std::string what = argc > 1 ? argv[1] : "lock";
-  share::DetectMultitasker();
+  share::StartWaits();
   share::StartSharedFiles();
 
   std::string folder = "/tmp/wickfold_wait_cost_" + std::to_string(getpid());

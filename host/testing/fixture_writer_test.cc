@@ -57,8 +57,10 @@ TEST(WriteBbs, ReadsBackThroughTheHostDos) {
     ASSERT_TRUE(OpenAreaDirectory("GAMES"));
     EXPECT_EQ(FindArea("GAMES")->description, "Games to play");
     EXPECT_EQ(DirectoryRecordCount(), 2);
-    uint8_t record[kFileRecordSize];
-    ReadFileRecord(2, record);
+    FileRecordReader records(DirectoryRecordCount());
+    ASSERT_NE(records.Next(), nullptr);
+    const uint8_t* record = records.Next();
+    ASSERT_NE(record, nullptr);
     EXPECT_EQ(record[file_record::kDeleted], 255);
     ASSERT_TRUE(OpenAreaDirectory("DOCS"));
     EXPECT_EQ(DirectoryRecordCount(), 0);

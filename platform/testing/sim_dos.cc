@@ -37,7 +37,7 @@ bool SimDos::FolderKnown(const std::string& folder_key) const {
 }
 
 int SimDos::MissingCode(const std::string& key) const {
-  return FolderKnown(FolderOf(key)) ? 2 : 3;
+  return FolderKnown(FolderOf(key)) ? kDosFileNotFound : kDosPathNotFound;
 }
 
 int SimDos::Pop(std::deque<int>& script) {
@@ -101,7 +101,8 @@ int SimDos::Open(const std::string& path, uint8_t mode, Handle* handle) {
   auto error = open_errors.find(key);
   if (error != open_errors.end()) return error->second;
   auto it = files_.find(key);
-  if (it == files_.end()) return folders_.count(key) ? 5 : MissingCode(key);
+  if (it == files_.end())
+    return folders_.count(key) ? kDosAccessDenied : MissingCode(key);
   Handle h = next_handle_++;
   handles_[h] = OpenFile{it->second, static_cast<int64_t>(it->second->bytes.size()), 0};
   open_modes.push_back(mode);
@@ -113,8 +114,8 @@ int SimDos::Open(const std::string& path, uint8_t mode, Handle* handle) {
 int SimDos::Create(const std::string& path, Handle* handle) {
   *handle = -1;
   std::string key = Key(path);
-  if (!FolderKnown(FolderOf(key))) return 3;
-  if (folders_.count(key)) return 5;
+  if (!FolderKnown(FolderOf(key))) return kDosPathNotFound;
+  if (folders_.count(key)) return kDosAccessDenied;
   auto it = files_.find(key);
   if (it == files_.end()) {
     AddFile(path, "");
@@ -130,7 +131,7 @@ int SimDos::Create(const std::string& path, Handle* handle) {
 
 int SimDos::Close(Handle handle) {
   auto it = handles_.find(handle);
-  if (it == handles_.end()) return 6;
+  if (it == handles_.end()) return kDosInvalidHandle;
   handles_.erase(it);
   ++closes;
   return Pop(close_results);
@@ -138,9 +139,9 @@ int SimDos::Close(Handle handle) {
 
 int SimDos::Seek(Handle handle, int64_t position) {
   auto it = handles_.find(handle);
-  if (it == handles_.end()) return 6;
+  if (it == handles_.end()) return kDosInvalidHandle;
   if (int code = Pop(seek_results)) return code;
-  if (position < 0) return 1;
+  if (position < 0) return kDosInvalidFunction;
   it->second.position = position;
   return 0;
 }
@@ -148,7 +149,7 @@ int SimDos::Seek(Handle handle, int64_t position) {
 int SimDos::Read(Handle handle, void* buffer, uint32_t count, uint32_t* done) {
   *done = 0;
   auto it = handles_.find(handle);
-  if (it == handles_.end()) return 6;
+  if (it == handles_.end()) return kDosInvalidHandle;
   if (int code = Pop(read_results)) return code;
   OpenFile& file = it->second;
   int64_t end = static_cast<int64_t>(file.data->bytes.size());
@@ -164,7 +165,7 @@ int SimDos::Read(Handle handle, void* buffer, uint32_t count, uint32_t* done) {
 int SimDos::Write(Handle handle, const void* buffer, uint32_t count, uint32_t* done) {
   *done = 0;
   auto it = handles_.find(handle);
-  if (it == handles_.end()) return 6;
+  if (it == handles_.end()) return kDosInvalidHandle;
   if (int code = Pop(write_results)) return code;
   OpenFile& file = it->second;
   std::string& bytes = file.data->bytes;
@@ -181,7 +182,7 @@ int SimDos::Write(Handle handle, const void* buffer, uint32_t count, uint32_t* d
 
 int SimDos::FileSize(Handle handle, int64_t* size) {
   auto it = handles_.find(handle);
-  if (it == handles_.end()) return 6;
+  if (it == handles_.end()) return kDosInvalidHandle;
   if (int code = Pop(file_size_results)) return code;
   *size = handles_see_current_size ? static_cast<int64_t>(it->second.data->bytes.size())
                                    : it->second.seen_size;
@@ -190,14 +191,14 @@ int SimDos::FileSize(Handle handle, int64_t* size) {
 
 int SimDos::LockRegion(uint8_t mode, Handle handle, uint32_t offset, uint32_t length) {
   lock_calls.push_back(LockCall{mode, handle, offset, length});
-  if (handles_.count(handle) == 0) return 6;
+  if (handles_.count(handle) == 0) return kDosInvalidHandle;
   return Pop(lock_results);
 }
 
 int SimDos::FindFirst(const std::string& path, uint8_t attribute_mask, FoundFile* found) {
   std::string key = Key(path);
   std::string folder = FolderOf(key);
-  if (!FolderKnown(folder)) return 3;
+  if (!FolderKnown(folder)) return kDosPathNotFound;
   std::string pattern =
       folder.empty() ? key : key.substr(folder.size() + (folder == "\\" ? 0 : 1));
   const uint8_t special = kAttrHidden | kAttrSystem | kAttrDirectory;
@@ -216,7 +217,7 @@ int SimDos::FindFirst(const std::string& path, uint8_t attribute_mask, FoundFile
       return 0;
     }
   }
-  return 2;
+  return kDosFileNotFound;
 }
 
 int SimDos::Rename(const std::string& from, const std::string& to) {
@@ -224,8 +225,8 @@ int SimDos::Rename(const std::string& from, const std::string& to) {
   std::string target = Key(to);
   auto it = files_.find(source);
   if (it == files_.end()) return MissingCode(source);
-  if (!FolderKnown(FolderOf(target))) return 3;
-  if (files_.count(target) || folders_.count(target)) return 5;
+  if (!FolderKnown(FolderOf(target))) return kDosPathNotFound;
+  if (files_.count(target) || folders_.count(target)) return kDosAccessDenied;
   std::shared_ptr<Data> data = it->second;
   files_.erase(it);
   std::string::size_type cut = to.find_last_of("\\/:");
@@ -236,7 +237,8 @@ int SimDos::Rename(const std::string& from, const std::string& to) {
 
 int SimDos::Delete(const std::string& path) {
   std::string key = Key(path);
-  if (files_.erase(key) == 0) return folders_.count(key) ? 5 : MissingCode(key);
+  if (files_.erase(key) == 0)
+    return folders_.count(key) ? kDosAccessDenied : MissingCode(key);
   return 0;
 }
 

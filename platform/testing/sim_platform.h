@@ -1,5 +1,5 @@
 // The whole simulated platform for a test: an in-memory DOS, a BIOS clock,
-// the multitaskers and a console that collects what is written. Creating one
+// the multitasker and a console that collects what is written. Creating one
 // installs all four; destroying it restores the host ones.
 #ifndef WICKFOLD_PLATFORM_TESTING_SIM_PLATFORM_H_
 #define WICKFOLD_PLATFORM_TESTING_SIM_PLATFORM_H_
@@ -23,19 +23,19 @@ class CaptureConsole : public Console {
 struct SimPlatform {
   SimDos dos;
   SimBios bios;
-  SimMultitaskers multitaskers;
+  SimMultitasker multitasker;
   CaptureConsole console;
 
   SimPlatform() {
     SetDos(&dos);
     SetBios(&bios);
-    SetMultitaskers(&multitaskers);
+    SetMultitasker(&multitasker);
     SetConsole(&console);
   }
   ~SimPlatform() {
     SetDos(nullptr);
     SetBios(nullptr);
-    SetMultitaskers(nullptr);
+    SetMultitasker(nullptr);
     SetConsole(nullptr);
   }
   SimPlatform(const SimPlatform&) = delete;
