@@ -112,7 +112,7 @@ void RunList() {
   head.headerFile = settings.HeaderFile;
   head.today = support::TodayJulian();
   if (options.newDays) head.newSince = head.today - *options.newDays;
-  head.sortType = settings.SortType;
+  head.sortType = SortOrderLetter(settings.SortType);
   head.reverseSort = settings.ReverseSort;
   SetListedSince(head.newSince);
   const std::unique_ptr<EditionWriter> edition = MakeEditionWriter(options.format);
@@ -136,7 +136,7 @@ void RunList() {
     // A list of new files leaves out the areas that have none.
     if (!head.newSince || g_totals.AreaFiles != 0) {
       ++g_areas_listed;
-      EntryList().Sort(1, true);
+      EntryList().Sort();
       edition->Area(area->name, area->description, EntryList(), g_totals.AreaFiles,
                     g_totals.AreaBytes);
     }

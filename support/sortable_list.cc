@@ -89,7 +89,6 @@ uint8_t* SortableList::AddNode(int32_t size, bool bytes_given, uint16_t* result)
     if (current_ == last_) last_ = node;
   }
   current_ = node;
-  ++current_number_;
   ++count_;
   sorted_ = false;
 
@@ -101,24 +100,6 @@ uint8_t* SortableList::AddNode(int32_t size, bool bytes_given, uint16_t* result)
   if (size > largest_payload_) largest_payload_ = size;
   node->payloadSize = size;
   return node->payload;
-}
-
-uint16_t SortableList::ReplacePayload(ListNode* node, const void* payload, int32_t size) {
-  if (node == nullptr) return 3;
-  // The new copy is made before the old block goes, so the bytes may come
-  // from the node's own payload.
-  bool room = TheMemorySource().LargestFreeBlock() >= size;
-  uint8_t* fresh = nullptr;
-  if (room && size > 0 && payload != nullptr) {
-    fresh = NewBlock(payload, size);
-    room = fresh != nullptr;
-  }
-  FreePayload(node);
-  sorted_ = false;
-  if (!room) return 2;
-  node->payload = fresh;
-  node->payloadSize = fresh != nullptr ? size : 0;
-  return 0;
 }
 
 void SortableList::FreePayload(ListNode* node) {
@@ -143,18 +124,12 @@ void SortableList::FreeAll() {
   arena_.Release();
   first_ = last_ = current_ = nullptr;
   count_ = 0;
-  current_number_ = 0;
 }
 
-bool SortableList::OrderKey(const ListNode*, bool, OrderKeyBytes&) { return false; }
+bool SortableList::OrderKey(const ListNode*, OrderKeyBytes&) { return false; }
 
-void SortableList::Sort(uint8_t key, bool ascending) {
-  const bool already = sort_key_ == key && ascending_ == ascending && sorted_;
-  if (!already && count_ >= 2) {
-    sort_key_ = key;
-    ascending_ = ascending;
-    ShellSort();
-  }
+void SortableList::Sort() {
+  if (!sorted_ && count_ >= 2) ShellSort();
   sorted_ = true;
 }
 
@@ -403,7 +378,7 @@ struct NodeGreater {
     y.payload = b.payload;
     y.payloadSize = b.payloadSize;
     y.status = b.status;
-    return list->WrongOrder(&x, &y, list->Ascending());
+    return list->WrongOrder(&x, &y);
   }
 };
 
@@ -953,7 +928,7 @@ void SortableList::ShellSortInPlace() {
         left = left->next;
         right = right->next;
       }
-      if (WrongOrder(left, right, ascending_)) {
+      if (WrongOrder(left, right)) {
         SwapNodes(left, right);
         swapped = true;
       }
@@ -993,7 +968,7 @@ void SortableList::FastShellSort() {
   for (ListNode* node = first_; node != nullptr && walked < n;
        node = node->next, ++walked) {
     PrefetchAhead(node);
-    if (keyed && !OrderKey(node, ascending_, key)) keyed = false;
+    if (keyed && !OrderKey(node, key)) keyed = false;
     if (keyed) {
       const WideKey wide{BigEndianAt(key.data()), BigEndianAt(key.data() + 8)};
       if (distinct.EveryKey()) {

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "support/block_arena.h"
 
@@ -39,13 +38,11 @@ class SortableList {
   SortableList() = default;
   SortableList(const SortableList&) = delete;
   SortableList& operator=(const SortableList&) = delete;
-  // Slot 1: true when the two nodes (b after a) must change places.
-  virtual bool WrongOrder(ListNode* a, ListNode* b, bool ascending) = 0;
-  // Slot 2: exchanges payloads and status bytes; nodes keep their places.
+  // True when the two nodes (b after a) must change places.
+  virtual bool WrongOrder(const ListNode* a, const ListNode* b) = 0;
+  // Exchanges payloads and status bytes; nodes keep their places.
   virtual void SwapNodes(ListNode* a, ListNode* b);
-  // Slot 3: the text of a node.
-  virtual std::string NodeText(ListNode* node, int32_t a, int32_t b) = 0;
-  // Slot 4: the destructor releases every node and payload.
+  // Releases every node and payload.
   virtual ~SortableList();
 
   // 0 done, 1 no room for a node (nothing added), 2 node added without payload.
@@ -54,15 +51,11 @@ class SortableList {
   // the caller fills at once, and gives where they lie (nullptr unless
   // *result is 0; a size of 0 or less adds a node without payload).
   uint8_t* AddInPlace(int32_t size, uint16_t* result);
-  // 0 done, 2 no room (node left without payload), 3 no node given.
-  uint16_t ReplacePayload(ListNode* node, const void* payload, int32_t size);
   void FreePayload(ListNode* node);
   ListNode* First() const { return first_; }
   ListNode* Next(ListNode* node) const { return node ? node->next : nullptr; }
   int32_t PayloadSize(const ListNode* node) const;
   void CopyPayload(const ListNode* node, void* destination) const;
-  uint8_t GetStatus(const ListNode* node) const { return node->status; }
-  void SetStatus(ListNode* node, uint8_t status) { node->status = status; }
   // Sorts in place; the final order, equal keys included, is exactly what the
   // classic gap-halving pass-until-no-swap shell sort gives, provided
   // WrongOrder is a consistent "first key greater" test. One sort ranks the
@@ -75,25 +68,23 @@ class SortableList {
   // as SwapNodes would, allocating no payload: the payload blocks change
   // nodes, and the nodes keep their places. Adding, replacing or freeing a
   // payload and SwapNodes clear the sorted flag.
-  void Sort(uint8_t key, bool ascending);
+  // Sorting a list that is sorted already does nothing.
+  void Sort();
   void FreeAll();
 
   int32_t Count() const { return count_; }
-  int32_t CurrentNumber() const { return current_number_; }
   ListNode* Last() const { return last_; }
   ListNode* Current() const { return current_; }
-  uint8_t SortKey() const { return sort_key_; }
-  bool Ascending() const { return ascending_; }
   bool Sorted() const { return sorted_; }
   int32_t LargestPayload() const { return largest_payload_; }
 
  protected:
   // Optional short key of a node for Sort, which asks every node once before
-  // sorting. When it answers true, WrongOrder(a, b, ascending) must be true
+  // sorting. When it answers true, WrongOrder(a, b) must be true
   // exactly when key(a) > key(b) as unsigned byte strings, for every pair of
   // the list's nodes; the key then stands in for the payload in every
   // comparison. The default answers false: Sort uses WrongOrder.
-  virtual bool OrderKey(const ListNode* node, bool ascending, OrderKeyBytes& key);
+  virtual bool OrderKey(const ListNode* node, OrderKeyBytes& key);
 
  private:
   void ShellSort();
@@ -113,9 +104,6 @@ class SortableList {
   ListNode* last_ = nullptr;
   ListNode* current_ = nullptr;
   int32_t count_ = 0;
-  int32_t current_number_ = 0;
-  uint8_t sort_key_ = 0;
-  bool ascending_ = true;
   bool sorted_ = true;
   int32_t largest_payload_ = 0;
 };
