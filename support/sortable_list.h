@@ -1,5 +1,36 @@
-// A doubly linked list of nodes, each owning a heap copy of an opaque
-// payload, with a shell sort whose ordering and exchange are virtual.
+// A doubly linked list of nodes, each owning a copy of an opaque payload,
+// with a shell sort whose ordering and exchange are virtual.
+//
+// How the sort works. Its result is, node for node, what the classic shell
+// sort gives: gaps halving from count / 2, each gap's left-to-right pass
+// over neighbours a gap apart repeated until it exchanges nothing, an
+// exchange whenever WrongOrder says so. That sort is not stable: equal keys
+// can change places through exchanges with other keys, and they end exactly
+// where the classic steps leave them (the same every time for the same
+// input), never in an order of their own. Sort gets there in n log n work:
+//   1. Ranking (sort_ranking.h): each node's order key (OrderKey) is read
+//      once, along the list; the distinct keys are sorted (or every key, when
+//      nearly all differ) and each entry gets its key's rank. A list that
+//      gives no order keys is ranked by std::sort with WrongOrder instead.
+//   2. Chain sorting (sort_chains.h): a phase of the classic sort only ever
+//      moves entries within one chain (places i, i + gap, i + 2 gap, ...) and
+//      leaves each chain sorted stably, so each phase is done as a stable
+//      sort of every chain by rank. When no two ranks are equal the ranking
+//      is already the order and the phases are skipped.
+//   3. Packing (sort_packing.h): meanwhile each node's contents (payload,
+//      size, status) wait in 8 bytes (in full, for a list where any node's
+//      do not fit); at
+//      the end each node gets the contents of the entry that ends at its
+//      place, in one walk. The nodes and their links never move.
+// Memory per node while it sorts: the packed contents (8 bytes) and the
+// entry's rank and place (4, or 8 more when they need over 32 bits), the
+// phases' second array of as many, and the key table: about 40 bytes for
+// each distinct key, or 24 for every entry (twice, while they are sorted)
+// when nearly all keys differ. All of it is had before the first node changes;
+// when the memory source has less than 80 bytes a node free (on a 64-bit
+// host), or an array cannot be had, the classic steps run on the nodes
+// themselves, which needs no memory, and give the same order. Arrays of up
+// to 65,536 entries are kept from one sort to the next.
 #ifndef WICKFOLD_SUPPORT_SORTABLE_LIST_H_
 #define WICKFOLD_SUPPORT_SORTABLE_LIST_H_
 
@@ -56,19 +87,12 @@ class SortableList {
   ListNode* Next(ListNode* node) const { return node ? node->next : nullptr; }
   int32_t PayloadSize(const ListNode* node) const;
   void CopyPayload(const ListNode* node, void* destination) const;
-  // Sorts in place; the final order, equal keys included, is exactly what the
-  // classic gap-halving pass-until-no-swap shell sort gives, provided
-  // WrongOrder is a consistent "first key greater" test. One sort ranks the
-  // keys, by the order keys when OrderKey gives one for every node (only the
-  // distinct keys are sorted, or every key when nearly all differ) and by
-  // WrongOrder otherwise (on stand-in nodes
-  // carrying the payload, size and status, in either argument order, so
-  // WrongOrder must look at nothing else, such as the links); the shell
-  // sort's phases then run on the ranks. It moves the nodes' contents itself,
-  // as SwapNodes would, allocating no payload: the payload blocks change
-  // nodes, and the nodes keep their places. Adding, replacing or freeing a
-  // payload and SwapNodes clear the sorted flag.
-  // Sorting a list that is sorted already does nothing.
+  // Sorts in place into the classic shell sort's order (above), provided
+  // WrongOrder is a consistent "first key greater" test that looks at the
+  // payload, size and status alone (the sort may call it on stand-in nodes
+  // without links, in either argument order). The payload blocks change
+  // nodes; no payload is allocated. Adding or freeing a payload and
+  // SwapNodes clear the sorted flag; sorting a sorted list does nothing.
   void Sort();
   void FreeAll();
 
