@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bulk_memory.h"
 #include "support/sortable_list.h"
 
 namespace {
@@ -138,4 +139,12 @@ BENCHMARK_CAPTURE(BM_Sort, reversed_with_keys, Shape::kReversedWithKeys)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The lists' large chunks come from where the program takes them.
+  support::SetLargeChunkSource(&platform::BulkChunks());
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
