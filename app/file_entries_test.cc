@@ -245,8 +245,8 @@ TEST(FileEntriesTest, EqualKeysAreNeverExchanged) {
 }
 
 TEST(FileEntriesTest, EachAreaSortsAfresh) {
-  // The second area must be sorted as well, though the first area left the
-  // list's sort state at the run's key and direction.
+  // The second area must be sorted as well, though the first area left its
+  // list sorted.
   FileEntry a = Entry("A", 0, 0, 0, 0, 0, "");
   FileEntry b = Entry("B", 0, 0, 0, 0, 0, "");
   EXPECT_EQ(Sorted(SortOrder::kName, false, {&b, &a}),
