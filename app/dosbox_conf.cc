@@ -10,6 +10,7 @@
 #include "platform/dos.h"
 #include "platform/dos_path.h"
 #include "platform/exit.h"
+#include "support/text.h"
 
 namespace app {
 namespace {
@@ -18,7 +19,6 @@ namespace {
 constexpr int64_t kMaxConfBytes = 1 << 20;
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 std::string Lowered(std::string_view text) {
   std::string lowered(text);
@@ -80,7 +80,7 @@ bool TakesValue(const std::string& option) {
 std::optional<char> DriveLetter(const std::string& text) {
   if (text.empty() || text.size() > 2 || (text.size() == 2 && text[1] != ':'))
     return std::nullopt;
-  const char letter = Upper(text[0]);
+  const char letter = support::AsciiUpper(text[0]);
   if (letter < 'A' || letter > 'Z') return std::nullopt;
   return letter;
 }

@@ -13,6 +13,7 @@
 #include "app/file_entries.h"
 #include "app/list_layout.h"
 #include "platform/console.h"
+#include "platform/dos.h"
 #include "platform/exit.h"
 #include "platform/testing/sim_platform.h"
 #include "support/dates.h"
@@ -42,7 +43,7 @@ class WebPageSpoolPosixTest : public ::testing::Test {
     CreateListFile(kList);
     EditionHead head;
     head.systemName = "Spool BBS";
-    head.today = support::TodayJulian();
+    head.today = platform::TodayJulian();
     edition->Head(head);
     for (const char* area : {"ONE", "TWO", "THREE"}) {
       NewEntryList();

@@ -23,6 +23,7 @@
 #include "app/edition.h"
 #include "app/testing/program_runner.h"
 #include "host/testing/fixture_writer.h"
+#include "platform/dos.h"
 #include "support/dates.h"
 
 namespace app {
@@ -86,7 +87,7 @@ std::string Python() {
 
 int32_t Today() {
   support::CreateDateNames();
-  return support::TodayJulian();
+  return platform::TodayJulian();
 }
 
 class EditionProgramPosixTest : public ::testing::Test {

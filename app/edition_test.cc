@@ -8,6 +8,7 @@
 
 #include "app/file_entries.h"
 #include "app/list_layout.h"
+#include "platform/dos.h"
 #include "platform/exit.h"
 #include "platform/testing/sim_platform.h"
 #include "support/cp437.h"
@@ -89,7 +90,7 @@ class EditionTest : public ::testing::Test {
     EditionHead head;
     head.systemName = "The <Test> BBS \x84";
     head.headerFile = header;
-    head.today = support::TodayJulian();
+    head.today = platform::TodayJulian();
     head.newSince = since;
     head.sortType = 'D';
     head.reverseSort = true;
@@ -132,7 +133,7 @@ TEST_F(EditionTest, EntryLinesAreTheListsEntryText) {
 
 TEST_F(EditionTest, Utf8EditionIsTheTextEditionInUtf8WithLineFeeds) {
   for (const std::optional<int32_t> since :
-       {std::optional<int32_t>(), std::optional<int32_t>(support::TodayJulian() - 7)}) {
+       {std::optional<int32_t>(), std::optional<int32_t>(platform::TodayJulian() - 7)}) {
     for (const char* header : {"", "C:\\BBS\\HEADER.TXT", "C:\\BBS\\MISSING.TXT"}) {
       const std::string text = Write(EditionFormat::kText, header, since);
       const std::string utf8 = Write(EditionFormat::kUtf8, header, since);
@@ -143,7 +144,7 @@ TEST_F(EditionTest, Utf8EditionIsTheTextEditionInUtf8WithLineFeeds) {
 }
 
 TEST_F(EditionTest, NewFilesLineStandsUnderTheDateLine) {
-  const int32_t today = support::TodayJulian();  // Thursday June 15, 1995
+  const int32_t today = platform::TodayJulian();  // Thursday June 15, 1995
   const std::string text = Write(EditionFormat::kText, "", today - 15);
   const std::string expected =
       "\r\n" + DateLine(today) + "\r\n" + NewFilesLine(today - 15) + "\r\n\r\n\r\n";
@@ -235,7 +236,7 @@ TEST_F(EditionTest, WebPageKeepsTheHeadersTabs) {
 }
 
 TEST_F(EditionTest, JsonEditionHoldsTheWholeList) {
-  const int32_t today = support::TodayJulian();
+  const int32_t today = platform::TodayJulian();
   const std::string text = Write(EditionFormat::kJson, "", today - 3);
   const nlohmann::json doc = nlohmann::json::parse(text);
   EXPECT_EQ(doc["system"], "The <Test> BBS ä");

@@ -147,31 +147,6 @@ int32_t Encode(std::string_view name, std::string_view description,
   return static_cast<int32_t>(at - out);
 }
 
-// -1, 0 or 1 as payload a's key is below, equal to or above payload b's.
-// Works on the encoded bytes, so sorting costs no decoding.
-int CompareKeys(const uint8_t* a, const uint8_t* b, char sort_type) {
-  switch (sort_type) {
-    case 'D':
-      // Year, month, day: unsigned bytes in that order.
-      for (int i = kPDate; i < kPDate + 3; ++i)
-        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-      return 0;
-    case 'T': {
-      int32_t da = Int32At(a + kPDownloads);
-      int32_t db = Int32At(b + kPDownloads);
-      return da < db ? -1 : (da > db ? 1 : 0);
-    }
-    default: {
-      // Byte strings, unsigned, a prefix before every longer name.
-      const std::string_view na = TextsOf(a).name, nb = TextsOf(b).name;
-      // memcmp compares bytes as unsigned values.
-      int c = std::memcmp(na.data(), nb.data(), std::min(na.size(), nb.size()));
-      if (c != 0) return c < 0 ? -1 : 1;
-      return na.size() < nb.size() ? -1 : (na.size() > nb.size() ? 1 : 0);
-    }
-  }
-}
-
 }  // namespace
 
 int32_t EncodedRecordSize(const uint8_t* record) {
@@ -252,24 +227,16 @@ FileEntry DecodeEntry(const uint8_t* in) {
 
 FileEntryList::~FileEntryList() { FreeAll(); }
 
-bool FileEntryList::WrongOrder(support::ListNode* a, support::ListNode* b, bool) {
-  // A node without its payload (memory ran out) holds the smallest key.
-  bool a_whole = HasEntry(a);
-  bool b_whole = HasEntry(b);
-  if (!a_whole || !b_whole) {
-    if (a_whole == b_whole) return false;
-    bool a_greater = a_whole;
-    return TheSettings().ReverseSort ? !a_greater : a_greater;
-  }
-  // The keys are read where the payloads lie: a sort makes millions of
-  // these calls and copying both payloads out would dominate them.
-  const Settings& s = TheSettings();
-  int c = CompareKeys(a->payload, b->payload, s.SortType);
-  return s.ReverseSort ? c < 0 : c > 0;
+bool FileEntryList::WrongOrder(const support::ListNode* a, const support::ListNode* b) {
+  // The order key is the order's one definition: two nodes are out of order
+  // exactly when the first one's key is the greater.
+  support::OrderKeyBytes key_a, key_b;
+  OrderKey(a, key_a);
+  OrderKey(b, key_b);
+  return std::memcmp(key_a.data(), key_b.data(), key_a.size()) > 0;
 }
 
-bool FileEntryList::OrderKey(const support::ListNode* node, bool,
-                             support::OrderKeyBytes& key) {
+bool FileEntryList::OrderKey(const support::ListNode* node, support::OrderKeyBytes& key) {
   const Settings& s = TheSettings();
   // The key's 16 bytes as two numbers, most significant byte first, made in
   // registers and stored whole: a sort asks this of every node. Byte 0 is 1
@@ -278,16 +245,17 @@ bool FileEntryList::OrderKey(const support::ListNode* node, bool,
   if (HasEntry(node)) {
     const uint8_t* p = node->payload;
     switch (s.SortType) {
-      case 'D':
+      case SortOrder::kDate:
         high = uint64_t{1} << 56 | uint64_t{p[kPDate]} << 48 |
                uint64_t{p[kPDate + 1]} << 40 | uint64_t{p[kPDate + 2]} << 32;
         break;
-      case 'T': {
+      case SortOrder::kDownloads: {
         // Flipping the sign bit turns signed order into unsigned order.
         const uint32_t v = static_cast<uint32_t>(Int32At(p + kPDownloads)) ^ 0x80000000u;
         high = uint64_t{1} << 56 | uint64_t{v} << 24;
         break;
       }
+      case SortOrder::kName:
       default: {
         // Zero padding then the length: where one name is a prefix of the
         // other, the longer one's next bytes are either above zero (it wins
@@ -327,11 +295,6 @@ bool FileEntryList::OrderKey(const support::ListNode* node, bool,
   support::PutBigEndian(key.data(), high);
   support::PutBigEndian(key.data() + 8, low);
   return true;
-}
-
-std::string FileEntryList::NodeText(support::ListNode* node, int32_t, int32_t) {
-  if (!HasEntry(node)) return std::string();
-  return PayloadText(node->payload);
 }
 
 FileEntryList& EntryList() {

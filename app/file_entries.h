@@ -69,18 +69,17 @@ inline bool HasEntry(const support::ListNode* node) {
 // entry and has no text.
 class FileEntryList : public support::SortableList {
  public:
-  bool WrongOrder(support::ListNode* a, support::ListNode* b, bool ascending) override;
-  std::string NodeText(support::ListNode* node, int32_t a, int32_t b) override;
+  // True when key(a) > key(b) for OrderKey's keys: the key is the order.
+  bool WrongOrder(const support::ListNode* a, const support::ListNode* b) override;
   ~FileEntryList() override;
 
  protected:
-  // The sort key WrongOrder compares, as bytes: a leading 1 for a whole entry
+  // The sort key, as bytes: a leading 1 for a whole entry
   // (0 for a node without its payload, all else 0 too), then the name padded
   // with zero bytes to 12 and its length, or year, month, day, or the
   // download count with its sign bit flipped, big-endian. ReverseSort
   // inverts every byte.
-  bool OrderKey(const support::ListNode* node, bool ascending,
-                support::OrderKeyBytes& key) override;
+  bool OrderKey(const support::ListNode* node, support::OrderKeyBytes& key) override;
 };
 
 // The run's single entry list.

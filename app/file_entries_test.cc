@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/settings.h"
@@ -143,7 +144,7 @@ TEST(FileEntriesTest, EntryFromRecordDecodesLittleEndianAndCutsToCapacity) {
 // Fills a list with entries (a null entry makes a node without payload),
 // sorts it the way the run does and returns the names in list order ("-" for
 // a node without payload).
-std::vector<std::string> Sorted(char type, bool reverse,
+std::vector<std::string> Sorted(SortOrder type, bool reverse,
                                 const std::vector<FileEntry*>& entries) {
   Settings& s = MutableSettingsForTest();
   s.SortType = type;
@@ -158,7 +159,7 @@ std::vector<std::string> Sorted(char type, bool reverse,
     uint8_t payload[kLargestEntrySize];
     list.Add(payload, EncodeEntry(*e, payload));
   }
-  list.Sort(1, true);
+  list.Sort();
   std::vector<std::string> names;
   for (support::ListNode* n = list.First(); n; n = list.Next(n)) {
     if (!HasEntry(n)) {
@@ -180,46 +181,46 @@ TEST(FileEntriesTest, SortOrder) {
   FileEntry a_small = Entry("Ab", 0, 91, 1, 2, 2, "");
   FileEntry high = Entry("\x82T.TXT", 0, 200, 1, 1, 1, "");  // a byte above 127
   struct Case {
-    char type;
+    SortOrder type;
     bool reverse;
     std::vector<FileEntry*> in;
     std::vector<std::string> expected;
   };
   const Case cases[] = {
       // Names: unsigned bytes, a prefix first, capitals before small letters.
-      {'N',
+      {SortOrder::kName,
        false,
        {&b, &high, &ab, &a_small, &a, &az},
        {"A", "AB", "AZ", "Ab", "B", "\x82T.TXT"}},
-      {'N',
+      {SortOrder::kName,
        true,
        {&b, &high, &ab, &a_small, &a, &az},
        {"\x82T.TXT", "B", "Ab", "AZ", "AB", "A"}},
       // Dates: year byte first (0 before 99, 200 last), then month, then day.
-      {'D',
+      {SortOrder::kDate,
        false,
        {&b, &high, &ab, &a_small, &a, &az},
        {"AB", "B", "Ab", "AZ", "A", "\x82T.TXT"}},
-      {'D',
+      {SortOrder::kDate,
        true,
        {&b, &high, &ab, &a_small, &a, &az},
        {"\x82T.TXT", "A", "AZ", "Ab", "B", "AB"}},
       // Download counts, signed: a negative count sorts below 0.
-      {'T',
+      {SortOrder::kDownloads,
        false,
        {&b, &high, &ab, &a_small, &a, &az},
        {"AB", "A", "\x82T.TXT", "Ab", "B", "AZ"}},
-      {'T',
+      {SortOrder::kDownloads,
        true,
        {&b, &high, &ab, &a_small, &a, &az},
        {"AZ", "B", "Ab", "\x82T.TXT", "A", "AB"}},
       // A node without payload is the smallest key in either direction.
-      {'N', false, {&b, nullptr, &a}, {"-", "A", "B"}},
-      {'N', true, {&a, nullptr, &b}, {"B", "A", "-"}},
+      {SortOrder::kName, false, {&b, nullptr, &a}, {"-", "A", "B"}},
+      {SortOrder::kName, true, {&a, nullptr, &b}, {"B", "A", "-"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Sorted(c.type, c.reverse, c.in), c.expected)
-        << "sort " << c.type << (c.reverse ? " reversed" : "");
+        << "sort " << SortOrderLetter(c.type) << (c.reverse ? " reversed" : "");
 }
 
 TEST(FileEntriesTest, EqualKeysAreNeverExchanged) {
@@ -228,9 +229,9 @@ TEST(FileEntriesTest, EqualKeysAreNeverExchanged) {
   FileEntry e2 = Entry("TWO", 0, 91, 1, 1, 5, "");
   FileEntry e3 = Entry("THREE", 0, 91, 1, 1, 5, "");
   for (bool reverse : {false, true}) {
-    EXPECT_EQ(Sorted('T', reverse, {&e1, &e2, &e3}),
+    EXPECT_EQ(Sorted(SortOrder::kDownloads, reverse, {&e1, &e2, &e3}),
               (std::vector<std::string>{"ONE", "TWO", "THREE"}));
-    EXPECT_EQ(Sorted('D', reverse, {&e1, &e2, &e3}),
+    EXPECT_EQ(Sorted(SortOrder::kDate, reverse, {&e1, &e2, &e3}),
               (std::vector<std::string>{"ONE", "TWO", "THREE"}));
   }
   // Equal keys can still change places through exchanges with others: keys
@@ -239,17 +240,19 @@ TEST(FileEntriesTest, EqualKeysAreNeverExchanged) {
   FileEntry k2a = Entry("K2A", 0, 0, 0, 0, 2, "");
   FileEntry k2b = Entry("K2B", 0, 0, 0, 0, 2, "");
   FileEntry k0 = Entry("K0", 0, 0, 0, 0, 0, "");
-  EXPECT_EQ(Sorted('T', false, {&k1, &k2a, &k2b, &k0}),
+  EXPECT_EQ(Sorted(SortOrder::kDownloads, false, {&k1, &k2a, &k2b, &k0}),
             (std::vector<std::string>{"K0", "K1", "K2B", "K2A"}));
 }
 
 TEST(FileEntriesTest, EachAreaSortsAfresh) {
-  // The second area must be sorted as well, though the first area left the
-  // list's sort state at the run's key and direction.
+  // The second area must be sorted as well, though the first area left its
+  // list sorted.
   FileEntry a = Entry("A", 0, 0, 0, 0, 0, "");
   FileEntry b = Entry("B", 0, 0, 0, 0, 0, "");
-  EXPECT_EQ(Sorted('N', false, {&b, &a}), (std::vector<std::string>{"A", "B"}));
-  EXPECT_EQ(Sorted('N', false, {&b, &a}), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(Sorted(SortOrder::kName, false, {&b, &a}),
+            (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(Sorted(SortOrder::kName, false, {&b, &a}),
+            (std::vector<std::string>{"A", "B"}));
 }
 
 // Exposes the order key to the test.
@@ -258,7 +261,30 @@ class KeyedEntryList : public FileEntryList {
   using FileEntryList::OrderKey;
 };
 
-TEST(FileEntriesTest, OrderKeysCompareLikeWrongOrder) {
+// -1, 0 or 1 as node a's entry comes before, with or after node b's in the
+// order (not reversed), from the entries' fields: names as unsigned byte
+// strings with a prefix first, dates by year, month and day, download counts
+// signed; a node without a whole entry before every entry.
+int ReferenceOrder(const support::ListNode& a, const support::ListNode& b,
+                   SortOrder order) {
+  const bool whole_a = HasEntry(&a), whole_b = HasEntry(&b);
+  if (!whole_a || !whole_b) return int{whole_a} - int{whole_b};
+  const FileEntry x = DecodeEntry(a.payload), y = DecodeEntry(b.payload);
+  auto sign = [](auto u, auto v) { return u < v ? -1 : (v < u ? 1 : 0); };
+  switch (order) {
+    case SortOrder::kDate:
+      return sign(std::tuple(x.year, x.month, x.day), std::tuple(y.year, y.month, y.day));
+    case SortOrder::kDownloads:
+      return sign(x.downloads, y.downloads);
+    case SortOrder::kName:
+      break;
+  }
+  const std::vector<unsigned char> nx(x.name.begin(), x.name.end()),
+      ny(y.name.begin(), y.name.end());
+  return sign(nx, ny);
+}
+
+TEST(FileEntriesTest, OrderKeysAndWrongOrderFollowEveryOrder) {
   // Names over a small alphabet with zero bytes, shared prefixes and
   // lengths 0 to 12, texts after them of any length, few dates, extreme
   // counts; plus nodes without a whole payload.
@@ -303,23 +329,28 @@ TEST(FileEntriesTest, OrderKeysCompareLikeWrongOrder) {
 
   KeyedEntryList list;
   Settings& s = MutableSettingsForTest();
-  for (char type : {'N', 'D', 'T'}) {
+  for (SortOrder type : {SortOrder::kName, SortOrder::kDate, SortOrder::kDownloads}) {
     for (bool reverse : {false, true}) {
       s.SortType = type;
       s.ReverseSort = reverse;
       std::vector<support::OrderKeyBytes> keys(nodes.size());
       for (std::size_t k = 0; k < nodes.size(); ++k) {
-        ASSERT_TRUE(list.OrderKey(&nodes[k], true, keys[k]));
+        ASSERT_TRUE(list.OrderKey(&nodes[k], keys[k]));
       }
-      int mismatches = 0;
+      int mismatches = 0, key_mismatches = 0;
       for (std::size_t a = 0; a < nodes.size(); ++a) {
         for (std::size_t b = 0; b < nodes.size(); ++b) {
-          const bool by_key =
-              std::memcmp(keys[a].data(), keys[b].data(), keys[a].size()) > 0;
-          if (list.WrongOrder(&nodes[a], &nodes[b], true) != by_key) ++mismatches;
+          const int order = ReferenceOrder(nodes[a], nodes[b], type);
+          const int by_key = std::memcmp(keys[a].data(), keys[b].data(), keys[a].size());
+          const int expected = reverse ? -order : order;
+          if ((by_key > 0) - (by_key < 0) != expected) ++key_mismatches;
+          if (list.WrongOrder(&nodes[a], &nodes[b]) != (expected > 0)) ++mismatches;
         }
       }
-      EXPECT_EQ(mismatches, 0) << "sort " << type << (reverse ? " reversed" : "");
+      EXPECT_EQ(key_mismatches, 0)
+          << "sort " << SortOrderLetter(type) << (reverse ? " reversed" : "");
+      EXPECT_EQ(mismatches, 0) << "sort " << SortOrderLetter(type)
+                               << (reverse ? " reversed" : "");
     }
   }
 }

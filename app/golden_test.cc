@@ -19,6 +19,7 @@
 
 #include "app/testing/program_runner.h"
 #include "host/testing/fixture_writer.h"
+#include "platform/dos.h"
 #include "platform/testing/host_test.h"
 #include "support/dates.h"
 #include "support/testing/day_readings.h"
@@ -51,7 +52,7 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 std::string DateLine() {
   support::CreateDateNames();
   return support::PadCentre(
-      "List created on " + support::LongDate(support::TodayJulian(), true, true), 78,
+      "List created on " + support::LongDate(platform::TodayJulian(), true, true), 78,
       ' ');
 }
 

@@ -247,7 +247,7 @@ void WriteListHead(const std::string& header_file, const std::string& extra_line
   WriteLine("");
   if (!header_file.empty()) CopyTextFile(header_file);
   WriteLine(support::PadCentre(
-      "List created on " + support::LongDate(support::TodayJulian(), true, true), 78,
+      "List created on " + support::LongDate(platform::TodayJulian(), true, true), 78,
       ' '));
   if (!extra_line.empty()) WriteLine(extra_line);
   WriteLine("");

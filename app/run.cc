@@ -13,6 +13,7 @@
 #include "host/catalogue.h"
 #include "host/config.h"
 #include "host/directory.h"
+#include "platform/bulk_memory.h"
 #include "platform/child_process.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
@@ -110,9 +111,9 @@ void RunList() {
   EditionHead head;
   head.systemName = host::SystemName();
   head.headerFile = settings.HeaderFile;
-  head.today = support::TodayJulian();
+  head.today = platform::TodayJulian();
   if (options.newDays) head.newSince = head.today - *options.newDays;
-  head.sortType = settings.SortType;
+  head.sortType = SortOrderLetter(settings.SortType);
   head.reverseSort = settings.ReverseSort;
   SetListedSince(head.newSince);
   const std::unique_ptr<EditionWriter> edition = MakeEditionWriter(options.format);
@@ -136,7 +137,7 @@ void RunList() {
     // A list of new files leaves out the areas that have none.
     if (!head.newSince || g_totals.AreaFiles != 0) {
       ++g_areas_listed;
-      EntryList().Sort(1, true);
+      EntryList().Sort();
       edition->Area(area->name, area->description, EntryList(), g_totals.AreaFiles,
                     g_totals.AreaBytes);
     }
@@ -228,6 +229,7 @@ int ProgramBody(const std::vector<std::string>& arguments) {
 // No exception leaves the program: what fails before or after the run (an
 // allocation while the screen is left) ends it with its report and code too.
 int ProgramMain(const std::vector<std::string>& arguments) {
+  support::SetLargeChunkSource(&platform::BulkChunks());
   return platform::RunGuarded([&] { return ProgramBody(arguments); });
 }
 

@@ -1,5 +1,7 @@
 #include "app/settings.h"
 
+#include <optional>
+
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/exit.h"
@@ -95,8 +97,9 @@ void ReadSettings() {
   s.HeaderFile = reader.Next();
   s.FooterFile = reader.Next();
   const std::string sort = reader.Next();
-  if (sort.empty() || (sort[0] != 'D' && sort[0] != 'N' && sort[0] != 'T')) LineError(5);
-  s.SortType = sort[0];
+  const std::optional<SortOrder> order = SortOrderFromLine(sort);
+  if (!order) LineError(5);
+  s.SortType = *order;
   const std::string reverse = reader.Next();
   s.ReverseSort = !reverse.empty() && reverse[0] == 'Y';
   s.ArchiveCommand = reader.Next(&s.ArchiveCommandAsWritten);

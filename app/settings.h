@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/sort_order.h"
+
 namespace app {
 
 struct Settings {
@@ -12,7 +14,7 @@ struct Settings {
   std::string ListFile;
   std::string HeaderFile;
   std::string FooterFile;
-  char SortType = 'N';
+  SortOrder SortType = SortOrder::kName;
   bool ReverseSort = false;
   std::string ArchiveCommand;
   std::string ArchiveName;

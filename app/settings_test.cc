@@ -108,7 +108,7 @@ TEST(ReadSettings, ReadsTheSampleFile) {
   EXPECT_EQ(s.ListFile, "C:\\BBS\\ALLFILES.TXT");
   EXPECT_EQ(s.HeaderFile, "");
   EXPECT_EQ(s.FooterFile, "FOOTER.TXT");
-  EXPECT_EQ(s.SortType, 'D');
+  EXPECT_EQ(s.SortType, SortOrder::kDate);
   EXPECT_TRUE(s.ReverseSort);
   EXPECT_EQ(s.ArchiveCommand, "PACK -A");
   EXPECT_EQ(s.ArchiveName, "ALLFILES");
@@ -127,12 +127,16 @@ TEST(ReadSettings, ProcessesEachLine) {
     std::string text;
     std::function<bool(const Settings&)> check;
   } cases[] = {
-      {"sort name", 5, "name", [](const Settings& s) { return s.SortType == 'N'; }},
-      {"sort n", 5, "n", [](const Settings& s) { return s.SortType == 'N'; }},
-      {"sort Names", 5, "Names", [](const Settings& s) { return s.SortType == 'N'; }},
-      {"sort D", 5, "D", [](const Settings& s) { return s.SortType == 'D'; }},
+      {"sort name", 5, "name",
+       [](const Settings& s) { return s.SortType == SortOrder::kName; }},
+      {"sort n", 5, "n",
+       [](const Settings& s) { return s.SortType == SortOrder::kName; }},
+      {"sort Names", 5, "Names",
+       [](const Settings& s) { return s.SortType == SortOrder::kName; }},
+      {"sort D", 5, "D",
+       [](const Settings& s) { return s.SortType == SortOrder::kDate; }},
       {"sort t spaced", 5, "  t  ; times",
-       [](const Settings& s) { return s.SortType == 'T'; }},
+       [](const Settings& s) { return s.SortType == SortOrder::kDownloads; }},
       {"reverse Y", 6, "Y", [](const Settings& s) { return s.ReverseSort; }},
       {"reverse y", 6, "y", [](const Settings& s) { return s.ReverseSort; }},
       {"reverse Yes", 6, "  Yes", [](const Settings& s) { return s.ReverseSort; }},

@@ -36,19 +36,6 @@ void Panel(int top, int bottom) {
   screen.FrameBox(5, top, 76, bottom, kBackground);
 }
 
-const char* SortTypeName(char sort_type) {
-  switch (sort_type) {
-    case 'N':
-      return "Name";
-    case 'D':
-      return "Date";
-    case 'T':
-      return "D/Ls";
-    default:
-      return "";
-  }
-}
-
 }  // namespace
 
 namespace {
@@ -219,7 +206,7 @@ void DrawStatusScreen(const std::string& system_name, const Settings& settings) 
   screen.PutText(32, 11, kBackground, "Sort Type -");
   screen.PutText(56, 11, kBackground, "Archive After -");
   screen.PutText(22, 11, kValue, settings.ReverseSort ? "Yes" : "No");
-  screen.PutText(44, 11, kValue, SortTypeName(settings.SortType));
+  screen.PutText(44, 11, kValue, SortOrderScreenName(settings.SortType));
   const bool archive = !settings.ArchiveCommand.empty() && !settings.ArchiveName.empty();
   screen.PutText(72, 11, kValue, archive ? "Yes" : "No");
   screen.PutText(30, 13, kSeparator, support::PadRight("", 21, kLine));

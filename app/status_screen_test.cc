@@ -172,17 +172,19 @@ TEST_F(StatusScreenTest, SystemNameIsCutTo69OrCentredWithTheOddSpaceRight) {
 }
 
 TEST_F(StatusScreenTest, SettingsValues) {
+  const auto kNoOrder = static_cast<SortOrder>(3);
   struct Case {
     bool reverse;
-    char sort_type;
+    SortOrder sort_type;
     std::string command, name;
     std::string reverse_text, sort_text, archive_text;
   };
   const Case cases[] = {
-      {true, 'N', "PKZIP -a", "FILES", "Yes", "Name", "Yes"},
-      {false, 'D', "PKZIP -a", "", "No ", "Date", "No "},
-      {false, 'T', "", "FILES", "No ", "D/Ls", "No "},
-      {true, 'X', "", "", "Yes", "    ", "No "},
+      {true, SortOrder::kName, "PKZIP -a", "FILES", "Yes", "Name", "Yes"},
+      {false, SortOrder::kDate, "PKZIP -a", "", "No ", "Date", "No "},
+      {false, SortOrder::kDownloads, "", "FILES", "No ", "D/Ls", "No "},
+      // A value that is none of the orders.
+      {true, kNoOrder, "", "", "Yes", "    ", "No "},
   };
   for (const Case& c : cases) {
     settings_.ReverseSort = c.reverse;
@@ -190,12 +192,12 @@ TEST_F(StatusScreenTest, SettingsValues) {
     settings_.ArchiveCommand = c.command;
     settings_.ArchiveName = c.name;
     Draw();
-    EXPECT_EQ(grid_.Text(22, 11, 3), c.reverse_text) << c.sort_type;
-    EXPECT_EQ(grid_.Text(44, 11, 4), c.sort_text) << c.sort_type;
-    EXPECT_EQ(grid_.Text(72, 11, 3), c.archive_text) << c.sort_type;
+    EXPECT_EQ(grid_.Text(22, 11, 3), c.reverse_text) << static_cast<int>(c.sort_type);
+    EXPECT_EQ(grid_.Text(44, 11, 4), c.sort_text) << static_cast<int>(c.sort_type);
+    EXPECT_EQ(grid_.Text(72, 11, 3), c.archive_text) << static_cast<int>(c.sort_type);
     EXPECT_EQ(grid_.At(22, 11).attribute, 27);
     EXPECT_EQ(grid_.At(72, 11).attribute, 27);
-    EXPECT_EQ(grid_.At(44, 11).attribute, c.sort_type == 'X' ? 31 : 27);
+    EXPECT_EQ(grid_.At(44, 11).attribute, c.sort_type == kNoOrder ? 31 : 27);
   }
 }
 

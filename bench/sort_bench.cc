@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bulk_memory.h"
 #include "support/sortable_list.h"
 
 namespace {
@@ -25,23 +26,17 @@ struct Entry {
 class EntryList : public support::SortableList {
  public:
   explicit EntryList(bool keys) : keys_(keys) {}
-  bool WrongOrder(support::ListNode* a, support::ListNode* b, bool ascending) override {
+  bool WrongOrder(const support::ListNode* a, const support::ListNode* b) override {
     ++comparisons;
     Entry ea, eb;
     CopyPayload(a, &ea);
     CopyPayload(b, &eb);
-    return ascending ? ea.key > eb.key : ea.key < eb.key;
-  }
-  std::string NodeText(support::ListNode* node, int32_t, int32_t) override {
-    Entry e;
-    CopyPayload(node, &e);
-    return std::to_string(e.key);
+    return ea.key > eb.key;
   }
   int64_t comparisons = 0;
 
  protected:
-  bool OrderKey(const support::ListNode* node, bool ascending,
-                support::OrderKeyBytes& key) override {
+  bool OrderKey(const support::ListNode* node, support::OrderKeyBytes& key) override {
     if (!keys_) return false;
     Entry e;
     CopyPayload(node, &e);
@@ -49,9 +44,6 @@ class EntryList : public support::SortableList {
     const uint32_t biased = static_cast<uint32_t>(e.key) ^ 0x80000000u;
     for (int i = 0; i < 4; ++i)
       key[static_cast<std::size_t>(i)] = static_cast<uint8_t>(biased >> (24 - 8 * i));
-    if (!ascending) {
-      for (uint8_t& b : key) b = static_cast<uint8_t>(255 - b);
-    }
     return true;
   }
 
@@ -99,7 +91,7 @@ void BM_Sort(benchmark::State& state, Shape shape) {
       list->Add(&e, sizeof e);
     }
     state.ResumeTiming();
-    list->Sort(1, true);
+    list->Sort();
     state.PauseTiming();
     benchmark::DoNotOptimize(list->First());
     comparisons += list->comparisons;
@@ -147,4 +139,12 @@ BENCHMARK_CAPTURE(BM_Sort, reversed_with_keys, Shape::kReversedWithKeys)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The lists' large chunks come from where the program takes them.
+  support::SetLargeChunkSource(&platform::BulkChunks());
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "support/block_arena.h"
+
 namespace platform {
 
 // The size the host's large pages come in; a bulk block of this size (or a
@@ -16,6 +18,9 @@ inline constexpr std::size_t kBulkBlockBytes = 2 * 1024 * 1024;
 // when the system refuses. Release it with FreeBulk and the same size.
 void* AllocateBulk(std::size_t bytes);
 void FreeBulk(void* block, std::size_t bytes);
+
+// Bulk blocks as the arenas' large chunks, for support::SetLargeChunkSource.
+support::LargeChunkSource& BulkChunks();
 
 }  // namespace platform
 

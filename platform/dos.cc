@@ -1,6 +1,7 @@
 #include "platform/dos.h"
 
 #include "platform/host_dos.h"
+#include "support/dates.h"
 
 namespace platform {
 namespace {
@@ -9,5 +10,10 @@ Dos* g_dos = nullptr;
 
 Dos& TheDos() { return g_dos ? *g_dos : TheHostDos(); }
 void SetDos(Dos* dos) { g_dos = dos; }
+
+int32_t TodayJulian() {
+  const DosDate today = TheDos().GetDate();
+  return support::JulianDay(today.month, today.day, today.year);
+}
 
 }  // namespace platform

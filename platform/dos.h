@@ -188,6 +188,9 @@ uint32_t ProcessId();
 Dos& TheDos();
 void SetDos(Dos* dos);
 
+// Today's date from the DOS date service, as a Julian day number.
+int32_t TodayJulian();
+
 }  // namespace platform
 
 #endif  // WICKFOLD_PLATFORM_DOS_H_

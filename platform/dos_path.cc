@@ -6,11 +6,10 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "support/text.h"
 
 namespace platform {
 namespace {
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 std::map<char, std::string>& ConfiguredDrives() {
   static std::map<char, std::string> drives;
@@ -29,17 +28,17 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 }  // namespace
 
 std::string DriveVariable(char letter) {
-  return std::string("WICKFOLD_DRIVE_") + AsciiUpper(letter);
+  return std::string("WICKFOLD_DRIVE_") + support::AsciiUpper(letter);
 }
 
 void SetConfiguredDrive(char letter, const std::string& folder) {
-  ConfiguredDrives()[AsciiUpper(letter)] = folder;
+  ConfiguredDrives()[support::AsciiUpper(letter)] = folder;
 }
 
 void ClearConfiguredDrives() { ConfiguredDrives().clear(); }
 
 std::optional<std::string> ConfiguredDrive(char letter) {
-  const auto configured = ConfiguredDrives().find(AsciiUpper(letter));
+  const auto configured = ConfiguredDrives().find(support::AsciiUpper(letter));
   if (configured != ConfiguredDrives().end() && !configured->second.empty())
     return configured->second;
   return std::nullopt;
@@ -61,7 +60,7 @@ std::vector<std::string> BbsFolders() {
 }
 
 std::string UnmappedDriveWarning(char letter) {
-  return std::string("Warning: drive ") + AsciiUpper(letter) +
+  return std::string("Warning: drive ") + support::AsciiUpper(letter) +
          ": is not mapped to a folder; set " + DriveVariable(letter) +
          " to the folder that stands for it";
 }
@@ -71,9 +70,10 @@ std::string MissingDriveFolderWarning(char letter, const std::string& folder) {
   const std::string source = (variable != nullptr && *variable != '\0')
                                  ? DriveVariable(letter) + " names " + OneLine(folder)
                                  : std::string("the DOSBox configuration mounts drive ") +
-                                       AsciiUpper(letter) + ": on " + OneLine(folder);
+                                       support::AsciiUpper(letter) + ": on " +
+                                       OneLine(folder);
   return "Warning: " + source + ", which is not a folder; nothing on drive " +
-         AsciiUpper(letter) + ": can be found";
+         support::AsciiUpper(letter) + ": can be found";
 }
 
 std::string HostPathTried(const std::string& dos_path) {

@@ -9,16 +9,15 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "support/text.h"
 
 namespace platform {
 namespace {
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+    if (support::AsciiUpper(a[i]) != support::AsciiUpper(b[i])) return false;
   return true;
 }
 

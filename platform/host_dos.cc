@@ -6,11 +6,10 @@
 
 #include "platform/child_process.h"
 #include "platform/host_clock.h"
+#include "support/text.h"
 
 namespace platform {
 namespace {
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool MatchFrom(const std::string& name, std::size_t n, const std::string& pattern,
                std::size_t p) {
@@ -21,7 +20,9 @@ bool MatchFrom(const std::string& name, std::size_t n, const std::string& patter
       return false;
     }
     if (n >= name.size()) return false;
-    if (pattern[p] != '?' && AsciiUpper(pattern[p]) != AsciiUpper(name[n])) return false;
+    if (pattern[p] != '?' &&
+        support::AsciiUpper(pattern[p]) != support::AsciiUpper(name[n]))
+      return false;
     ++n;
     ++p;
   }

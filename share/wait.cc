@@ -10,13 +10,11 @@ namespace share {
 namespace {
 
 uint8_t g_wait_mode = 0;
-int16_t g_days_per_month[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-// Mode 0: the low word of the BIOS tick count. A midnight flag of exactly 1
-// advances the DOS date before the reading is used.
+// Mode 0: the low word of the BIOS tick count. The midnight flag is left
+// alone: the date is the host clock's, which needs no advancing.
 int32_t ReadBiosClock() {
-  platform::BiosClock clock = platform::TheBios().ReadClock();
-  if (clock.midnight == 1) AdvanceDosDate();
+  const platform::BiosClock clock = platform::TheBios().ReadClock();
   return static_cast<int32_t>(clock.ticks & 0xFFFF);
 }
 
@@ -77,22 +75,6 @@ void WaitTicksQuietly(int16_t n) {
     default:
       break;
   }
-}
-
-void AdvanceDosDate() {
-  platform::DosDate date = platform::TheDos().GetDate();
-  g_days_per_month[1] = date.year % 4 == 0 ? 29 : 28;
-  ++date.day;
-  int month_index = date.month >= 1 && date.month <= 12 ? date.month - 1 : 0;
-  if (date.day > g_days_per_month[month_index]) {
-    date.day = 1;
-    ++date.month;
-  }
-  if (date.month > 12) {
-    date.month = 1;
-    ++date.year;
-  }
-  platform::TheDos().SetDate(date);
 }
 
 }  // namespace share

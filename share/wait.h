@@ -20,8 +20,6 @@ void WaitTicks(int16_t n);
 // The same wait without touching the display: for a wait while a lock is
 // held, which nothing that may wait on the user (a terminal) may prolong.
 void WaitTicksQuietly(int16_t n);
-// Advances the DOS date by one day (used when the BIOS reports midnight).
-void AdvanceDosDate();
 
 }  // namespace share
 

@@ -63,20 +63,15 @@ TEST(WaitTicksTest, CountsPeriodsAcrossEachCountersWrap) {
   }
 }
 
-TEST(WaitTicksTest, MidnightFlagOfExactly1AdvancesTheDate) {
+TEST(WaitTicksTest, AMidnightFlagLeavesTheDateAlone) {
+  // The date is the host clock's: a wait across midnight changes none, at a
+  // month's or a year's end either.
   struct Case {
     platform::DosDate date;
     uint8_t flag;
-    platform::DosDate after;
   } cases[] = {
-      {{1992, 2, 28}, 1, {1992, 2, 29}},
-      {{1900, 2, 28}, 1, {1900, 2, 29}},  // no century exception
-      {{1993, 2, 28}, 1, {1993, 3, 1}},
-      {{1992, 2, 29}, 1, {1992, 3, 1}},
-      {{1995, 4, 30}, 1, {1995, 5, 1}},
-      {{1995, 12, 31}, 1, {1996, 1, 1}},
-      {{1995, 4, 30}, 2, {1995, 4, 30}},  // only exactly 1 counts
-      {{1995, 4, 30}, 0, {1995, 4, 30}},
+      {{1992, 2, 28}, 1}, {{1900, 2, 28}, 1},  {{1993, 2, 28}, 1}, {{1992, 2, 29}, 1},
+      {{1995, 4, 30}, 1}, {{1995, 12, 31}, 1}, {{1995, 4, 30}, 2}, {{1995, 4, 30}, 0},
   };
   for (const Case& c : cases) {
     SimPlatform sim;
@@ -85,9 +80,10 @@ TEST(WaitTicksTest, MidnightFlagOfExactly1AdvancesTheDate) {
     sim.dos.date = c.date;
     sim.bios.midnight_flags = {0, c.flag};  // seen on the first-edge read
     WaitTicks(2);
-    EXPECT_EQ(sim.dos.date.year, c.after.year);
-    EXPECT_EQ(sim.dos.date.month, c.after.month);
-    EXPECT_EQ(sim.dos.date.day, c.after.day) << c.date.year << "-" << c.date.month;
+    EXPECT_EQ(sim.dos.date.year, c.date.year);
+    EXPECT_EQ(sim.dos.date.month, c.date.month);
+    EXPECT_EQ(sim.dos.date.day, c.date.day) << c.date.year << "-" << c.date.month;
+    EXPECT_GT(sim.bios.reads, 0);  // the wait read the clock, flag and all
   }
 }
 

@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/bulk_memory.h"
-
 namespace support {
 namespace {
+
+class HeapChunks : public LargeChunkSource {
+ public:
+  void* Allocate(std::size_t bytes) override { return new (std::nothrow) uint8_t[bytes]; }
+  void Free(void* block, std::size_t) override { delete[] static_cast<uint8_t*>(block); }
+};
+
+HeapChunks g_heap_chunks;
+LargeChunkSource* g_large_chunks = &g_heap_chunks;
 
 constexpr std::size_t kAlignment = alignof(std::max_align_t);
 constexpr std::size_t kFirstChunk = 64 * 1024;
@@ -21,6 +28,10 @@ std::size_t RoundUp(std::size_t bytes, std::size_t to) {
 }
 
 }  // namespace
+
+void SetLargeChunkSource(LargeChunkSource* source) {
+  g_large_chunks = source != nullptr ? source : &g_heap_chunks;
+}
 
 std::vector<BlockArena::Chunk>& BlockArena::Pool() {
   // Never destroyed: lists that outlive main (module-wide ones) still release
@@ -46,8 +57,8 @@ bool BlockArena::TakeFromPool(std::size_t size, Chunk* chunk) {
 }
 
 void BlockArena::FreeChunk(const Chunk& chunk) {
-  if (chunk.bulk) {
-    platform::FreeBulk(chunk.base, chunk.size);
+  if (chunk.large != nullptr) {
+    chunk.large->Free(chunk.base, chunk.size);
   } else {
     delete[] chunk.base;
   }
@@ -61,13 +72,14 @@ void* BlockArena::AllocateInNewChunk(std::size_t bytes, std::size_t alignment) {
     // Chunks double from 64 KB up to the large-page size, so a small list
     // stays small and a large one needs few chunks.
     std::size_t size = std::min(kFirstChunk << std::min<std::size_t>(chunks_.size(), 8),
-                                platform::kBulkBlockBytes);
+                                kLargeChunkBytes);
     size = std::max(size, bytes);
-    Chunk chunk{nullptr, size, size >= platform::kBulkBlockBytes};
-    if (chunk.bulk) chunk.size = RoundUp(size, platform::kBulkBlockBytes);
+    const bool large = size >= kLargeChunkBytes;
+    Chunk chunk{nullptr, size, large ? g_large_chunks : nullptr};
+    if (large) chunk.size = RoundUp(size, kLargeChunkBytes);
     if (!TakeFromPool(chunk.size, &chunk)) {
-      chunk.base = chunk.bulk ? static_cast<uint8_t*>(platform::AllocateBulk(chunk.size))
-                              : new (std::nothrow) uint8_t[chunk.size];
+      chunk.base = large ? static_cast<uint8_t*>(g_large_chunks->Allocate(chunk.size))
+                         : new (std::nothrow) uint8_t[chunk.size];
       if (chunk.base == nullptr) return nullptr;
     }
     try {

@@ -1,7 +1,7 @@
 // Memory for a list's nodes and payloads, cut from a few chunks and released
 // all together. A large area's entries then cost a handful of allocations
-// instead of two each, and the large chunks sit on large pages where the host
-// has them.
+// instead of two each, and the large chunks come from a source the host can
+// give (large pages, where it has them).
 #ifndef WICKFOLD_SUPPORT_BLOCK_ARENA_H_
 #define WICKFOLD_SUPPORT_BLOCK_ARENA_H_
 
@@ -10,6 +10,24 @@
 #include <vector>
 
 namespace support {
+
+// The size an arena's chunks grow to; a chunk of this size or more is a
+// large one, a multiple of it, from the large-chunk source.
+inline constexpr std::size_t kLargeChunkBytes = 2 * 1024 * 1024;
+
+// Where arenas get their large chunks. The default is the heap; the program
+// installs the host's at start-up.
+class LargeChunkSource {
+ public:
+  virtual ~LargeChunkSource() = default;
+  // A block of `bytes` (a multiple of kLargeChunkBytes), or nullptr.
+  virtual void* Allocate(std::size_t bytes) = 0;
+  // Gives back a block of Allocate's, with its size.
+  virtual void Free(void* block, std::size_t bytes) = 0;
+};
+// The source must outlive every arena (chunks are kept for reuse after an
+// arena is gone); nullptr restores the heap.
+void SetLargeChunkSource(LargeChunkSource* source);
 
 class BlockArena {
  public:
@@ -40,7 +58,7 @@ class BlockArena {
   struct Chunk {
     uint8_t* base;
     std::size_t size;
-    bool bulk;  // from platform::AllocateBulk
+    LargeChunkSource* large;  // where a large chunk came from; nullptr: new[]
   };
   void* AllocateInNewChunk(std::size_t bytes, std::size_t alignment);
   static std::vector<Chunk>& Pool();

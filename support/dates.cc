@@ -1,6 +1,5 @@
 #include "support/dates.h"
 
-#include "platform/dos.h"
 #include "support/text.h"
 
 namespace support {
@@ -63,11 +62,6 @@ CalendarDate JulianToDate(int32_t j) {
   const int64_t year = 100 * (n - 49) + i + l;
   return CalendarDate{static_cast<int32_t>(month), static_cast<int32_t>(day),
                       static_cast<int32_t>(year)};
-}
-
-int32_t TodayJulian() {
-  const platform::DosDate today = platform::TheDos().GetDate();
-  return JulianDay(today.month, today.day, today.year);
 }
 
 // Day 0 of the Julian count was a Monday, so (j + 1) mod 7 is 0 on Sundays.

@@ -33,8 +33,6 @@ const DateNames& TheDateNames();
 
 int32_t JulianDay(int32_t month, int32_t day, int32_t year);
 CalendarDate JulianToDate(int32_t j);
-// Today's date from the DOS date service (platform::TheDos().GetDate()).
-int32_t TodayJulian();
 // 0 Sunday .. 6 Saturday.
 int32_t WeekDay(int32_t j);
 std::string LongDate(int32_t j, bool full_names, bool weekday);

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
-
 namespace support {
 namespace {
 
@@ -125,45 +123,6 @@ TEST(DatesTest, LongDateForms) {
   for (const auto& c : cases) {
     EXPECT_EQ(LongDate(JulianDay(c.month, c.day, c.year), c.full, c.weekday), c.expected);
   }
-}
-
-// Answers a fixed date; nothing else of DOS is used here.
-class DateOnlyDos : public platform::Dos {
- public:
-  explicit DateOnlyDos(platform::DosDate date) : date_(date) {}
-  int Open(const std::string&, uint8_t, platform::Handle*) override { return 2; }
-  int Create(const std::string&, platform::Handle*) override { return 5; }
-  int Close(platform::Handle) override { return 6; }
-  int Seek(platform::Handle, int64_t) override { return 6; }
-  int Read(platform::Handle, void*, uint32_t, uint32_t*) override { return 6; }
-  int Write(platform::Handle, const void*, uint32_t, uint32_t*) override { return 6; }
-  int FileSize(platform::Handle, int64_t*) override { return 6; }
-  int LockRegion(uint8_t, platform::Handle, uint32_t, uint32_t) override { return 6; }
-  int FindFirst(const std::string&, uint8_t, platform::FoundFile*) override { return 2; }
-  int Rename(const std::string&, const std::string&) override { return 2; }
-  int Delete(const std::string&) override { return 2; }
-  std::optional<std::string> GetEnv(const std::string&) override { return std::nullopt; }
-  platform::DosVersion Version() override { return {3, 30}; }
-  platform::DosDate GetDate() override { return date_; }
-  void SetDate(const platform::DosDate& date) override { date_ = date; }
-  platform::DosTime GetTime() override { return {}; }
-  bool HandlesSeeCurrentSize() const override { return true; }
-  int RunChild(const std::string&, const std::vector<std::string>&, int*) override {
-    return 2;
-  }
-
- private:
-  platform::DosDate date_;
-};
-
-TEST(DatesTest, TodayJulianReadsTheSystemDate) {
-  DateOnlyDos dos({1991, 12, 25});
-  platform::SetDos(&dos);
-  EXPECT_EQ(TodayJulian(), JulianDay(12, 25, 1991));
-  EXPECT_EQ(LongDate(TodayJulian(), true, true), "Wednesday December 25, 1991");
-  dos.SetDate({2100, 3, 1});
-  EXPECT_EQ(WeekDay(TodayJulian()), 1);
-  platform::SetDos(nullptr);
 }
 
 }  // namespace

@@ -1,11 +1,41 @@
-// A doubly linked list of nodes, each owning a heap copy of an opaque
-// payload, with a shell sort whose ordering and exchange are virtual.
+// A doubly linked list of nodes, each owning a copy of an opaque payload,
+// with a shell sort whose ordering and exchange are virtual.
+//
+// How the sort works. Its result is, node for node, what the classic shell
+// sort gives: gaps halving from count / 2, each gap's left-to-right pass
+// over neighbours a gap apart repeated until it exchanges nothing, an
+// exchange whenever WrongOrder says so. That sort is not stable: equal keys
+// can change places through exchanges with other keys, and they end exactly
+// where the classic steps leave them (the same every time for the same
+// input), never in an order of their own. Sort gets there in n log n work:
+//   1. Ranking (sort_ranking.h): each node's order key (OrderKey) is read
+//      once, along the list; the distinct keys are sorted (or every key, when
+//      nearly all differ) and each entry gets its key's rank. A list that
+//      gives no order keys is ranked by std::sort with WrongOrder instead.
+//   2. Chain sorting (sort_chains.h): a phase of the classic sort only ever
+//      moves entries within one chain (places i, i + gap, i + 2 gap, ...) and
+//      leaves each chain sorted stably, so each phase is done as a stable
+//      sort of every chain by rank. When no two ranks are equal the ranking
+//      is already the order and the phases are skipped.
+//   3. Packing (sort_packing.h): meanwhile each node's contents (payload,
+//      size, status) wait in 8 bytes (in full, for a list where any node's
+//      do not fit); at
+//      the end each node gets the contents of the entry that ends at its
+//      place, in one walk. The nodes and their links never move.
+// Memory per node while it sorts: the packed contents (8 bytes) and the
+// entry's rank and place (4, or 8 more when they need over 32 bits), the
+// phases' second array of as many, and the key table: about 40 bytes for
+// each distinct key, or 24 for every entry (twice, while they are sorted)
+// when nearly all keys differ. All of it is had before the first node changes;
+// when the memory source has less than 80 bytes a node free (on a 64-bit
+// host), or an array cannot be had, the classic steps run on the nodes
+// themselves, which needs no memory, and give the same order. Arrays of up
+// to 65,536 entries are kept from one sort to the next.
 #ifndef WICKFOLD_SUPPORT_SORTABLE_LIST_H_
 #define WICKFOLD_SUPPORT_SORTABLE_LIST_H_
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "support/block_arena.h"
 
@@ -39,13 +69,11 @@ class SortableList {
   SortableList() = default;
   SortableList(const SortableList&) = delete;
   SortableList& operator=(const SortableList&) = delete;
-  // Slot 1: true when the two nodes (b after a) must change places.
-  virtual bool WrongOrder(ListNode* a, ListNode* b, bool ascending) = 0;
-  // Slot 2: exchanges payloads and status bytes; nodes keep their places.
+  // True when the two nodes (b after a) must change places.
+  virtual bool WrongOrder(const ListNode* a, const ListNode* b) = 0;
+  // Exchanges payloads and status bytes; nodes keep their places.
   virtual void SwapNodes(ListNode* a, ListNode* b);
-  // Slot 3: the text of a node.
-  virtual std::string NodeText(ListNode* node, int32_t a, int32_t b) = 0;
-  // Slot 4: the destructor releases every node and payload.
+  // Releases every node and payload.
   virtual ~SortableList();
 
   // 0 done, 1 no room for a node (nothing added), 2 node added without payload.
@@ -54,46 +82,33 @@ class SortableList {
   // the caller fills at once, and gives where they lie (nullptr unless
   // *result is 0; a size of 0 or less adds a node without payload).
   uint8_t* AddInPlace(int32_t size, uint16_t* result);
-  // 0 done, 2 no room (node left without payload), 3 no node given.
-  uint16_t ReplacePayload(ListNode* node, const void* payload, int32_t size);
   void FreePayload(ListNode* node);
   ListNode* First() const { return first_; }
   ListNode* Next(ListNode* node) const { return node ? node->next : nullptr; }
   int32_t PayloadSize(const ListNode* node) const;
   void CopyPayload(const ListNode* node, void* destination) const;
-  uint8_t GetStatus(const ListNode* node) const { return node->status; }
-  void SetStatus(ListNode* node, uint8_t status) { node->status = status; }
-  // Sorts in place; the final order, equal keys included, is exactly what the
-  // classic gap-halving pass-until-no-swap shell sort gives, provided
-  // WrongOrder is a consistent "first key greater" test. One sort ranks the
-  // keys, by the order keys when OrderKey gives one for every node (only the
-  // distinct keys are sorted, or every key when nearly all differ) and by
-  // WrongOrder otherwise (on stand-in nodes
-  // carrying the payload, size and status, in either argument order, so
-  // WrongOrder must look at nothing else, such as the links); the shell
-  // sort's phases then run on the ranks. It moves the nodes' contents itself,
-  // as SwapNodes would, allocating no payload: the payload blocks change
-  // nodes, and the nodes keep their places. Adding, replacing or freeing a
-  // payload and SwapNodes clear the sorted flag.
-  void Sort(uint8_t key, bool ascending);
+  // Sorts in place into the classic shell sort's order (above), provided
+  // WrongOrder is a consistent "first key greater" test that looks at the
+  // payload, size and status alone (the sort may call it on stand-in nodes
+  // without links, in either argument order). The payload blocks change
+  // nodes; no payload is allocated. Adding or freeing a payload and
+  // SwapNodes clear the sorted flag; sorting a sorted list does nothing.
+  void Sort();
   void FreeAll();
 
   int32_t Count() const { return count_; }
-  int32_t CurrentNumber() const { return current_number_; }
   ListNode* Last() const { return last_; }
   ListNode* Current() const { return current_; }
-  uint8_t SortKey() const { return sort_key_; }
-  bool Ascending() const { return ascending_; }
   bool Sorted() const { return sorted_; }
   int32_t LargestPayload() const { return largest_payload_; }
 
  protected:
   // Optional short key of a node for Sort, which asks every node once before
-  // sorting. When it answers true, WrongOrder(a, b, ascending) must be true
+  // sorting. When it answers true, WrongOrder(a, b) must be true
   // exactly when key(a) > key(b) as unsigned byte strings, for every pair of
   // the list's nodes; the key then stands in for the payload in every
   // comparison. The default answers false: Sort uses WrongOrder.
-  virtual bool OrderKey(const ListNode* node, bool ascending, OrderKeyBytes& key);
+  virtual bool OrderKey(const ListNode* node, OrderKeyBytes& key);
 
  private:
   void ShellSort();
@@ -113,9 +128,6 @@ class SortableList {
   ListNode* last_ = nullptr;
   ListNode* current_ = nullptr;
   int32_t count_ = 0;
-  int32_t current_number_ = 0;
-  uint8_t sort_key_ = 0;
-  bool ascending_ = true;
   bool sorted_ = true;
   int32_t largest_payload_ = 0;
 };

@@ -20,32 +20,34 @@ struct Item {
   int32_t id;
 };
 
-// Orders items by key, in either direction; counts its comparisons. With
+// Orders items by key, in the direction set; counts its comparisons. With
 // keys on it also offers order keys, except for the item with keyless_id.
 class ItemList : public SortableList {
  public:
   bool keys = false;
   int32_t keyless_id = -1;
+  bool ascending = true;
 
-  bool WrongOrder(ListNode* a, ListNode* b, bool ascending) override {
+  bool WrongOrder(const ListNode* a, const ListNode* b) override {
     ++comparisons;
     const int32_t ka = ItemOf(a).key, kb = ItemOf(b).key;
     return ascending ? ka > kb : ka < kb;
   }
-  std::string NodeText(ListNode* node, int32_t, int32_t) override {
+  // "key/id" of a node's item.
+  std::string Text(const ListNode* node) const {
     return std::to_string(ItemOf(node).key) + "/" + std::to_string(ItemOf(node).id);
   }
 
   void AddItem(int32_t key, int32_t id) {
     const Item item{key, id};
     ASSERT_EQ(Add(&item, sizeof item), 0);
-    SetStatus(Last(), static_cast<uint8_t>(id * 7));
+    Last()->status = static_cast<uint8_t>(id * 7);
   }
   // "key/id:status" for every node, in list order.
   std::vector<std::string> Texts() {
     std::vector<std::string> texts;
     for (ListNode* n = First(); n != nullptr; n = Next(n)) {
-      texts.push_back(NodeText(n, 0, 0) + ":" + std::to_string(GetStatus(n)));
+      texts.push_back(Text(n) + ":" + std::to_string(n->status));
     }
     return texts;
   }
@@ -71,7 +73,7 @@ class ItemList : public SortableList {
  protected:
   // The key's 32 bits with the sign flipped, big-endian, across the two
   // halves of the array (bytes 5 to 8); every byte inverted for descending.
-  bool OrderKey(const ListNode* node, bool ascending, OrderKeyBytes& key) override {
+  bool OrderKey(const ListNode* node, OrderKeyBytes& key) override {
     const Item item = ItemOf(node);
     if (!keys || item.id == keyless_id) return false;
     key.fill(0x5A);
@@ -99,7 +101,8 @@ class ItemList : public SortableList {
 // The shell sort exactly as the classic steps go: gap halving from count div
 // 2, left-to-right passes over the chain with two cursors, each pass repeated
 // while it exchanged anything, exchanges through SwapNodes.
-void LiteralSort(SortableList& list, bool ascending) {
+void LiteralSort(ItemList& list, bool ascending) {
+  list.ascending = ascending;
   for (int32_t gap = list.Count() / 2; gap > 0;) {
     bool swapped = false;
     ListNode* left = list.First();
@@ -110,7 +113,7 @@ void LiteralSort(SortableList& list, bool ascending) {
         left = left->next;
         right = right->next;
       }
-      if (list.WrongOrder(left, right, ascending)) {
+      if (list.WrongOrder(left, right)) {
         list.SwapNodes(left, right);
         swapped = true;
       }
@@ -126,7 +129,6 @@ TEST(SortableListTest, FastSortGivesTheLiteralOrder) {
       31, 33, 64, 100, 127, 128, 129, 255, 500, 777, 1000, 1023, 1500, 2048, 3001};
   // 0 stands for keys that are all different (a shuffled permutation).
   const std::vector<int32_t> key_ranges = {1, 2, 3, 10, 1000, 0};
-  int cases = 0;
   for (int32_t size : sizes) {
     for (int32_t key_range : key_ranges) {
       for (int shape = 0; shape < 3; ++shape) {  // random, ascending, descending input
@@ -149,7 +151,8 @@ TEST(SortableListTest, FastSortGivesTheLiteralOrder) {
             }
             LiteralSort(literal, ascending);
             const std::vector<const ListNode*> nodes = fast.Nodes();
-            fast.Sort(1, ascending);
+            fast.ascending = ascending;
+            fast.Sort();
             // The contents move; the nodes and their links stay.
             ASSERT_EQ(fast.Nodes(), nodes);
             ASSERT_EQ(fast.Texts(), literal.Texts())
@@ -160,13 +163,25 @@ TEST(SortableListTest, FastSortGivesTheLiteralOrder) {
             if (keys) {
               EXPECT_EQ(fast.comparisons, 0);
             }
-            ++cases;
+            // Apart from the classic steps: every entry once, each key in
+            // order after the one before.
+            std::vector<int32_t> ids = fast.Ids();
+            for (std::size_t p = 1; p < ids.size(); ++p) {
+              const int32_t before = input[static_cast<std::size_t>(ids[p - 1])];
+              const int32_t here = input[static_cast<std::size_t>(ids[p])];
+              ASSERT_TRUE(ascending ? before <= here : before >= here)
+                  << "size " << size << " key range " << key_range << " shape " << shape
+                  << " place " << p;
+            }
+            std::sort(ids.begin(), ids.end());
+            std::vector<int32_t> every(static_cast<std::size_t>(size));
+            std::iota(every.begin(), every.end(), 0);
+            ASSERT_EQ(ids, every);
           }
         }
       }
     }
   }
-  EXPECT_EQ(cases, 2160);
 }
 
 // A list larger than the processor's caches: every node still ends with its
@@ -186,7 +201,7 @@ TEST(SortableListTest, ALargeListEndsInOrderWithEveryNodesContents) {
       list.AddItem(keys[i], static_cast<int32_t>(i));
     const std::vector<const ListNode*> nodes = list.Nodes();
     ASSERT_EQ(nodes.size(), keys.size());
-    list.Sort(1, true);
+    list.Sort();
     ASSERT_EQ(list.Nodes(), nodes);
     std::vector<int32_t> ids;
     int32_t last_key = 0;
@@ -196,7 +211,7 @@ TEST(SortableListTest, ALargeListEndsInOrderWithEveryNodesContents) {
       list.CopyPayload(n, &item);
       ASSERT_GE(item.key, last_key);
       ASSERT_EQ(item.key, keys[static_cast<std::size_t>(item.id)]);
-      ASSERT_EQ(list.GetStatus(n), static_cast<uint8_t>(item.id * 7));
+      ASSERT_EQ(n->status, static_cast<uint8_t>(item.id * 7));
       last_key = item.key;
       ids.push_back(item.id);
     }
@@ -225,7 +240,7 @@ TEST(SortableListTest, RanksThatFillTheWholeEntryKeepTheLiteralOrder) {
     fast.AddItem(input[i], static_cast<int32_t>(i));
   }
   LiteralSort(literal, true);
-  fast.Sort(1, true);
+  fast.Sort();
   EXPECT_EQ(fast.Ids(), literal.Ids());
 }
 
@@ -257,7 +272,8 @@ TEST(SortableListTest, ListsOfMostlyDistinctKeysKeepTheLiteralOrder) {
       fast.AddItem(input[i], static_cast<int32_t>(i));
     }
     LiteralSort(literal, false);
-    fast.Sort(1, false);
+    fast.ascending = false;
+    fast.Sort();
     EXPECT_EQ(fast.Texts(), literal.Texts()) << c.name;
   }
 }
@@ -286,11 +302,11 @@ TEST(SortableListTest, LongAndMissingPayloadsMoveWithTheirSizes) {
                         ? list->Add(nullptr, 0)
                         : list->Add(bytes.data(), static_cast<int32_t>(bytes.size())),
                     0);
-          list->SetStatus(list->Last(), static_cast<uint8_t>(i));
+          list->Last()->status = static_cast<uint8_t>(i);
         }
       }
       LiteralSort(literal, true);
-      fast.Sort(1, true);
+      fast.Sort();
       std::vector<int32_t> literal_sizes, fast_sizes;
       for (ListNode* n = literal.First(); n != nullptr; n = n->next)
         literal_sizes.push_back(literal.PayloadSize(n));
@@ -312,7 +328,8 @@ TEST(SortableListTest, OneNodeWithoutAKeyMeansWrongOrderDecides) {
       fast.AddItem((i * 7) % 5, i);
     }
     LiteralSort(literal, false);
-    fast.Sort(1, false);
+    fast.ascending = false;
+    fast.Sort();
     EXPECT_EQ(fast.Texts(), literal.Texts()) << "keyless " << keyless;
     EXPECT_GT(fast.comparisons, 0);
   }
@@ -336,47 +353,49 @@ TEST(SortableListTest, SmallCasesEndInTheClassicOrder) {
     for (std::size_t i = 0; i < c.keys.size(); ++i) {
       list.AddItem(c.keys[i], static_cast<int32_t>(i));
     }
-    list.Sort(1, true);
+    list.Sort();
     EXPECT_EQ(list.Ids(), c.ids);
     EXPECT_TRUE(list.Sorted());
   }
 }
 
-TEST(SortableListTest, SortKeyDirectionAndSortedFlag) {
+TEST(SortableListTest, SortedFlag) {
   ItemList list;
   EXPECT_TRUE(list.Sorted());
-  EXPECT_EQ(list.SortKey(), 0);
-  EXPECT_TRUE(list.Ascending());
 
-  // Under two nodes only the flag is set; key and direction are not recorded.
+  // Under two nodes only the flag is set.
   list.AddItem(3, 0);
   EXPECT_FALSE(list.Sorted());
-  list.Sort(2, false);
+  list.ascending = false;
+  list.Sort();
   EXPECT_TRUE(list.Sorted());
-  EXPECT_EQ(list.SortKey(), 0);
-  EXPECT_TRUE(list.Ascending());
+  EXPECT_EQ(list.comparisons, 0);
 
   list.AddItem(5, 1);
   list.AddItem(4, 2);
-  list.Sort(2, false);
-  EXPECT_EQ(list.Ids(), (std::vector<int32_t>{1, 2, 0}));
-  EXPECT_EQ(list.SortKey(), 2);
-  EXPECT_FALSE(list.Ascending());
-
-  // The same key and direction again: nothing is compared.
-  list.comparisons = 0;
-  list.Sort(2, false);
-  EXPECT_EQ(list.comparisons, 0);
-  // Another direction sorts again.
-  list.Sort(2, true);
-  EXPECT_EQ(list.Ids(), (std::vector<int32_t>{0, 2, 1}));
-
-  // A change makes the list unsorted, so the same sort runs again.
-  const Item item{1, 9};
-  ASSERT_EQ(list.ReplacePayload(list.Last(), &item, sizeof item), 0);
   EXPECT_FALSE(list.Sorted());
-  list.Sort(2, true);
-  EXPECT_EQ(list.Ids(), (std::vector<int32_t>{9, 0, 2}));
+  list.Sort();
+  EXPECT_EQ(list.Ids(), (std::vector<int32_t>{1, 2, 0}));
+  EXPECT_TRUE(list.Sorted());
+
+  // Sorted already: nothing is compared, nothing moves.
+  list.comparisons = 0;
+  list.ascending = true;
+  list.Sort();
+  EXPECT_EQ(list.comparisons, 0);
+  EXPECT_EQ(list.Ids(), (std::vector<int32_t>{1, 2, 0}));
+
+  // A change makes the list unsorted, so the sort runs again.
+  list.AddItem(1, 9);
+  EXPECT_FALSE(list.Sorted());
+  list.Sort();
+  EXPECT_EQ(list.Ids(), (std::vector<int32_t>{9, 0, 2, 1}));
+  list.FreePayload(list.First());
+  EXPECT_FALSE(list.Sorted());
+  list.ascending = false;
+  list.Sort();
+  EXPECT_EQ(list.Ids(), (std::vector<int32_t>{1, 2, 0, 0}));  // no payload: {0, 0}
+  EXPECT_EQ(list.PayloadSize(list.Last()), 0);
 }
 
 TEST(SortableListTest, AddLinksInOrderAndCopiesPayloads) {
@@ -389,7 +408,6 @@ TEST(SortableListTest, AddLinksInOrderAndCopiesPayloads) {
   ASSERT_EQ(list.Add(nullptr, 0), 0);  // no payload at all
 
   EXPECT_EQ(list.Count(), 3);
-  EXPECT_EQ(list.CurrentNumber(), 3);
   EXPECT_EQ(list.Current(), list.Last());
   EXPECT_EQ(list.LargestPayload(), static_cast<int32_t>(sizeof(Item)));
   ListNode* first = list.First();
@@ -399,9 +417,9 @@ TEST(SortableListTest, AddLinksInOrderAndCopiesPayloads) {
   EXPECT_EQ(first->prev, nullptr);
   EXPECT_EQ(third->prev, second);
   EXPECT_EQ(list.Last(), third);
-  EXPECT_EQ(list.NodeText(first, 0, 0), "10/1");
-  EXPECT_EQ(list.NodeText(second, 0, 0), "20/2");
-  EXPECT_EQ(list.GetStatus(second), 0);
+  EXPECT_EQ(list.Text(first), "10/1");
+  EXPECT_EQ(list.Text(second), "20/2");
+  EXPECT_EQ(second->status, 0);
 
   EXPECT_EQ(list.PayloadSize(third), 0);
   EXPECT_EQ(list.PayloadSize(nullptr), 0);
@@ -410,7 +428,7 @@ TEST(SortableListTest, AddLinksInOrderAndCopiesPayloads) {
   EXPECT_EQ(untouched.key, -1);
 }
 
-TEST(SortableListTest, AddAndReplaceReportMemoryShortage) {
+TEST(SortableListTest, AddReportsMemoryShortage) {
   ItemList list;
   list.AddItem(1, 1);
   testing::FixedMemory memory(kListNodeSize - 1);
@@ -426,26 +444,9 @@ TEST(SortableListTest, AddAndReplaceReportMemoryShortage) {
   const std::vector<uint8_t> large(kListNodeSize + 1, 0xAB);
   EXPECT_EQ(list.Add(large.data(), static_cast<int32_t>(large.size())), 2);
   EXPECT_EQ(list.Count(), 2);
-  EXPECT_EQ(list.CurrentNumber(), 2);
   EXPECT_EQ(list.PayloadSize(list.Last()), 0);
   EXPECT_EQ(list.Last()->payload, nullptr);
-
-  // Replacing: no node, then no room (the old payload is gone), then done.
-  EXPECT_EQ(list.ReplacePayload(nullptr, &item, sizeof item), 3);
-  memory.Set(sizeof item - 1);
-  EXPECT_EQ(list.ReplacePayload(list.First(), &item, sizeof item), 2);
-  EXPECT_EQ(list.PayloadSize(list.First()), 0);
-  const Item big[2] = {{5, 5}, {6, 6}};
-  memory.Set(sizeof big);
-  EXPECT_EQ(list.ReplacePayload(list.First(), big, sizeof big), 0);
-  EXPECT_EQ(list.PayloadSize(list.First()), static_cast<int32_t>(sizeof big));
   EXPECT_EQ(list.LargestPayload(), static_cast<int32_t>(sizeof item));  // unchanged
-  EXPECT_EQ(list.NodeText(list.First(), 0, 0), "5/5");
-
-  // A node's own bytes can be its replacement.
-  ListNode* node = list.First();
-  EXPECT_EQ(list.ReplacePayload(node, node->payload + sizeof(Item), sizeof(Item)), 0);
-  EXPECT_EQ(list.NodeText(node, 0, 0), "6/6");
 }
 
 TEST(SortableListTest, SwapLosesNothingWhenMemoryIsShort) {
@@ -461,13 +462,13 @@ TEST(SortableListTest, SwapLosesNothingWhenMemoryIsShort) {
   EXPECT_EQ(list.Texts(), (std::vector<std::string>{"2/2:14", "1/1:7", "0/0:0"}));
   list.SwapNodes(a, empty);
   EXPECT_EQ(list.PayloadSize(a), 0);
-  EXPECT_EQ(list.NodeText(empty, 0, 0), "2/2");
-  EXPECT_EQ(list.GetStatus(empty), 14);
+  EXPECT_EQ(list.Text(empty), "2/2");
+  EXPECT_EQ(empty->status, 14);
   // Sorting with no memory to spare works on the nodes in place.
   memory.Set(INT64_MAX);
   list.AddItem(0, 3);
   memory.Set(0);
-  list.Sort(1, true);
+  list.Sort();
   EXPECT_EQ(list.Ids(), (std::vector<int32_t>{0, 3, 1, 2}));
 }
 
@@ -486,26 +487,25 @@ TEST(SortableListTest, ShortOfMemoryTheSortWorksInPlaceToTheSameOrder) {
     }
     LiteralSort(literal, ascending);
     testing::FixedMemory memory(4096);
-    short_of_memory.Sort(1, ascending);
+    short_of_memory.ascending = ascending;
+    short_of_memory.Sort();
     EXPECT_EQ(short_of_memory.Texts(), literal.Texts());
     EXPECT_GT(short_of_memory.comparisons, 0);  // the keys alone did not decide
   }
 }
 
-TEST(SortableListTest, FreeAllEmptiesTheListAndKeepsTheSortFields) {
+TEST(SortableListTest, FreeAllEmptiesTheListAndKeepsTheSortedFlag) {
   ItemList list;
   list.FreeAll();  // nothing to do on an empty list
   EXPECT_EQ(list.Count(), 0);
   for (int32_t i = 0; i < 5; ++i) list.AddItem(5 - i, i);
-  list.Sort(3, false);
+  list.ascending = false;
+  list.Sort();
   list.FreeAll();
   EXPECT_EQ(list.First(), nullptr);
   EXPECT_EQ(list.Last(), nullptr);
   EXPECT_EQ(list.Current(), nullptr);
   EXPECT_EQ(list.Count(), 0);
-  EXPECT_EQ(list.CurrentNumber(), 0);
-  EXPECT_EQ(list.SortKey(), 3);
-  EXPECT_FALSE(list.Ascending());
   EXPECT_TRUE(list.Sorted());
   EXPECT_EQ(list.LargestPayload(), static_cast<int32_t>(sizeof(Item)));
   // The list is usable again.

@@ -111,9 +111,7 @@ std::string StripChar(const std::string& text, char mode, char c) {
 
 std::string UpperCase(const std::string& text) {
   std::string result = Cap(text);
-  for (char& ch : result) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-  }
+  for (char& ch : result) ch = AsciiUpper(ch);
   return result;
 }
 

@@ -26,6 +26,11 @@ std::string PadRight(const std::string& text, int width, char fill);
 std::string PadLeft(const std::string& text, int width, char fill);
 std::string PadCentre(const std::string& text, int width, char fill);
 std::string StripChar(const std::string& text, char mode, char c);
+// a to z made A to Z; every other byte, code page 437's letters too, kept.
+constexpr char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+// The text cut to 255 characters, a to z upper-cased (AsciiUpper).
 std::string UpperCase(const std::string& text);
 
 }  // namespace support

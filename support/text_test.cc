@@ -147,6 +147,14 @@ TEST(TextTest, UpperCaseChangesOnlyAsciiLetters) {
   EXPECT_EQ(UpperCase("`{@[09"), "`{@[09");
 }
 
+TEST(TextTest, AsciiUpperChangesOnlyAToZ) {
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const char want = b >= 'a' && b <= 'z' ? static_cast<char>(b - 32) : c;
+    EXPECT_EQ(AsciiUpper(c), want) << "byte " << b;
+  }
+}
+
 TEST(TextTest, CapCutsToCapacity) {
   EXPECT_EQ(Cap(std::string(300, 'a')).size(), 255u);
   EXPECT_EQ(Cap("abcdef", 3), "abc");

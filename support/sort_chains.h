@@ -1,0 +1,40 @@
+// The shell sort's phases on ranked entries: the chain sorting of a list's
+// sort, once every entry has its key's rank.
+#ifndef WICKFOLD_SUPPORT_SORT_CHAINS_H_
+#define WICKFOLD_SUPPORT_SORT_CHAINS_H_
+
+#include <cstdint>
+#include <vector>
+
+namespace support::sorting {
+
+// The gap-halving shell sort that repeats each gap's left-to-right pass until
+// nothing moves. Such a phase only ever exchanges neighbours of one chain
+// (positions i, i + gap, i + 2 gap, ...) that are strictly in the wrong
+// order, so it ends with every chain sorted stably and nothing else changed.
+// Each phase is therefore done here as a stable sort of each chain by rank,
+// which gives the very same order in n log n work: a merge where each chain
+// is two chains of the previous phase (its gap twice this one) and the
+// ranks are many for the chains' length, a sort by rank digits otherwise (one
+// counting pass when the chains are at least as long as the ranks are
+// many). Phases go from one array to the other and back.
+//
+// An entry is one unsigned number: its rank above the `shift` low bits,
+// which hold where it stood before the sort. `ranks` is how many ranks there
+// are (2 or more); the others are scratch arrays, kept by the caller from
+// one sort to the next.
+template <class Item>
+void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
+                std::vector<Item>& other, std::vector<uint32_t>& counts,
+                std::vector<uint32_t>& table, std::vector<Item>& buffer);
+
+extern template void SortPhases<uint32_t>(std::vector<uint32_t>&, uint32_t, int,
+                                          std::vector<uint32_t>&, std::vector<uint32_t>&,
+                                          std::vector<uint32_t>&, std::vector<uint32_t>&);
+extern template void SortPhases<uint64_t>(std::vector<uint64_t>&, uint32_t, int,
+                                          std::vector<uint64_t>&, std::vector<uint32_t>&,
+                                          std::vector<uint32_t>&, std::vector<uint64_t>&);
+
+}  // namespace support::sorting
+
+#endif  // WICKFOLD_SUPPORT_SORT_CHAINS_H_
