@@ -70,7 +70,7 @@ std::string GrandTotalText(int32_t files, int64_t bytes) {
 }
 
 std::vector<std::string> ClosingLines() {
-  return {support::PadCentre("Compiled using Wickfold Ver. 1.00", 78, ' '),
+  return {support::PadCentre(CompiledWithLine(), 78, ' '),
           support::PadCentre(kCreditLine1, 78, ' '),
           support::PadCentre(kCreditLine2, 78, ' ')};
 }

@@ -7,6 +7,7 @@
 
 #include "app/file_entries.h"
 #include "app/options.h"
+#include "app/version.h"
 #include "app/warnings.h"
 #include "platform/dos.h"
 #include "platform/exit.h"
@@ -295,7 +296,7 @@ void WriteListTail(const std::string& footer_file, int32_t grand_files,
           support::NumberWithCommas(grand_bytes) + " bytes",
       73, ' ')));
   WriteLine("");
-  WriteLine(support::PadCentre("Compiled using Wickfold Ver. 1.00", 78, ' '));
+  WriteLine(support::PadCentre(CompiledWithLine(), 78, ' '));
   WriteLine(support::PadCentre(kCreditLine1, 78, ' '));
   WriteLine(support::PadCentre(kCreditLine2, 78, ' '));
   CloseAndPutInPlace();
@@ -310,6 +311,10 @@ void CopyTextFile(const std::string& name) {
   // A file that will not open is skipped; the run has already warned of it.
   CopyLines(name);
   WriteLine("");
+}
+
+std::string CompiledWithLine() {
+  return std::string("Compiled using Wickfold Ver. ") + kVersionNumber;
 }
 
 std::string BoxText(const std::string& text) {

@@ -47,6 +47,8 @@ void FinishListFile();
 // Copies a header or footer file line by line, then writes an empty line.
 // A file that cannot be opened is skipped (only the empty line is written).
 void CopyTextFile(const std::string& name);
+// "Compiled using Wickfold Ver. ..." (not centred).
+std::string CompiledWithLine();
 std::string BoxText(const std::string& text);
 std::string ColumnHeading();
 

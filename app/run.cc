@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/status_screen.h"
+#include "app/version.h"
 #include "app/warnings.h"
 #include "host/catalogue.h"
 #include "host/config.h"
@@ -42,8 +43,6 @@ constexpr int kHostConfigErrorExit = 1;
 int32_t PlusOne(int32_t count) {
   return static_cast<int32_t>(static_cast<uint32_t>(count) + 1u);
 }
-
-constexpr const char* kVersion = "Wickfold 1.00";
 
 }  // namespace
 
@@ -167,7 +166,7 @@ int ProgramBody(const std::vector<std::string>& arguments) {
       platform::ConsoleWrite(HelpText());
       return 0;
     case CommandLineParts::Action::kVersion:
-      platform::ConsoleWriteLine(kVersion);
+      platform::ConsoleWriteLine(std::string("Wickfold ") + kVersionNumber);
       return 0;
     case CommandLineParts::Action::kUsageError: {
       // The error may quote an argument: its bytes are shown, never sent raw.
