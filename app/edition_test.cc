@@ -145,8 +145,11 @@ TEST_F(EditionTest, Utf8EditionIsTheTextEditionInUtf8WithLineFeeds) {
 TEST_F(EditionTest, NewFilesLineStandsUnderTheDateLine) {
   const int32_t today = support::TodayJulian();  // Thursday June 15, 1995
   const std::string text = Write(EditionFormat::kText, "", today - 15);
-  const std::string expected =
-      "\r\n" + DateLine(today) + "\r\n" + NewFilesLine(today - 15) + "\r\n\r\n\r\n";
+  const std::string expected = "\r\n" + std::string(20, ' ') +
+                               "List created on Thursday June 15, 1995" +
+                               std::string(20, ' ') + "\r\n" + std::string(15, ' ') +
+                               "New files dated Wednesday May 31, 1995 or later" +
+                               std::string(16, ' ') + "\r\n\r\n\r\n";
   EXPECT_EQ(text.substr(0, expected.size()), expected);
   EXPECT_EQ(NewFilesLine(today - 15),
             std::string(15, ' ') + "New files dated Wednesday May 31, 1995 or later" +
