@@ -4,6 +4,7 @@
 #include "app/dosbox_conf.h"
 #include "app/edition.h"
 #include "app/file_entries.h"
+#include "app/list_file.h"
 #include "app/list_inputs.h"
 #include "app/list_layout.h"
 #include "app/options.h"
@@ -16,6 +17,7 @@
 #include "host/directory.h"
 #include "platform/child_process.h"
 #include "platform/console.h"
+#include "platform/dos.h"
 #include "platform/dos_path.h"
 #include "platform/exit.h"
 #include "platform/host_output.h"
@@ -61,9 +63,8 @@ void CountLiveFile(int32_t size_blocks) {
 void StartUp() {
   platform::TheConsole();
   platform::TheScreen();
-  // The sortable list module needs no preparation; the list's own modules
-  // start with no list file and an empty entry list.
-  StartListLayout();
+  // The sortable list module needs no preparation; the list starts with an
+  // empty entry list.
   StartFileEntries();
   share::DetectMultitasker();
   share::StartSharedFiles();
@@ -114,10 +115,12 @@ void RunList() {
   head.sortType = settings.SortType;
   head.reverseSort = settings.ReverseSort;
   SetListedSince(head.newSince);
-  const std::unique_ptr<EditionWriter> edition = MakeEditionWriter(options.format);
-  CreateListFile(options.output.empty() ? settings.ListFile : options.output, inputs);
+  const std::unique_ptr<ListEncoder> encoder = MakeEditionEncoder(options.format);
+  ListFile list(platform::TheDos(),
+                options.output.empty() ? settings.ListFile : options.output, inputs);
+  ListProducer edition(list, *encoder);
   CheckOperatorFile(OperatorFile::kHeader, settings.HeaderFile);
-  edition->Head(head);
+  edition.Head(head);
   for (host::AreaRecord* area = host::Catalogue().first; area != nullptr;
        area = area->next) {
     platform::CheckBreak();
@@ -136,14 +139,14 @@ void RunList() {
     if (!head.newSince || g_totals.AreaFiles != 0) {
       ++g_areas_listed;
       EntryList().Sort(1, true);
-      edition->Area(area->name, area->description, EntryList(), g_totals.AreaFiles,
-                    g_totals.AreaBytes);
+      edition.Area(area->name, area->description, EntryList(), g_totals.AreaFiles,
+                   g_totals.AreaBytes);
     }
     NewEntryList();  // releases the area's entries before the next area is read
   }
   ShowAreaCollected(-1);  // the footer may be slow to open
   CheckOperatorFile(OperatorFile::kFooter, settings.FooterFile);
-  edition->Tail(settings.FooterFile, g_totals.GrandFiles, g_totals.GrandBytes);
+  edition.Tail(settings.FooterFile, g_totals.GrandFiles, g_totals.GrandBytes);
   g_list_written = true;
   ClearScreen();
   platform::LeaveScreen();
