@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "app/edition.h"
-#include "app/list_layout.h"
+#include "app/list_file.h"
 #include "platform/exit.h"
 #include "platform/temp_file.h"
 #include "support/cp437.h"
@@ -146,9 +146,9 @@ class Spool {
     ToMemory(bytes);
   }
   // Writes everything spooled into the list.
-  void CopyToList() {
+  void CopyTo(ListFile& list) {
     if (!file_) {
-      WriteListBytes(memory_);
+      list.Write(memory_);
       memory_.clear();
       return;
     }
@@ -157,7 +157,7 @@ class Spool {
     std::string chunk(64 * 1024, '\0');
     for (;;) {
       const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file_);
-      if (n > 0) WriteListBytes(std::string_view(chunk.data(), n));
+      if (n > 0) list.Write(std::string_view(chunk.data(), n));
       if (n < chunk.size()) break;
     }
     if (std::ferror(file_)) platform::FatalError(100, "the web page's temporary file");
@@ -192,11 +192,12 @@ struct IndexItem {
   int32_t files = 0;
 };
 
-class HtmlEdition : public EditionWriter {
+class HtmlEdition final : public ListEncoder {
  public:
   explicit HtmlEdition(std::FILE* spool) : spool_(spool) {}
 
-  void Head(const EditionHead& head) override {
+  void Head(const HeadPart& part) override {
+    const EditionHead& head = part.head;
     const std::string title =
         head.systemName.empty() ? std::string("File list") : Html(head.systemName);
     std::string out =
@@ -211,49 +212,54 @@ class HtmlEdition : public EditionWriter {
     out += "'\">\n<title>" + title + "</title>\n<style>\n";
     out += kStyle;
     out += "</style>\n</head>\n<body>\n<header>\n<h1>" + title + "</h1>\n";
-    const std::vector<std::string> header = OperatorTextLines(head.headerFile);
-    if (!header.empty()) out += Preformatted(header);
-    if (head.newSince)
-      out +=
-          "<p class=\"covers\">" + Html(Trimmed(NewFilesLine(*head.newSince))) + "</p>\n";
+    if (!part.header.lines.empty()) out += Preformatted(part.header.lines);
+    if (part.newFilesLine)
+      out += "<p class=\"covers\">" + Html(Trimmed(*part.newFilesLine)) + "</p>\n";
     out += "</header>\n<main>\n";
-    WriteListBytes(out);
-    dateLine_ = Trimmed(DateLine(head.today));
+    Out().Write(out);
+    dateLine_ = Trimmed(part.dateLine);
   }
 
-  void Area(const std::string& name, const std::string& description,
-            FileEntryList& entries, int32_t files, int64_t bytes) override {
-    const std::string id = "area-" + std::to_string(index_.size() + 1);
-    IndexItem item{Html(description.empty() ? name : description), files};
-    std::string out =
-        "<section id=\"" + id + "\" aria-labelledby=\"" + id + "-title\">\n";
-    out += "<h2 id=\"" + id + "-title\">" + item.title + "</h2>\n";
-    bool any = false;
-    ForEachEntry(entries, [&](const FileEntry& e) {
-      if (!any) {
-        out +=
-            "<table>\n<thead><tr><th scope=\"col\">Filename</th>"
-            "<th scope=\"col\">St</th><th scope=\"col\">Size</th>"
-            "<th scope=\"col\">Date</th><th scope=\"col\">D/L</th>"
-            "<th scope=\"col\">Description</th></tr></thead>\n<tbody>\n";
-        any = true;
-      }
-      AppendRow(out, e);
-      if (out.size() >= kChunk) {
-        spool_.Write(out);
-        out.clear();
-      }
-    });
-    if (any) out += "</tbody>\n</table>\n";
-    out += "<p class=\"totals\">";
-    AppendHtml(out, AreaTotalsLine(files, bytes));
-    out += "</p>\n</section>\n";
-    spool_.Write(out);
-    index_.push_back(std::move(item));
+  void AreaHeading(const AreaHeadingPart& part) override {
+    const std::string id = "area-" + std::to_string(part.number);
+    item_ = IndexItem{Html(part.description.empty() ? part.name : part.description),
+                      part.files};
+    out_ = "<section id=\"" + id + "\" aria-labelledby=\"" + id + "-title\">\n";
+    out_ += "<h2 id=\"" + id + "-title\">" + item_.title + "</h2>\n";
+    table_ = false;
   }
 
-  void Tail(const std::string& footerFile, int32_t grandFiles,
-            int64_t grandBytes) override {
+  void Entry(const EntryPart& part) override {
+    if (!table_) {
+      out_ +=
+          "<table>\n<thead><tr><th scope=\"col\">Filename</th>"
+          "<th scope=\"col\">St</th><th scope=\"col\">Size</th>"
+          "<th scope=\"col\">Date</th><th scope=\"col\">D/L</th>"
+          "<th scope=\"col\">Description</th></tr></thead>\n<tbody>\n";
+      table_ = true;
+    }
+    AppendRow(out_, part.Fields());
+    if (out_.size() >= kChunk) {
+      spool_.Write(out_);
+      out_.clear();
+    }
+  }
+
+  void AreaTotals(const AreaTotalsPart& part) override {
+    if (table_) out_ += "</tbody>\n</table>\n";
+    out_ += "<p class=\"totals\">";
+    AppendHtml(out_, part.line);
+    out_ += "</p>\n</section>\n";
+    spool_.Write(out_);
+    out_.clear();
+    index_.push_back(std::move(item_));
+  }
+
+  // The footer follows the grand totals on the page.
+  void Footer(const OperatorText& part) override { footer_ = part.lines; }
+  void GrandTotals(const GrandTotalsPart& part) override { grand_ = Trimmed(part.text); }
+
+  void Closing(const ClosingPart& part) override {
     std::string out = "<nav aria-label=\"File areas\">\n<h2>File areas</h2>\n";
     if (index_.empty()) {
       out += "<p>No file areas.</p>\n";
@@ -266,18 +272,15 @@ class HtmlEdition : public EditionWriter {
       out += "</ul>\n";
     }
     out += "</nav>\n";
-    WriteListBytes(out);
-    spool_.CopyToList();
-    out = "<p class=\"grand\">" + Html(Trimmed(GrandTotalText(grandFiles, grandBytes))) +
-          "</p>\n</main>\n<footer>\n";
-    const std::vector<std::string> footer = OperatorTextLines(footerFile);
-    if (!footer.empty()) out += Preformatted(footer);
+    Out().Write(out);
+    spool_.CopyTo(Out());
+    out = "<p class=\"grand\">" + Html(grand_) + "</p>\n</main>\n<footer>\n";
+    if (!footer_.empty()) out += Preformatted(footer_);
     out += "<p>" + Html(dateLine_) + "</p>\n";
-    out += "<p>" + Html(Trimmed(ClosingLines().front())) + "</p>\n</footer>\n<script>\n";
+    out += "<p>" + Html(Trimmed(part.lines.front())) + "</p>\n</footer>\n<script>\n";
     out += kScript;
     out += "</script>\n</body>\n</html>\n";
-    WriteListBytes(out);
-    FinishListFile();
+    Out().Write(out);
   }
 
  private:
@@ -333,15 +336,22 @@ class HtmlEdition : public EditionWriter {
   Spool spool_;
   std::vector<IndexItem> index_;
   std::string dateLine_;
+  // The area being written: its index item, its text not yet spooled, and
+  // whether its table has begun.
+  IndexItem item_;
+  std::string out_;
+  bool table_ = false;
+  std::vector<std::string> footer_;
+  std::string grand_;
 };
 
 }  // namespace
 
-std::unique_ptr<EditionWriter> MakeHtmlEdition() {
+std::unique_ptr<ListEncoder> MakeHtmlEdition() {
   return std::make_unique<HtmlEdition>(platform::OpenTemporaryFile());
 }
 
-std::unique_ptr<EditionWriter> MakeHtmlEdition(std::FILE* spool) {
+std::unique_ptr<ListEncoder> MakeHtmlEdition(std::FILE* spool) {
   return std::make_unique<HtmlEdition>(spool);
 }
 

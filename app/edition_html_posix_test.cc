@@ -11,6 +11,7 @@
 
 #include "app/edition.h"
 #include "app/file_entries.h"
+#include "app/list_file.h"
 #include "app/list_layout.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -27,7 +28,6 @@ class WebPageSpoolPosixTest : public ::testing::Test {
 
   void SetUp() override {
     support::CreateDateNames();
-    StartListLayout();
     StartFileEntries();
     platform::ClearWarnings();
     sim_.dos.AddFolder("C:\\BBS");
@@ -38,13 +38,13 @@ class WebPageSpoolPosixTest : public ::testing::Test {
   }
 
   // A page of three areas of 40 files, written through `edition`.
-  std::string Page(std::unique_ptr<EditionWriter> edition) {
-    StartListLayout();
-    CreateListFile(kList);
+  std::string Page(std::unique_ptr<ListEncoder> encoder) {
+    ListFile list(platform::TheDos(), kList);
+    ListProducer edition(list, *encoder);
     EditionHead head;
     head.systemName = "Spool BBS";
     head.today = platform::TodayJulian();
-    edition->Head(head);
+    edition.Head(head);
     for (const char* area : {"ONE", "TWO", "THREE"}) {
       NewEntryList();
       for (int i = 0; i < 40; ++i) {
@@ -58,9 +58,9 @@ class WebPageSpoolPosixTest : public ::testing::Test {
         uint8_t payload[kLargestEntrySize];
         EntryList().Add(payload, EncodeEntry(e, payload));
       }
-      edition->Area(area, area, EntryList(), 40, 0);
+      edition.Area(area, area, EntryList(), 40, 0);
     }
-    edition->Tail("", 120, 0);
+    edition.Tail("", 120, 0);
     return sim_.dos.FileBytes(kList);
   }
 

@@ -7,7 +7,7 @@
 
 #include "app/edition.h"
 #include "app/file_entries.h"
-#include "app/list_layout.h"
+#include "app/list_file.h"
 #include "support/cp437.h"
 
 namespace app {
@@ -46,9 +46,10 @@ Json FileObject(const FileEntry& e) {
   return file;
 }
 
-class JsonEdition : public EditionWriter {
+class JsonEdition final : public ListEncoder {
  public:
-  void Head(const EditionHead& head) override {
+  void Head(const HeadPart& part) override {
+    const EditionHead& head = part.head;
     Json document = Json::object();
     document["system"] = support::Cp437ToUtf8(head.systemName);
     document["date"] = IsoDate(head.today);
@@ -64,48 +65,53 @@ class JsonEdition : public EditionWriter {
     Flush();
   }
 
-  void Area(const std::string& name, const std::string& description,
-            FileEntryList& entries, int32_t files, int64_t bytes) override {
+  void AreaHeading(const AreaHeadingPart& part) override {
     Json area = Json::object();
-    area["name"] = support::Cp437ToUtf8(name);
-    area["description"] = support::Cp437ToUtf8(description);
-    area["totals"] = Totals(files, bytes);
+    area["name"] = support::Cp437ToUtf8(part.name);
+    area["description"] = support::Cp437ToUtf8(part.description);
+    area["totals"] = Totals(part.files, part.bytes);
     out_ += areas_ == 0 ? "\n" : ",\n";
     ++areas_;
     out_ += OpenObject(area) + ",\"files\":[";
-    bool first = true;
-    ForEachEntry(entries, [&](const FileEntry& entry) {
-      if (!first) out_ += ',';
-      first = false;
-      out_ += FileObject(entry).dump();
-      if (out_.size() >= kChunk) Flush();
-    });
+    first_ = true;
+  }
+
+  void Entry(const EntryPart& part) override {
+    if (!first_) out_ += ',';
+    first_ = false;
+    out_ += FileObject(part.Fields()).dump();
+    if (out_.size() >= kChunk) Flush();
+  }
+
+  void AreaTotals(const AreaTotalsPart&) override {
     out_ += "]}";
     Flush();
   }
 
-  void Tail(const std::string&, int32_t grandFiles, int64_t grandBytes) override {
-    out_ += "\n],\"totals\":" + Totals(grandFiles, grandBytes).dump() + "}\n";
-    Flush();
-    FinishListFile();
+  // The operator's header and footer are the text list's, not the data's.
+  void Footer(const OperatorText&) override {}
+
+  void GrandTotals(const GrandTotalsPart& part) override {
+    out_ += "\n],\"totals\":" + Totals(part.files, part.bytes).dump() + "}\n";
   }
+
+  void Closing(const ClosingPart&) override { Flush(); }
 
  private:
   static constexpr std::size_t kChunk = 64 * 1024;
 
   void Flush() {
-    WriteListBytes(out_);
+    Out().Write(out_);
     out_.clear();
   }
 
   std::string out_;
   int areas_ = 0;
+  bool first_ = true;  // no file of the area written yet
 };
 
 }  // namespace
 
-std::unique_ptr<EditionWriter> MakeJsonEdition() {
-  return std::make_unique<JsonEdition>();
-}
+std::unique_ptr<ListEncoder> MakeJsonEdition() { return std::make_unique<JsonEdition>(); }
 
 }  // namespace app

@@ -90,6 +90,24 @@ int32_t Today() {
   return platform::TodayJulian();
 }
 
+// The date line of a list made on the Julian day `julian` ("List created on
+// Monday January 4, 2027", centred in 78), spelt out here from the calendar
+// date: the run's day is the test's, so it cannot be written down.
+std::string ExpectedDateLine(int32_t julian) {
+  static const char* const kDays[] = {
+      "Monday", "Tuesday",  "Wednesday", "Thursday",
+      "Friday", "Saturday", "Sunday"};  // day % 7 == 0: Monday
+  static const char* const kMonths[] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
+  const support::CalendarDate date = support::JulianToDate(julian);
+  const std::string text = std::string("List created on ") + kDays[julian % 7] + " " +
+                           kMonths[date.month - 1] + " " + std::to_string(date.day) +
+                           ", " + std::to_string(date.year);
+  const std::size_t left = (78 - text.size()) / 2;
+  return std::string(left, ' ') + text + std::string(78 - text.size() - left, ' ');
+}
+
 class EditionProgramPosixTest : public ::testing::Test {
  protected:
   testing::ProgramResult Run(const FixtureBbs& bbs, const std::vector<std::string>& args,
@@ -158,8 +176,10 @@ TEST_F(EditionProgramPosixTest, NewFilesListKeepsTheDaysItCoversAndTheAreasThatH
   EXPECT_EQ(result.out, "Archiving files...");
   const std::vector<std::string> lines = Lines(Bytes("ALL.TXT"));
   ASSERT_GT(lines.size(), 5u);
-  EXPECT_EQ(lines[1], DateLine(today));
-  EXPECT_EQ(lines[2], NewFilesLine(leap));
+  EXPECT_EQ(lines[1], ExpectedDateLine(today));
+  EXPECT_EQ(lines[2], std::string(13, ' ') +
+                          "New files dated Thursday February 29, 2024 or later" +
+                          std::string(14, ' '));
   EXPECT_EQ(lines[3], "");
   EXPECT_EQ(lines[4], "");
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/file_entries.h"
+#include "app/list_file.h"
 #include "app/list_layout.h"
 #include "platform/dos.h"
 #include "platform/exit.h"
@@ -61,7 +62,6 @@ class EditionTest : public ::testing::Test {
 
   void SetUp() override {
     support::CreateDateNames();
-    StartListLayout();
     StartFileEntries();
     sim_.dos.AddFolder("C:\\BBS");
     sim_.dos.AddFile("C:\\BBS\\HEADER.TXT",
@@ -84,9 +84,9 @@ class EditionTest : public ::testing::Test {
                     const std::string& header = "C:\\BBS\\HEADER.TXT",
                     std::optional<int32_t> since = std::nullopt,
                     const std::vector<FileEntry>& first = MixedEntries()) {
-    StartListLayout();
-    std::unique_ptr<EditionWriter> edition = MakeEditionWriter(format);
-    CreateListFile(kList);
+    std::unique_ptr<ListEncoder> encoder = MakeEditionEncoder(format);
+    ListFile list(platform::TheDos(), kList);
+    ListProducer edition(list, *encoder);
     EditionHead head;
     head.systemName = "The <Test> BBS \x84";
     head.headerFile = header;
@@ -94,17 +94,17 @@ class EditionTest : public ::testing::Test {
     head.newSince = since;
     head.sortType = 'D';
     head.reverseSort = true;
-    edition->Head(head);
+    edition.Head(head);
     Fill(first);
-    edition->Area("UPLOADS", "Uploads & <more>", EntryList(),
-                  static_cast<int32_t>(first.size()), 2147486720LL);
+    edition.Area("UPLOADS", "Uploads & <more>", EntryList(),
+                 static_cast<int32_t>(first.size()), 2147486720LL);
     Fill({});
-    edition->Area("EMPTY", "", EntryList(), 0, 0);
+    edition.Area("EMPTY", "", EntryList(), 0, 0);
     Fill({Entry("ONLY.TXT", "Alone", 128, 91, 1, 1, 1)});
     EntryList().Add(nullptr, 0);  // a node that lost its payload: no line
-    edition->Area("ONE", "One file", EntryList(), 2, 256);
-    edition->Tail("C:\\BBS\\FOOTER.TXT", static_cast<int32_t>(first.size()) + 2,
-                  2147486976LL);
+    edition.Area("ONE", "One file", EntryList(), 2, 256);
+    edition.Tail("C:\\BBS\\FOOTER.TXT", static_cast<int32_t>(first.size()) + 2,
+                 2147486976LL);
     EXPECT_EQ(sim_.dos.OpenHandles(), 0);
     return sim_.dos.FileBytes(kList);
   }
@@ -124,9 +124,15 @@ std::string Utf8OfText(const std::string& text) {
 
 TEST_F(EditionTest, EntryLinesAreTheListsEntryText) {
   for (const FileEntry& e : MixedEntries()) {
+    uint8_t payload[kLargestEntrySize];
+    EncodeEntry(e, payload);
+    char text[kLongestEntryText];
+    std::string_view lines[3];
+    const int count = EntryPart{payload}.Lines(text, lines);
+    EXPECT_EQ(count, 1 + !e.extra1.empty() + !e.extra2.empty()) << e.name;
     std::string joined;
-    for (const std::string& line : EntryLines(e))
-      joined += (joined.empty() ? "" : "\r\n") + line;
+    for (int i = 0; i < count; ++i)
+      joined += (i == 0 ? "" : "\r\n") + std::string(lines[i]);
     EXPECT_EQ(joined, FormatEntryLine(e)) << e.name;
   }
 }
@@ -146,8 +152,11 @@ TEST_F(EditionTest, Utf8EditionIsTheTextEditionInUtf8WithLineFeeds) {
 TEST_F(EditionTest, NewFilesLineStandsUnderTheDateLine) {
   const int32_t today = platform::TodayJulian();  // Thursday June 15, 1995
   const std::string text = Write(EditionFormat::kText, "", today - 15);
-  const std::string expected =
-      "\r\n" + DateLine(today) + "\r\n" + NewFilesLine(today - 15) + "\r\n\r\n\r\n";
+  const std::string expected = "\r\n" + std::string(20, ' ') +
+                               "List created on Thursday June 15, 1995" +
+                               std::string(20, ' ') + "\r\n" + std::string(15, ' ') +
+                               "New files dated Wednesday May 31, 1995 or later" +
+                               std::string(16, ' ') + "\r\n\r\n\r\n";
   EXPECT_EQ(text.substr(0, expected.size()), expected);
   EXPECT_EQ(NewFilesLine(today - 15),
             std::string(15, ' ') + "New files dated Wednesday May 31, 1995 or later" +

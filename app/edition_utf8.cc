@@ -3,72 +3,74 @@
 // BBS's names and descriptions alike; only the header's and footer's control
 // bytes stay as they are), each line ended by a line feed.
 #include "app/edition.h"
-#include "app/list_layout.h"
+#include "app/list_file.h"
 #include "support/cp437.h"
 
 namespace app {
 namespace {
 
-class Utf8Edition : public EditionWriter {
+class Utf8Edition final : public ListEncoder {
  public:
-  void Head(const EditionHead& head) override {
+  void Head(const HeadPart& part) override {
     Line("");
-    CopyText(head.headerFile);
-    Line(DateLine(head.today));
-    if (head.newSince) Line(NewFilesLine(*head.newSince));
+    Operator(part.header);
+    Line(part.dateLine);
+    if (part.newFilesLine) Line(*part.newFilesLine);
     Line("");
-    Line("");
-    Flush();
-  }
-
-  void Area(const std::string&, const std::string& description, FileEntryList& entries,
-            int32_t files, int64_t bytes) override {
-    Lines(BoxLines(description));
-    Line("");
-    Lines(ColumnHeadingLines());
-    ForEachEntry(entries, [this](const FileEntry& entry) {
-      Lines(EntryLines(entry));
-      if (out_.size() >= kChunk) Flush();
-    });
-    Line("");
-    Line(AreaTotalsLine(files, bytes));
     Line("");
     Flush();
   }
-
-  void Tail(const std::string& footerFile, int32_t grandFiles,
-            int64_t grandBytes) override {
-    CopyText(footerFile);
-    Lines(BoxLines(GrandTotalText(grandFiles, grandBytes)));
+  void AreaHeading(const AreaHeadingPart& part) override {
+    Lines(part.box);
     Line("");
-    Lines(ClosingLines());
+    Lines(part.columnHeading);
+  }
+  void Entry(const EntryPart& part) override {
+    char text[kLongestEntryText];
+    std::string_view lines[3];
+    const int count = part.Lines(text, lines);
+    for (int i = 0; i < count; ++i) Line(lines[i]);
+    if (out_.size() >= kChunk) Flush();
+  }
+  void AreaTotals(const AreaTotalsPart& part) override {
+    Line("");
+    Line(part.line);
+    Line("");
     Flush();
-    FinishListFile();
+  }
+  void Footer(const OperatorText& part) override { Operator(part); }
+  void GrandTotals(const GrandTotalsPart& part) override {
+    Lines(part.box);
+    Line("");
+  }
+  void Closing(const ClosingPart& part) override {
+    Lines(part.lines);
+    Flush();
   }
 
  private:
   static constexpr std::size_t kChunk = 64 * 1024;
 
-  void Line(const std::string& cp437) {
+  void Line(std::string_view cp437) {
     support::AppendCp437AsUtf8(out_, cp437);
     out_ += '\n';
   }
   void Lines(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) Line(line);
   }
-  // As CopyTextFile: the file's lines, then an empty line; nothing at all for
-  // no file. The operator's own text keeps its control bytes (a tab, an ANSI
-  // colour) as the text list does.
-  void CopyText(const std::string& name) {
-    if (name.empty()) return;
-    for (const std::string& line : OperatorTextLines(name)) {
+  // As the text edition: the file's lines, then an empty line; nothing at
+  // all for no file. The operator's own text keeps its control bytes (a tab,
+  // an ANSI colour) as the text list does.
+  void Operator(const OperatorText& text) {
+    if (!text.named) return;
+    for (const std::string& line : text.lines) {
       support::AppendCp437TextAsUtf8(out_, line);
       out_ += '\n';
     }
     Line("");
   }
   void Flush() {
-    WriteListBytes(out_);
+    Out().Write(out_);
     out_.clear();
   }
 
@@ -77,8 +79,6 @@ class Utf8Edition : public EditionWriter {
 
 }  // namespace
 
-std::unique_ptr<EditionWriter> MakeUtf8Edition() {
-  return std::make_unique<Utf8Edition>();
-}
+std::unique_ptr<ListEncoder> MakeUtf8Edition() { return std::make_unique<Utf8Edition>(); }
 
 }  // namespace app

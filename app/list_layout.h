@@ -1,57 +1,156 @@
-// The text of the file list: head, one block per area, tail.
+// The content of the file list, made once: the run hands the layout its
+// head, its areas one at a time and its tail, and the layout makes of them
+// the list's parts in order (the head with the header file, per area its
+// heading, entries and totals, then the footer, the grand totals and the
+// closing lines), each with its text as the classic list shows it (code page
+// 437, no line ends). An encoder (edition.h) turns the parts into one
+// edition's bytes in the list file.
 #ifndef WICKFOLD_APP_LIST_LAYOUT_H_
 #define WICKFOLD_APP_LIST_LAYOUT_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/list_inputs.h"
+#include "app/file_entries.h"
 
 namespace app {
 
-class FileEntryList;
+class ListFile;
 
 inline constexpr const char* kCreditLine1 =
     "Wickfold lists every file area of a Searchlight BBS";
 inline constexpr const char* kCreditLine2 =
     "Wickfold: every file on the board in one list, to read offline";
 
-// Creates the file list. It is written to a new file in the same folder
-// which replaces ListFile only when WriteListTail closes it; if the run ends
-// any other way the new file is removed and a previous list stays whole. On
-// the host the new file is made so that no link or planted file can stand
-// in for it (HostDos::CreateNewFile). Errors are fatal with the DOS code (3,
-// 5, 101, ...).
-// A list that would replace one of `inputs` stops the run first
-// (CheckListIsNoInput).
-void CreateListFile(const std::string& list_file,
-                    const std::vector<ListInput>& inputs = {});
-// The temporary name used while the list is written, off the host.
-std::string TemporaryListName(const std::string& list_file);
+// What the run knows of the list before its first area.
+struct EditionHead {
+  std::string systemName;  // from CONFIG.SL2, code page 437
+  std::string headerFile;  // settings line 3; empty: none
+  int32_t today = 0;       // the run's date, a Julian day number
+  // A list of new files: the oldest day whose files are listed.
+  std::optional<int32_t> newSince;
+  char sortType = 'N';
+  bool reverseSort = false;
+};
 
-// A non-empty `extra_line` is written under the date line (a list of new
-// files says there which days it covers).
-void WriteListHead(const std::string& header_file, const std::string& extra_line = "");
-void WriteAreaBlock(const std::string& description, FileEntryList& entries,
-                    int32_t area_files, int64_t area_bytes);
-// Writes the tail, closes the list and puts it in place under ListFile.
-void WriteListTail(const std::string& footer_file, int32_t grand_files,
-                   int64_t grand_bytes);
-// For the list's other editions: writes bytes to the open list as they are
-// (with the edition's own line ends), and closes the list and puts it in place
-// as WriteListTail does.
-void WriteListBytes(std::string_view bytes);
-void FinishListFile();
-// Copies a header or footer file line by line, then writes an empty line.
-// A file that cannot be opened is skipped (only the empty line is written).
-void CopyTextFile(const std::string& name);
-std::string BoxText(const std::string& text);
-std::string ColumnHeading();
+// --- The parts --------------------------------------------------------------
 
-// Start-up: forgets any list left open (tests).
-void StartListLayout();
+// A header or footer file. `named`: the settings name one; `lines`: its lines,
+// none when it will not open (the run has warned of it).
+struct OperatorText {
+  bool named = false;
+  std::vector<std::string> lines;
+};
+
+struct HeadPart {
+  const EditionHead& head;
+  OperatorText header;
+  std::string dateLine;  // "List created on ...", centred in 78
+  // A list of new files: the line under the date line, centred in 78.
+  std::optional<std::string> newFilesLine;
+};
+
+struct AreaHeadingPart {
+  int number = 0;  // 1 for the first area listed
+  const std::string& name;
+  const std::string& description;
+  int32_t files = 0;
+  int64_t bytes = 0;
+  std::vector<std::string> box;            // the description boxed, three lines
+  std::vector<std::string> columnHeading;  // two lines
+};
+
+// One entry, a whole payload.
+struct EntryPart {
+  const uint8_t* payload = nullptr;
+
+  // Writes the entry's one to three lines, joined by CR LF, at out (room for
+  // kLongestEntryText bytes); gives the end.
+  char* PutText(char* out) const { return PutPayloadText(payload, out); }
+  // The same text written at out, and its lines (without their CR LF, the
+  // extra lines with their indent) in `lines`; gives how many.
+  int Lines(char* out, std::string_view (&lines)[3]) const;
+  FileEntry Fields() const { return DecodeEntry(payload); }
+};
+
+struct AreaTotalsPart {
+  int32_t files = 0;
+  int64_t bytes = 0;
+  std::string line;  // "> 3 files using 1,024 bytes in this area."
+};
+
+struct GrandTotalsPart {
+  int32_t files = 0;
+  int64_t bytes = 0;
+  std::string text;              // "For a total of ... bytes", centred in 73
+  std::vector<std::string> box;  // the text boxed, three lines
+};
+
+struct ClosingPart {
+  std::vector<std::string> lines;  // version, then the two credits, centred in 78
+};
+
+// Turns the parts into one edition, written to the list file it is given.
+class ListEncoder {
+ public:
+  virtual ~ListEncoder() = default;
+  void WriteTo(ListFile& file) { file_ = &file; }
+
+  virtual void Head(const HeadPart& part) = 0;
+  virtual void AreaHeading(const AreaHeadingPart& part) = 0;
+  virtual void Entry(const EntryPart& part) = 0;
+  virtual void AreaTotals(const AreaTotalsPart& part) = 0;
+  virtual void Footer(const OperatorText& part) = 0;
+  virtual void GrandTotals(const GrandTotalsPart& part) = 0;
+  // The last part: everything still held is written.
+  virtual void Closing(const ClosingPart& part) = 0;
+
+ protected:
+  ListFile& Out() { return *file_; }
+
+ private:
+  ListFile* file_ = nullptr;
+};
+
+// Makes the parts of one list and hands them to an encoder, which writes to
+// `file`.
+class ListProducer {
+ public:
+  ListProducer(ListFile& file, ListEncoder& encoder);
+
+  void Head(const EditionHead& head);
+  // One area: its key, its description, its sorted entries (nodes without a
+  // payload have no line) and its totals.
+  void Area(const std::string& name, const std::string& description,
+            FileEntryList& entries, int32_t files, int64_t bytes);
+  // The footer, the grand totals and the closing lines; then closes the list
+  // and puts it in place.
+  void Tail(const std::string& footerFile, int32_t grandFiles, int64_t grandBytes);
+
+ private:
+  ListFile& file_;
+  ListEncoder& encoder_;
+  int areas_ = 0;
+};
+
+// --- The texts of the parts (code page 437, no line ends) -------------------
+
+std::string DateLine(int32_t today);
+std::string NewFilesLine(int32_t since);
+// The three lines of an area's or the grand total's box.
+std::vector<std::string> BoxLines(const std::string& text);
+std::vector<std::string> ColumnHeadingLines();
+std::string AreaTotalsLine(int32_t files, int64_t bytes);
+std::string GrandTotalText(int32_t files, int64_t bytes);
+// "Compiled using Wickfold Ver. ..." (not centred).
+std::string CompiledWithLine();
+std::vector<std::string> ClosingLines();
+// A header or footer file as the list shows it; nothing named for an empty
+// name.
+OperatorText ReadOperatorText(const std::string& name);
 
 }  // namespace app
 

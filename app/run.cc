@@ -4,11 +4,13 @@
 #include "app/dosbox_conf.h"
 #include "app/edition.h"
 #include "app/file_entries.h"
+#include "app/list_file.h"
 #include "app/list_inputs.h"
 #include "app/list_layout.h"
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/status_screen.h"
+#include "app/version.h"
 #include "app/warnings.h"
 #include "host/catalogue.h"
 #include "host/config.h"
@@ -16,6 +18,7 @@
 #include "platform/bulk_memory.h"
 #include "platform/child_process.h"
 #include "platform/console.h"
+#include "platform/dos.h"
 #include "platform/dos_path.h"
 #include "platform/exit.h"
 #include "platform/host_output.h"
@@ -44,8 +47,6 @@ int32_t PlusOne(int32_t count) {
   return static_cast<int32_t>(static_cast<uint32_t>(count) + 1u);
 }
 
-constexpr const char* kVersion = "Wickfold 1.00";
-
 }  // namespace
 
 RunTotals& Totals() { return g_totals; }
@@ -63,9 +64,8 @@ void CountLiveFile(int32_t size_blocks) {
 void StartUp() {
   platform::TheConsole();
   platform::TheScreen();
-  // The sortable list module needs no preparation; the list's own modules
-  // start with no list file and an empty entry list.
-  StartListLayout();
+  // The sortable list module needs no preparation; the list starts with an
+  // empty entry list.
   StartFileEntries();
   share::StartWaits();
   share::StartSharedFiles();
@@ -116,10 +116,12 @@ void RunList() {
   head.sortType = SortOrderLetter(settings.SortType);
   head.reverseSort = settings.ReverseSort;
   SetListedSince(head.newSince);
-  const std::unique_ptr<EditionWriter> edition = MakeEditionWriter(options.format);
-  CreateListFile(options.output.empty() ? settings.ListFile : options.output, inputs);
+  const std::unique_ptr<ListEncoder> encoder = MakeEditionEncoder(options.format);
+  ListFile list(platform::TheDos(),
+                options.output.empty() ? settings.ListFile : options.output, inputs);
+  ListProducer edition(list, *encoder);
   CheckOperatorFile(OperatorFile::kHeader, settings.HeaderFile);
-  edition->Head(head);
+  edition.Head(head);
   for (host::AreaRecord* area = host::Catalogue().first; area != nullptr;
        area = area->next) {
     platform::CheckBreak();
@@ -138,14 +140,14 @@ void RunList() {
     if (!head.newSince || g_totals.AreaFiles != 0) {
       ++g_areas_listed;
       EntryList().Sort();
-      edition->Area(area->name, area->description, EntryList(), g_totals.AreaFiles,
-                    g_totals.AreaBytes);
+      edition.Area(area->name, area->description, EntryList(), g_totals.AreaFiles,
+                   g_totals.AreaBytes);
     }
     NewEntryList();  // releases the area's entries before the next area is read
   }
   ShowAreaCollected(-1);  // the footer may be slow to open
   CheckOperatorFile(OperatorFile::kFooter, settings.FooterFile);
-  edition->Tail(settings.FooterFile, g_totals.GrandFiles, g_totals.GrandBytes);
+  edition.Tail(settings.FooterFile, g_totals.GrandFiles, g_totals.GrandBytes);
   g_list_written = true;
   ClearScreen();
   platform::LeaveScreen();
@@ -168,7 +170,7 @@ int ProgramBody(const std::vector<std::string>& arguments) {
       platform::ConsoleWrite(HelpText());
       return 0;
     case CommandLineParts::Action::kVersion:
-      platform::ConsoleWriteLine(kVersion);
+      platform::ConsoleWriteLine(std::string("Wickfold ") + kVersionNumber);
       return 0;
     case CommandLineParts::Action::kUsageError: {
       // The error may quote an argument: its bytes are shown, never sent raw.

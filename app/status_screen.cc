@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/list_layout.h"
+#include "app/version.h"
 #include "platform/console.h"
 #include "platform/host_output.h"
 #include "platform/screen.h"
@@ -215,7 +216,9 @@ void DrawStatusScreen(const std::string& system_name, const Settings& settings) 
   screen.PutText(47, 16, kBackground, "Current Bytes:");
 
   Panel(20, 23);
-  screen.PutText(6, 21, kHeading, support::PadCentre("Wickfold - Version 1.00", 69, ' '));
+  screen.PutText(
+      6, 21, kHeading,
+      support::PadCentre(std::string("Wickfold - Version ") + kVersionNumber, 69, ' '));
   screen.PutText(12, 22, kCredit, kCreditLine2);
   screen.SetCompactFields(CompactFields());
   share::SetBusyFileObserver(ShowBusyFile);

@@ -139,7 +139,7 @@ TEST_F(StatusScreenTest, TheDrawnScreenIsAsItsDump) {
 // line.
 TEST_F(StatusScreenTest, TheScreenWhileARunWaitsIsAsItsDump) {
   settings_.ReverseSort = true;
-  settings_.SortType = 'D';
+  settings_.SortType = SortOrder::kDate;
   settings_.ArchiveCommand = "PKZIP -a";
   settings_.ArchiveName = "FILES";
   Draw("Harbour Light BBS");

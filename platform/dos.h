@@ -18,6 +18,8 @@
 
 namespace platform {
 
+class HostDos;
+
 using Handle = int;  // a DOS file handle; -1 when none
 
 // The DOS error codes, named once. Each is also the number of the fatal
@@ -177,6 +179,11 @@ class Dos {
   // child ran, else a DOS code; the child's exit status goes to *exit_status.
   virtual int RunChild(const std::string& program,
                        const std::vector<std::string>& arguments, int* exit_status) = 0;
+
+  // The host's own file system behind these calls, where a new file can take
+  // an old one's place in one step, a name may be a device or a link
+  // (host_dos.h); nullptr for a DOS that has only the calls above.
+  virtual HostDos* HostFiles() { return nullptr; }
 };
 
 // The running program's process number: it keeps the temporary files of two

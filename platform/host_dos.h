@@ -54,6 +54,7 @@ class HostDos : public Dos {
   bool HandlesSeeCurrentSize() const override { return true; }
   int RunChild(const std::string& program, const std::vector<std::string>& arguments,
                int* exit_status) override;
+  HostDos* HostFiles() override { return this; }
 
   // The DOS error creating an existing file at path over would give: 5 for
   // anything but a regular file (a folder, a link to a device), a file

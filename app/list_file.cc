@@ -1,0 +1,189 @@
+#include "app/list_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "app/warnings.h"
+#include "platform/exit.h"
+#include "platform/host_dos.h"
+#include "platform/list_device.h"
+
+namespace app {
+
+// Where the list is being written: to `temporary` (or the host's new file),
+// renamed to `target` at the end (or, when its folder takes no new file,
+// written straight into `target`).
+struct ListFile::State {
+  platform::Dos* dos = nullptr;
+  platform::HostDos* host = nullptr;  // the host's file system, when the DOS has it
+  platform::Handle handle = -1;
+  bool open = false;
+  std::string name;
+  std::string target;
+  std::string temporary;               // the temporary elsewhere than on the host
+  platform::HostDos::NewFile on_host;  // the new file on the host
+
+  // End of run before the list was put in place: drop the partial temporary.
+  // A list written in place stays as far as it was written.
+  void Discard() {
+    if (open && handle != on_host.handle) {
+      dos->Close(handle);
+      open = false;
+      handle = -1;
+    }
+    if (host != nullptr) host->DiscardNewFile(&on_host);
+    if (temporary.empty()) return;
+    dos->Delete(temporary);
+    temporary.clear();
+  }
+};
+
+namespace {
+
+bool IsExistingFile(platform::Dos& dos, const std::string& path) {
+  platform::FoundFile found;
+  return dos.FindFirst(path, platform::kAttrHidden, &found) == 0;
+}
+
+// Puts the finished temporary in place of the list. A DOS rename never
+// replaces a file, so the old list is deleted first.
+int ReplaceList(platform::Dos& dos, const std::string& from, const std::string& to) {
+  int rc = dos.Rename(from, to);
+  if (rc == 5) {
+    dos.Delete(to);
+    rc = dos.Rename(from, to);
+  }
+  return rc;
+}
+
+}  // namespace
+
+std::string TemporaryListName(const std::string& list_file) {
+  // One temporary per process: two runs writing the same list at once each
+  // finish their own and the last rename wins, instead of both writing (and
+  // truncating) one file.
+  std::string suffix = ".";
+  suffix += std::to_string(platform::ProcessId());
+  suffix += ".$$$";
+  // A name too long to take the suffix within the host's 255 bytes a name
+  // gets a short one in the same folder instead.
+  const std::size_t name_start = list_file.find_last_of("\\/:") + 1;
+  if (list_file.size() - name_start + suffix.size() <= 255) return list_file + suffix;
+  return list_file.substr(0, name_start) + "WICKFOLD" + suffix;
+}
+
+ListFile::ListFile(platform::Dos& dos, const std::string& list_file,
+                   const std::vector<ListInput>& inputs)
+    : state_(std::make_shared<State>()), buffer_(kBufferSize) {
+  State& s = *state_;
+  s.dos = &dos;
+  s.host = dos.HostFiles();
+  s.name = list_file;
+  s.target = list_file;
+  const auto install_discard = [this] {
+    platform::InstallExitStep([state = state_] { state->Discard(); });
+  };
+  if (s.host != nullptr) {
+    // A device or FIFO is written in place, as DOS writes to a device.
+    platform::Handle device = -1;
+    if (std::optional<int> rc = platform::OpenListDevice(list_file, &device)) {
+      if (*rc != 0) platform::FatalError(*rc, list_file);
+      s.handle = device;
+      s.open = true;
+      install_discard();
+      return;
+    }
+    // A list the operator made read-only stays as it is, as creating it over
+    // would be refused.
+    const int rc = s.host->CheckReplaceable(list_file);
+    if (rc != 0) platform::FatalError(rc, list_file);
+    if (std::optional<std::string> linked = s.host->LinkedFile(list_file))
+      s.target = *linked;
+  }
+  CheckListIsNoInput(s.target, inputs);
+  platform::Handle handle = -1;
+  int rc = 0;
+  if (s.host != nullptr) {
+    rc = s.host->CreateNewFile(s.target, &s.on_host);
+    handle = s.on_host.handle;
+  } else {
+    s.temporary = TemporaryListName(s.target);
+    rc = dos.Create(s.temporary, &handle);
+    if (rc != 0) s.temporary.clear();
+  }
+  if (rc == 5 && IsExistingFile(dos, s.target)) {
+    // The folder takes no new file but the list itself may be written: it
+    // is rewritten in place, as it always was, and a run that fails from
+    // here on leaves it short. Said on standard error; --strict stops before
+    // the old list is touched.
+    WarnRewrittenInPlace(list_file);
+    StopIfStrictAndWarned(true);
+    rc = dos.Create(s.target, &handle);
+  }
+  if (rc != 0) platform::FatalError(rc, list_file);
+  s.handle = handle;
+  s.open = true;
+  install_discard();
+}
+
+ListFile::~ListFile() = default;
+
+void ListFile::Flush() {
+  State& s = *state_;
+  std::size_t at = 0;
+  while (at < used_) {
+    uint32_t count = static_cast<uint32_t>(used_ - at);
+    uint32_t done = 0;
+    int rc = s.dos->Write(s.handle, buffer_.data() + at, count, &done);
+    if (rc != 0) platform::FatalError(rc, s.name);
+    if (done == 0) platform::FatalError(101, s.name);  // disk full
+    at += done;
+  }
+  used_ = 0;
+}
+
+void ListFile::Write(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t part = std::min(text.size(), kBufferSize);
+    char* at = Room(part);
+    std::memcpy(at, text.data(), part);
+    Commit(at + part);
+    text.remove_prefix(part);
+  }
+}
+
+void ListFile::Finish() {
+  Flush();
+  State& s = *state_;
+  if (s.on_host.handle >= 0) {
+    // On the host a rename over the old list is atomic, so a reader sees the
+    // old list or the new one, never neither.
+    s.open = false;
+    s.handle = -1;
+    // --strict: a run with a warning leaves the old list; the end-of-run step
+    // removes the new file.
+    StopIfStrictAndWarned(true);
+    const int rc = s.host->PutNewFileInPlace(&s.on_host);
+    if (rc != 0) platform::FatalError(rc, s.name);
+    return;
+  }
+  int rc = s.dos->Close(s.handle);
+  s.open = false;
+  s.handle = -1;
+  if (rc != 0) platform::FatalError(rc, s.name);
+  if (s.temporary.empty()) {
+    // Written in place (a device): too late to hold it back.
+    StopIfStrictAndWarned(false);
+    return;
+  }
+  // --strict: a run with a warning leaves the old list; the end-of-run step
+  // removes the temporary.
+  StopIfStrictAndWarned(true);
+  rc = ReplaceList(*s.dos, s.temporary, s.target);
+  if (rc != 0) platform::FatalError(rc, s.name);
+  s.temporary.clear();
+}
+
+}  // namespace app
