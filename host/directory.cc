@@ -8,6 +8,7 @@
 
 #include "host/catalogue.h"
 #include "host/data_warnings.h"
+#include "host/run_state.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/exit.h"
@@ -20,23 +21,21 @@ constexpr std::size_t kHeaderBlockSize = 256;
 // The header description at file offset 29, inside the block read from 12.
 constexpr std::size_t kHeaderDescriptionAt = 29 - kHeaderBlockAt;
 
-share::SharedFile g_slot;
-uint8_t g_header[kHeaderBlockSize] = {};
-std::vector<uint8_t> g_wide;  // a record longer than 256 bytes is read here
-bool g_path_refused = false;
-bool g_cut_warned = false;  // a cut text of this directory was warned about
+static_assert(sizeof RunState{}.header == kHeaderBlockSize);
+
+share::SharedFile& Slot() { return State().slot; }
 
 // Where the last field a file record holds ends (the status flag at 214).
 constexpr int kRecordFieldsEnd = file_record::kStatus + 1;
 
 void NoteCutTexts(const uint8_t* record) {
   namespace fr = file_record;
-  if (g_cut_warned || record[fr::kDeleted] == 255) return;
+  if (State().cutWarned || record[fr::kDeleted] == 255) return;
   if (record[fr::kName] <= 12 && record[fr::kDescription] <= 40 &&
       record[fr::kExtra1] <= 60 && record[fr::kExtra2] <= 60)
     return;
-  g_cut_warned = true;
-  WarnDamage(g_slot.file.OpenPath(),
+  State().cutWarned = true;
+  WarnDamage(Slot().file.OpenPath(),
              "a file's name or description is longer than its field; it is cut to the "
              "field");
 }
@@ -44,14 +43,14 @@ void NoteCutTexts(const uint8_t* record) {
 }  // namespace
 
 void StartDirectorySlot() {
-  g_slot = share::ClosedTemplate();
-  std::memset(g_header, 0, sizeof g_header);
+  Slot() = share::ClosedTemplate();
+  std::memset(State().header, 0, kHeaderBlockSize);
   platform::InstallExitStep([] { CloseAreaDirectory(); });
 }
 
 bool OpenAreaDirectory(const std::string& area_name) {
-  if (g_slot.isOpen) CloseAreaDirectory();
-  g_path_refused = false;
+  if (Slot().isOpen) CloseAreaDirectory();
+  State().pathRefused = false;
   const AreaRecord* area = FindArea(area_name);
   if (!area) return false;  // no such area: no file to name
   const std::string path = area->areaPath + area_name + ".SL2";
@@ -59,57 +58,57 @@ bool OpenAreaDirectory(const std::string& area_name) {
   const std::optional<std::string> open_path = platform::ConfineDataPath(path, &why);
   if (!open_path) {
     // Refused with its own warning, not the one of a file that will not open.
-    g_path_refused = true;
+    State().pathRefused = true;
     platform::AddWarningOnce(AreaPathWarning(area_name, path, why));
     return false;
   }
-  share::AssignShared(g_slot, path, *open_path);
-  if (!share::OpenShared(g_slot)) {
+  share::AssignShared(Slot(), path, *open_path);
+  if (!share::OpenShared(Slot())) {
     platform::AddWarningOnce("Warning: cannot open the file directory of area " +
                              platform::OneLine(area_name) + ", " +
-                             platform::PathForMessage(g_slot.file.OpenPath()) +
+                             platform::PathForMessage(Slot().file.OpenPath()) +
                              "; the area is listed with no files");
     return false;
   }
-  share::ReadBlock(g_slot.file, g_header, kHeaderBlockAt, kHeaderBlockSize);
+  share::ReadBlock(Slot().file, State().header, kHeaderBlockAt, kHeaderBlockSize);
   // The record found again is the one whose path was opened (the last exact
   // match when the catalogue names an area twice).
   AreaRecord* refreshed = FindArea(area_name);
-  const uint8_t* d = g_header + kHeaderDescriptionAt;
+  const uint8_t* d = State().header + kHeaderDescriptionAt;
   refreshed->description.assign(reinterpret_cast<const char*>(d) + 1,
                                 std::min<std::size_t>(d[0], 40));
   if (d[0] > 40)
-    WarnDamage(g_slot.file.OpenPath(),
+    WarnDamage(Slot().file.OpenPath(),
                "the header's description is longer than its 40 characters; it is cut to "
                "them");
-  CheckRecordLayout(g_slot, kRecordFieldsEnd, "the area is listed with no files");
-  g_cut_warned = false;
+  CheckRecordLayout(Slot(), kRecordFieldsEnd, "the area is listed with no files");
+  State().cutWarned = false;
   return true;
 }
 
 void ReadFileRecord(int32_t i, uint8_t (&record)[kFileRecordSize]) {
   std::memset(record, 0, sizeof record);
-  const uint16_t size = g_slot.recordSize;
+  const uint16_t size = Slot().recordSize;
   if (size == 0) return;  // a damaged header: nothing to read
   // A position that does not fit a 32-bit offset lies past any file's end.
-  const int64_t position = int64_t{g_slot.dataStart} + (int64_t{i} - 1) * size;
+  const int64_t position = int64_t{Slot().dataStart} + (int64_t{i} - 1) * size;
   if (position < 0 || position + size > INT32_MAX) {
-    share::ReportFileError(g_slot.file, "READ", 100);
+    share::ReportFileError(Slot().file, "READ", 100);
     platform::Halt(2);
   }
   if (size <= kFileRecordSize) {
-    share::ReadRecord(g_slot, i, record);
+    share::ReadRecord(Slot(), i, record);
   } else {
-    g_wide.resize(size);
-    share::ReadRecord(g_slot, i, g_wide.data());
-    std::memcpy(record, g_wide.data(), kFileRecordSize);
+    State().wide.resize(size);
+    share::ReadRecord(Slot(), i, State().wide.data());
+    std::memcpy(record, State().wide.data(), kFileRecordSize);
   }
   NoteCutTexts(record);
 }
 
 const uint8_t* FileRecordReader::Next() {
   if (next_ > count_) return nullptr;
-  const uint16_t size = g_slot.recordSize;
+  const uint16_t size = Slot().recordSize;
   if (size == 0) {
     // A damaged header: every record reads as zeros.
     ++next_;
@@ -120,15 +119,15 @@ const uint8_t* FileRecordReader::Next() {
     const int32_t per_read = std::clamp(65535 / size, 1, 255);
     block_first_ = next_;
     block_count_ = std::min(per_read, count_ - next_ + 1);
-    const int64_t position = int64_t{g_slot.dataStart} + (int64_t{next_} - 1) * size;
+    const int64_t position = int64_t{Slot().dataStart} + (int64_t{next_} - 1) * size;
     const int64_t bytes = int64_t{block_count_} * size;
     // A position that does not fit a 32-bit offset lies past any file's end.
     if (position < 0 || position + bytes > INT32_MAX) {
-      share::ReportFileError(g_slot.file, "READ", 100);
+      share::ReportFileError(Slot().file, "READ", 100);
       platform::Halt(2);
     }
     block_.resize(static_cast<std::size_t>(bytes));
-    share::ReadBlock(g_slot.file, block_.data(), static_cast<int32_t>(position),
+    share::ReadBlock(Slot().file, block_.data(), static_cast<int32_t>(position),
                      static_cast<uint16_t>(bytes));
   }
   const uint8_t* record =
@@ -144,14 +143,14 @@ const uint8_t* FileRecordReader::Next() {
   return record;
 }
 
-int32_t DirectoryRecordCount() { return g_slot.isOpen ? share::RecordCount(g_slot) : 0; }
+int32_t DirectoryRecordCount() { return Slot().isOpen ? share::RecordCount(Slot()) : 0; }
 
-bool AreaPathRefused() { return g_path_refused; }
+bool AreaPathRefused() { return State().pathRefused; }
 
-void CloseAreaDirectory() { share::CloseShared(g_slot); }
+void CloseAreaDirectory() { share::CloseShared(Slot()); }
 
-share::SharedFile& DirectorySlot() { return g_slot; }
+share::SharedFile& DirectorySlot() { return Slot(); }
 
-const uint8_t* DirectoryHeader() { return g_header; }
+const uint8_t* DirectoryHeader() { return State().header; }
 
 }  // namespace host

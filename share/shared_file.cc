@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/exit.h"
+#include "share/run_state.h"
 #include "share/wait.h"
 
 namespace share {
@@ -18,14 +19,11 @@ constexpr int kTransferWaits = 120;  // waits after which a 121st try is the las
 constexpr int16_t kRetryTicks = 9;
 constexpr int32_t kHeaderSize = 12;
 
-bool g_multinode = false;
-uint8_t g_open_mode = platform::kOpenReadWrite | platform::kDenyNone;
-platform::DosVersion g_version;
-SharedFile g_closed;
+// Every field at its closed value.
+const SharedFile kClosed{};
 
 enum class Transfer { kRead, kWrite };
 
-BusyFileObserver g_busy_observer = nullptr;
 constexpr int kBusyNoticeTicks = 18;  // about a second
 
 // The retries of one lock or transfer: each wait goes through here, and once
@@ -39,9 +37,10 @@ class BusyWaits {
   explicit BusyWaits(const std::string& path, bool quiet = false)
       : path_(path), quiet_(quiet) {}
   ~BusyWaits() {
-    if (!told_ || g_busy_observer == nullptr) return;
+    const BusyFileObserver observer = State().busyObserver;
+    if (!told_ || observer == nullptr) return;
     try {
-      g_busy_observer(nullptr);
+      observer(nullptr);
     } catch (...) {
     }
   }
@@ -53,9 +52,10 @@ class BusyWaits {
       WaitTicksQuietly(ticks);
       return;
     }
-    if (!told_ && waited_ >= kBusyNoticeTicks && g_busy_observer != nullptr) {
+    const BusyFileObserver observer = State().busyObserver;
+    if (!told_ && waited_ >= kBusyNoticeTicks && observer != nullptr) {
       told_ = true;
-      g_busy_observer(&path_);
+      observer(&path_);
     }
     WaitTicks(ticks);
     waited_ += ticks;
@@ -143,20 +143,15 @@ int64_t RecordPosition64(const SharedFile& f, int32_t n) {
 
 }  // namespace
 
-void StartSharedFiles() {
-  g_version = platform::TheDos().Version();
-  g_multinode = false;
-  g_open_mode = platform::kOpenReadWrite | platform::kDenyNone;
-  g_closed = SharedFile{};
-}
+void StartSharedFiles() { State().version = platform::TheDos().Version(); }
 
-const SharedFile& ClosedTemplate() { return g_closed; }
+const SharedFile& ClosedTemplate() { return kClosed; }
 
-void SetMultinode(bool on) { g_multinode = on; }
-bool Multinode() { return g_multinode; }
+void SetMultinode(bool on) { State().multinode = on; }
+bool Multinode() { return State().multinode; }
 
-void SetRecordOpenMode(uint8_t mode) { g_open_mode = mode; }
-uint8_t RecordOpenMode() { return g_open_mode; }
+void SetRecordOpenMode(uint8_t mode) { State().recordOpenMode = mode; }
+uint8_t RecordOpenMode() { return State().recordOpenMode; }
 
 void AssignShared(SharedFile& f, const std::string& path) {
   f.file.path = path;
@@ -171,7 +166,7 @@ void AssignShared(SharedFile& f, const std::string& path, const std::string& ope
 bool OpenShared(SharedFile& f) {
   f.isOpen = false;
   platform::Handle handle = -1;
-  if (platform::TheDos().Open(f.file.OpenPath(), g_open_mode, &handle) != 0) {
+  if (platform::TheDos().Open(f.file.OpenPath(), State().recordOpenMode, &handle) != 0) {
     f.file.open = false;
     f.file.handle = -1;
     return false;
@@ -242,8 +237,8 @@ void UnlockHeader(SharedFile& f) {
   }
 }
 
-void SetBusyFileObserver(BusyFileObserver observer) { g_busy_observer = observer; }
-BusyFileObserver CurrentBusyFileObserver() { return g_busy_observer; }
+void SetBusyFileObserver(BusyFileObserver observer) { State().busyObserver = observer; }
+BusyFileObserver CurrentBusyFileObserver() { return State().busyObserver; }
 
 uint16_t LockRange(uint8_t mode, platform::Handle handle, int32_t offset,
                    int32_t length) {
@@ -254,8 +249,9 @@ namespace {
 
 uint16_t LockRangeOf(uint8_t mode, platform::Handle handle, int32_t offset,
                      int32_t length, const std::string& path) {
-  if (!g_multinode) return 0;
-  if (g_version.major < 3 || (g_version.major == 3 && g_version.minor < 30)) {
+  const RunState& state = State();
+  if (!state.multinode) return 0;
+  if (state.version.major < 3 || (state.version.major == 3 && state.version.minor < 30)) {
     platform::ConsoleWriteLine(
         "DOS 3.3 or higher is required for running multinode systems.");
     platform::Halt(2);
@@ -337,7 +333,7 @@ void RefreshFileSize(BinaryFile& file) {
   BinaryFile second;
   second.path = file.path;
   second.openPath = file.openPath;
-  if (dos.Open(file.OpenPath(), g_open_mode, &second.handle) != 0) return;
+  if (dos.Open(file.OpenPath(), State().recordOpenMode, &second.handle) != 0) return;
   second.open = true;
   int64_t new_size = 0;
   code = dos.FileSize(second.handle, &new_size);

@@ -5,14 +5,10 @@
 #include "platform/exit.h"
 #include "platform/multitasker.h"
 #include "platform/screen.h"
+#include "share/run_state.h"
 
 namespace share {
 namespace {
-
-uint8_t g_kind = kNoMultitasker;
-uint8_t g_double_dos_status = 0;
-uint8_t g_wait_mode = 0;
-int16_t g_days_per_month[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 // Mode 0: the low word of the BIOS tick count. A midnight flag of exactly 1
 // advances the DOS date before the reading is used.
@@ -49,32 +45,34 @@ void CountDown(int32_t (*read)(), int32_t range, int32_t remaining) {
 }  // namespace
 
 void DetectMultitasker() {
-  g_wait_mode = 0;
-  g_double_dos_status = 0;
+  RunState& state = State();
+  state.waitMode = 0;
+  state.doubleDosStatus = 0;
   platform::Multitaskers& m = platform::TheMultitaskers();
   if (m.DoubleDosQuery() != 0)
-    g_kind = kDoubleDos;
+    state.multitasker = kDoubleDos;
   else if (m.DesqviewQuery() != 0xFF)
-    g_kind = kDesqview;
+    state.multitasker = kDesqview;
   else
-    g_kind = kNoMultitasker;
-  if (g_kind == kDoubleDos) {
-    g_double_dos_status = m.DoubleDosQuery();
-    if (g_double_dos_status == 2) m.DoubleDosStart();
+    state.multitasker = kNoMultitasker;
+  if (state.multitasker == kDoubleDos) {
+    state.doubleDosStatus = m.DoubleDosQuery();
+    if (state.doubleDosStatus == 2) m.DoubleDosStart();
   }
 }
 
-uint8_t MultitaskerKindDetected() { return g_kind; }
-uint8_t DoubleDosStatus() { return g_double_dos_status; }
+uint8_t MultitaskerKindDetected() { return State().multitasker; }
+uint8_t DoubleDosStatus() { return State().doubleDosStatus; }
 
-void SetWaitMode(uint8_t mode) { g_wait_mode = mode; }
-uint8_t WaitMode() { return g_wait_mode; }
+void SetWaitMode(uint8_t mode) { State().waitMode = mode; }
+uint8_t WaitMode() { return State().waitMode; }
 
 void GiveUpTimeSlice() {
   platform::Multitaskers& m = platform::TheMultitaskers();
-  if (g_kind == kDoubleDos)
+  const uint8_t kind = State().multitasker;
+  if (kind == kDoubleDos)
     m.DoubleDosGiveSlice();
-  else if (g_kind == kDesqview)
+  else if (kind == kDesqview)
     m.DesqviewGiveSlice();
   m.EnableInterrupts();
 }
@@ -87,7 +85,7 @@ void WaitTicks(int16_t n) {
 }
 
 void WaitTicksQuietly(int16_t n) {
-  switch (g_wait_mode) {
+  switch (State().waitMode) {
     case 0:
       CountDown(ReadBiosClock, 65536, n);
       break;
@@ -107,10 +105,16 @@ void WaitTicksQuietly(int16_t n) {
 
 void AdvanceDosDate() {
   platform::DosDate date = platform::TheDos().GetDate();
-  g_days_per_month[1] = date.year % 4 == 0 ? 29 : 28;
+  const int16_t days_per_month[12] = {
+      31, static_cast<int16_t>(date.year % 4 == 0 ? 29 : 28),
+      31, 30,
+      31, 30,
+      31, 31,
+      30, 31,
+      30, 31};
   ++date.day;
   int month_index = date.month >= 1 && date.month <= 12 ? date.month - 1 : 0;
-  if (date.day > g_days_per_month[month_index]) {
+  if (date.day > days_per_month[month_index]) {
     date.day = 1;
     ++date.month;
   }
