@@ -21,28 +21,33 @@ namespace app {
 namespace {
 
 TEST(CountLiveFile, ByteTotalsPassTwoGigabytesWithoutWrapping) {
-  Totals() = RunTotals{};
-  // 20,000,000 blocks is 2,560,000,000 bytes: past 2,147,483,647.
-  CountLiveFile(20'000'000);
-  CountLiveFile(1);
-  EXPECT_EQ(Totals().GrandFiles, 2);
-  EXPECT_EQ(Totals().AreaFiles, 2);
-  EXPECT_EQ(Totals().GrandBytes, 2'560'000'128);
-  EXPECT_EQ(Totals().AreaBytes, 2'560'000'128);
-
-  // The largest block count a record can hold, counted in two areas.
-  Totals() = RunTotals{};
-  const int32_t most = std::numeric_limits<int32_t>::max();
-  EXPECT_EQ(FileBytes(most), int64_t{most} * 128);
-  CountLiveFile(most);
-  Totals().AreaFiles = 0;
-  Totals().AreaBytes = 0;
-  CountLiveFile(most);
-  EXPECT_EQ(Totals().GrandBytes, int64_t{most} * 256);
-  EXPECT_EQ(Totals().AreaBytes, int64_t{most} * 128);
-  EXPECT_EQ(Totals().GrandFiles, 2);
-  EXPECT_EQ(Totals().AreaFiles, 1);
-  Totals() = RunTotals{};
+  {
+    // A run of the test's own: it starts with every total at 0.
+    RunState run;
+    BoundRunState bound(run);
+    // 20,000,000 blocks is 2,560,000,000 bytes: past 2,147,483,647.
+    CountLiveFile(20'000'000);
+    CountLiveFile(1);
+    EXPECT_EQ(Totals().GrandFiles, 2);
+    EXPECT_EQ(Totals().AreaFiles, 2);
+    EXPECT_EQ(Totals().GrandBytes, 2'560'000'128);
+    EXPECT_EQ(Totals().AreaBytes, 2'560'000'128);
+    EXPECT_EQ(&Totals(), &run.totals);
+  }
+  {
+    // The largest block count a record can hold, counted in two areas.
+    RunTotals totals;
+    const int32_t most = std::numeric_limits<int32_t>::max();
+    EXPECT_EQ(FileBytes(most), int64_t{most} * 128);
+    CountLiveFile(totals, most);
+    totals.AreaFiles = 0;
+    totals.AreaBytes = 0;
+    CountLiveFile(totals, most);
+    EXPECT_EQ(totals.GrandBytes, int64_t{most} * 256);
+    EXPECT_EQ(totals.AreaBytes, int64_t{most} * 128);
+    EXPECT_EQ(totals.GrandFiles, 2);
+    EXPECT_EQ(totals.AreaFiles, 1);
+  }
 }
 
 // The built program, run in an empty folder with no home directory set.
@@ -184,10 +189,11 @@ TEST(ProgramMain, AnAllocationThatFailsAnywhereEndsWith203AndOneReport) {
     testing::ScratchFolder folder;
     testing::RecordingConsole console;
     FailingScreen screen(c.flush_fails);
-    platform::SetScreen(&screen);
+    platform::Platform machine = platform::HostPlatform();
+    machine.console = &console;
+    machine.screen = &screen;
     int code = -1;
-    EXPECT_NO_THROW(code = ProgramMain({}));
-    platform::SetScreen(nullptr);
+    EXPECT_NO_THROW(code = ProgramMain(machine, {}));
     EXPECT_EQ(code, 203);
     EXPECT_EQ(console.Text(), c.console);
   }

@@ -1,5 +1,6 @@
 #include "app/settings.h"
 
+#include "app/run_state.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/exit.h"
@@ -9,15 +10,9 @@
 namespace app {
 namespace {
 
-constexpr const char* kDefaultSettingsFile = "WICKFOLD.CFG";
-
 // A run that stops on a settings problem made no list, so it must not end
 // with the code of a completed run.
 constexpr int kSettingsErrorExit = 1;
-
-std::vector<std::string> g_command_line;
-std::string g_settings_file = kDefaultSettingsFile;
-Settings g_settings;
 
 // One settings line, processed: the comment cut off and the spaces at both
 // ends trimmed, in the case the operator wrote it.
@@ -28,7 +23,7 @@ std::string CutAndTrim(std::string line) {
 }
 
 [[noreturn]] void LineError(int n) {
-  platform::ConsoleWriteLine("Line " + std::to_string(n) + " of " + g_settings_file +
+  platform::ConsoleWriteLine("Line " + std::to_string(n) + " of " + SettingsFileName() +
                              " has an error.");
   platform::Halt(kSettingsErrorExit);
 }
@@ -45,10 +40,10 @@ class SettingsReader {
       // reads as one line and ends early.
       if (line_feeds_)
         platform::AddWarningOnce("Warning: the settings file " +
-                                 platform::PathForMessage(g_settings_file) +
+                                 platform::PathForMessage(SettingsFileName()) +
                                  " has line feeds without carriage returns; its lines "
                                  "must end with CR LF");
-      platform::ConsoleWriteLine(g_settings_file + " is not complete.");
+      platform::ConsoleWriteLine(SettingsFileName() + " is not complete.");
       platform::Halt(kSettingsErrorExit);
     }
     const std::string line = file_.ReadLine();
@@ -66,24 +61,26 @@ class SettingsReader {
 }  // namespace
 
 void SetCommandLine(const std::vector<std::string>& arguments) {
-  g_command_line = arguments;
+  RunState& run = TheRun();
+  run.commandLine = arguments;
   // The name is a text like any other: at most 255 characters.
-  g_settings_file =
+  run.settingsFile =
       arguments.empty() ? kDefaultSettingsFile : support::Cap(arguments.front());
 }
 
-const std::vector<std::string>& CommandLine() { return g_command_line; }
+const std::vector<std::string>& CommandLine() { return TheRun().commandLine; }
 
-const std::string& SettingsFileName() { return g_settings_file; }
+const std::string& SettingsFileName() { return TheRun().settingsFile; }
 
-const Settings& TheSettings() { return g_settings; }
+const Settings& TheSettings() { return TheRun().settings; }
 
-Settings& MutableSettingsForTest() { return g_settings; }
+Settings& MutableSettingsForTest() { return TheRun().settings; }
 
 void ReadSettings() {
   platform::TextReader file;
-  if (file.Open(g_settings_file, platform::kOpenNamedByOperator) != 0) {
-    platform::ConsoleWriteLine("Couldn't find " + g_settings_file);
+  const std::string& name = SettingsFileName();
+  if (file.Open(name, platform::kOpenNamedByOperator) != 0) {
+    platform::ConsoleWriteLine("Couldn't find " + name);
     platform::Halt(kSettingsErrorExit);
   }
   SettingsReader reader(file);
@@ -103,7 +100,7 @@ void ReadSettings() {
   s.ArchiveName = reader.Next(&s.ArchiveNameAsWritten);
   file.Close();
 
-  g_settings = s;
+  TheRun().settings = s;
 }
 
 }  // namespace app

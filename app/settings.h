@@ -7,6 +7,9 @@
 
 namespace app {
 
+// The settings file read when the command line names none.
+inline constexpr const char* kDefaultSettingsFile = "WICKFOLD.CFG";
+
 struct Settings {
   std::string AreaListFile;
   std::string ListFile;
@@ -22,7 +25,8 @@ struct Settings {
   std::string ArchiveNameAsWritten;
 };
 
-// The command line's arguments after the program name.
+// The command line's arguments after the program name (the run's: see
+// run_state.h).
 void SetCommandLine(const std::vector<std::string>& arguments);
 const std::vector<std::string>& CommandLine();
 

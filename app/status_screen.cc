@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/list_layout.h"
+#include "app/run_state.h"
 #include "platform/console.h"
 #include "platform/host_output.h"
 #include "platform/screen.h"
@@ -53,15 +54,10 @@ const char* SortTypeName(char sort_type) {
 
 namespace {
 
-struct Counters {
-  int32_t grand_files;
-  int64_t grand_bytes;
-  int32_t area_files;
-  int64_t area_bytes;
-};
+using Counters = StatusCounters;
 
 // Counters held back while the display is between updates.
-std::optional<Counters> g_pending;
+std::optional<Counters>& Pending() { return TheRun().screen.pending; }
 
 enum class Unit { kFiles, kBytes };
 
@@ -144,9 +140,10 @@ bool Covers(const Counters& next, const Counters& held) {
 }
 
 void WritePendingCounters() {
-  if (!g_pending) return;
-  const Counters c = *g_pending;
-  g_pending.reset();
+  std::optional<Counters>& pending = Pending();
+  if (!pending) return;
+  const Counters c = *pending;
+  pending.reset();
   WriteCounters(c);
 }
 
@@ -193,7 +190,7 @@ std::vector<platform::CompactField> CompactFields() {
 }  // namespace
 
 void ClearScreen() {
-  g_pending.reset();
+  Pending().reset();
   share::SetBusyFileObserver(nullptr);
   platform::Screen& screen = platform::TheScreen();
   screen.FillScreen(kCleared, ' ');
@@ -202,7 +199,7 @@ void ClearScreen() {
 }
 
 void DrawStatusScreen(const std::string& system_name, const Settings& settings) {
-  g_pending.reset();
+  Pending().reset();
   platform::SetBeforeFlush(WritePendingCounters);
   platform::Screen& screen = platform::TheScreen();
   screen.FillScreen(kBackground, kLightShade);
@@ -250,12 +247,13 @@ void ShowCounters(int32_t grand_files, int64_t grand_bytes, int32_t area_files,
   // and between two display updates only remember the values.
   if (!screen.Shown()) return;
   const Counters c{grand_files, grand_bytes, area_files, area_bytes};
+  std::optional<Counters>& pending = Pending();
   if (!screen.UpdateDue()) {
-    if (g_pending && !Covers(c, *g_pending)) WriteCounters(*g_pending);
-    g_pending = c;
+    if (pending && !Covers(c, *pending)) WriteCounters(*pending);
+    pending = c;
     return;
   }
-  g_pending.reset();
+  pending.reset();
   WriteCounters(c);
 }
 

@@ -8,6 +8,10 @@ Bios* g_bios = nullptr;
 }  // namespace
 
 Bios& TheBios() { return g_bios ? *g_bios : TheHostBios(); }
-void SetBios(Bios* bios) { g_bios = bios; }
+Bios* SetBios(Bios* bios) {
+  Bios* previous = g_bios;
+  g_bios = bios;
+  return previous;
+}
 
 }  // namespace platform

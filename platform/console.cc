@@ -34,12 +34,18 @@ std::size_t WarningHash(const std::string& text) {
 
 }  // namespace
 
-Console& TheConsole() {
+Console& StandardOutputConsole() {
   static StdoutConsole standard;
-  return g_console ? *g_console : standard;
+  return standard;
 }
 
-void SetConsole(Console* console) { g_console = console; }
+Console& TheConsole() { return g_console ? *g_console : StandardOutputConsole(); }
+
+Console* SetConsole(Console* console) {
+  Console* previous = g_console;
+  g_console = console;
+  return previous;
+}
 
 static void NoticeBreak() {
   if (BreakPending()) {

@@ -17,7 +17,11 @@ class Console {
 };
 
 Console& TheConsole();
-void SetConsole(Console* console);  // nullptr restores standard output
+// Installs a console (nullptr restores standard output); gives back the one
+// installed before.
+Console* SetConsole(Console* console);
+// The console on standard output (shown by the screen while it is up).
+Console& StandardOutputConsole();
 
 // Writes text (no line break) / text and a line break. A pending break
 // (Ctrl-C) noticed here writes "^C" and a line break and stops the run (255).

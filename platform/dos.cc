@@ -8,6 +8,10 @@ Dos* g_dos = nullptr;
 }  // namespace
 
 Dos& TheDos() { return g_dos ? *g_dos : TheHostDos(); }
-void SetDos(Dos* dos) { g_dos = dos; }
+Dos* SetDos(Dos* dos) {
+  Dos* previous = g_dos;
+  g_dos = dos;
+  return previous;
+}
 
 }  // namespace platform

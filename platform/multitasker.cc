@@ -10,6 +10,10 @@ Multitaskers* g_multitaskers = nullptr;
 Multitaskers& TheMultitaskers() {
   return g_multitaskers ? *g_multitaskers : TheHostMultitaskers();
 }
-void SetMultitaskers(Multitaskers* m) { g_multitaskers = m; }
+Multitaskers* SetMultitaskers(Multitaskers* m) {
+  Multitaskers* previous = g_multitaskers;
+  g_multitaskers = m;
+  return previous;
+}
 
 }  // namespace platform

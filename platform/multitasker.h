@@ -20,7 +20,9 @@ class Multitaskers {
 };
 
 Multitaskers& TheMultitaskers();
-void SetMultitaskers(Multitaskers* m);  // nullptr restores the host one
+// Installs multitaskers (nullptr restores the host ones); gives back the ones
+// before.
+Multitaskers* SetMultitaskers(Multitaskers* m);
 
 }  // namespace platform
 

@@ -29,7 +29,11 @@ constexpr uint8_t kShadowAttribute = 7;
 
 Screen& TheScreen() { return g_screen ? *g_screen : HostScreen(); }
 
-void SetScreen(Screen* screen) { g_screen = screen; }
+Screen* SetScreen(Screen* screen) {
+  Screen* previous = g_screen;
+  g_screen = screen;
+  return previous;
+}
 
 void FlushScreen() {
   if (g_before_flush) g_before_flush();
