@@ -54,9 +54,9 @@ void CountLiveFile(RunTotals& totals, int32_t size_blocks) {
 
 void CountLiveFile(int32_t size_blocks) { CountLiveFile(Totals(), size_blocks); }
 
-Run::Run(const Options& options, const std::vector<std::string>& files) {
+void Run::SetCommandLine(const Options& options, const std::vector<std::string>& files) {
   state_.options = options;
-  SetCommandLine(files);
+  app::SetCommandLine(files);
 }
 
 void Run::StartUp() {
@@ -157,7 +157,7 @@ void Run::List() {
 
 namespace {
 
-int ProgramBody(const std::vector<std::string>& arguments) {
+int ProgramBody(Run& run, const std::vector<std::string>& arguments) {
   const CommandLineParts parts = ParseOptions(arguments);
   switch (parts.action) {
     case CommandLineParts::Action::kHelp:
@@ -179,7 +179,7 @@ int ProgramBody(const std::vector<std::string>& arguments) {
   std::vector<std::string> files;
   if (parts.settingsFile) files.push_back(*parts.settingsFile);
   files.insert(files.end(), parts.extra.begin(), parts.extra.end());
-  Run run(parts.options, files);
+  run.SetCommandLine(parts.options, files);
   const RunState& state = run.State();
   for (const std::string& extra : parts.extra)
     platform::AddWarning(ExtraArgumentWarning(extra, state.settingsFile));
@@ -227,7 +227,10 @@ int ProgramBody(const std::vector<std::string>& arguments) {
 int ProgramMain(const platform::Platform& platform,
                 const std::vector<std::string>& arguments) {
   const platform::UsePlatform machine(platform);
-  return platform::RunGuarded([&] { return ProgramBody(arguments); });
+  // Made outside the guard: a failure it reports still finds the run's
+  // warnings.
+  Run run;
+  return platform::RunGuarded([&] { return ProgramBody(run, arguments); });
 }
 
 }  // namespace app

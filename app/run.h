@@ -1,6 +1,6 @@
-// The list run: one object holds everything of one run (run_state.h, and the
-// shared-file and host layers' state), made when the program has read its
-// command line and gone when the run is over.
+// The list run: one object holds everything of one run (run_state.h, the
+// warnings it collects, and the shared-file and host layers' state), made when
+// the program starts and gone when it ends.
 #ifndef WICKFOLD_APP_RUN_H_
 #define WICKFOLD_APP_RUN_H_
 
@@ -30,12 +30,15 @@ void CountLiveFile(int32_t size_blocks);
 
 class Run {
  public:
-  // A run with these options and the files named on the command line (the
-  // settings file first, then whatever came after it). Its state, and the
-  // shared-file and host layers', is bound for as long as it lives.
-  Run(const Options& options, const std::vector<std::string>& files);
+  // A run that has read no command line yet. Its state, its warnings and the
+  // shared-file and host layers' state are bound for as long as it lives.
+  Run() = default;
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
+
+  // What the command line asked for: the options and the files it named
+  // (the settings file first, then whatever came after it).
+  void SetCommandLine(const Options& options, const std::vector<std::string>& files);
 
   // Start-up of the modules that look at the machine, in order (console and
   // screen, list module, multitasker, shared files, host access, directory
@@ -48,9 +51,11 @@ class Run {
 
  private:
   RunState state_;
+  platform::RunWarnings warnings_;
   share::RunState share_;
   host::RunState host_;
   BoundRunState bound_{state_};
+  platform::BoundWarnings warnings_bound_{warnings_};
   share::BoundState share_bound_{share_};
   host::BoundState host_bound_{host_};
 };

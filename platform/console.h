@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "support/bound.h"
 
 namespace platform {
 
@@ -30,8 +33,18 @@ void ConsoleWrite(std::string_view text);
 void ConsoleWriteLine(std::string_view text);
 
 // Warnings go to standard error, but only after the run's last screen step:
-// they are collected here and written by FlushWarnings. Each is kept as
-// OneLine shows it.
+// they are collected in the run's RunWarnings and written by FlushWarnings.
+// Each is kept as OneLine shows it.
+struct RunWarnings {
+  std::vector<std::string> pending;
+  // The pending warnings by the hash of their text, so that AddWarningOnce
+  // does not compare with every one (one for each of a million areas).
+  std::unordered_multimap<std::size_t, std::size_t> index;
+  std::size_t count = 0;  // added since the run began, written or not
+};
+// A run binds its own for as long as it lives (support/bound.h).
+using BoundWarnings = support::Bound<RunWarnings>;
+
 void AddWarning(const std::string& text);
 void AddWarningOnce(const std::string& text);  // ignored when already added
 const std::vector<std::string>& Warnings();
