@@ -14,6 +14,7 @@
 
 #include "app/testing/program_runner.h"
 #include "host/testing/fixture_writer.h"
+#include "host/testing/host_environment.h"
 #include "platform/screen.h"
 #include "platform/testing/host_test.h"
 
@@ -197,6 +198,35 @@ TEST(ProgramMain, AnAllocationThatFailsAnywhereEndsWith203AndOneReport) {
     EXPECT_EQ(code, 203);
     EXPECT_EQ(console.Text(), c.console);
   }
+}
+
+// Two runs in one process: the second starts clean because it is a new run.
+// A warning of one run (its header file is missing) fails neither the next
+// run under --strict nor its list; a warned run under --strict still keeps
+// the list it found.
+TEST(ProgramMain, ASecondRunInOneProcessStartsClean) {
+  host::testing::HostEnvironment env;
+  env.AddBbs(host::testing::OneAreaBbs(1, 3));
+  env.dos.AddFile("WARNED.CFG", "\r\nALL.TXT\r\nHEAD.TXT\r\n\r\nN\r\nN\r\n\r\n\r\n");
+  env.dos.AddFile("CLEAN.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
+  platform::CellGrid screen(80, 25);
+  platform::Platform machine = env.sim.Machine();
+  machine.screen = &screen;
+  EXPECT_EQ(ProgramMain(machine, {"WARNED.CFG"}), 0);
+  const std::string warned = env.dos.FileBytes("ALL.TXT");
+  EXPECT_NE(warned.find("For a total of 3 files"), std::string::npos) << warned;
+  env.dos.RemoveFile("ALL.TXT");
+  EXPECT_EQ(ProgramMain(machine, {"--strict", "CLEAN.CFG"}), 0);
+  const std::string clean = env.dos.FileBytes("ALL.TXT");
+  EXPECT_NE(clean.find("For a total of 3 files"), std::string::npos) << clean;
+  env.dos.AddFile("ALL.TXT", "the previous list\r\n");
+  EXPECT_EQ(ProgramMain(machine, {"--strict", "WARNED.CFG"}), kStrictExit);
+  EXPECT_EQ(env.dos.FileBytes("ALL.TXT"), "the previous list\r\n");
+  EXPECT_EQ(ProgramMain(machine, {"WARNED.CFG"}), 0);
+  EXPECT_EQ(env.dos.FileBytes("ALL.TXT"), warned);
+  EXPECT_EQ(ProgramMain(machine, {"CLEAN.CFG"}), 0);
+  EXPECT_EQ(env.dos.FileBytes("ALL.TXT"), clean);
+  EXPECT_EQ(env.sim.console.text, "");
 }
 
 // A list name longer than the host takes ends the run with error 3, saying
