@@ -71,7 +71,6 @@ void Run::StartUp() {
   host::StartHostConfig();
   host::StartDirectorySlot();
   support::CreateDateNames();
-  platform::ClearConfiguredDrives();
 }
 
 void Run::List() {

@@ -1,6 +1,7 @@
-// The list run: one object holds everything of one run (run_state.h, the
-// warnings it collects, and the shared-file and host layers' state), made when
-// the program starts and gone when it ends.
+// The list run: one object holds everything of one run (run_state.h, and the
+// platform, shared-file and host layers' state of the run: its warnings, its
+// mapped drives, its end-of-run steps...), made when the program starts and
+// gone when it ends.
 #ifndef WICKFOLD_APP_RUN_H_
 #define WICKFOLD_APP_RUN_H_
 
@@ -12,6 +13,7 @@
 #include "app/run_state.h"
 #include "host/run_state.h"
 #include "platform/platform.h"
+#include "platform/run_state.h"
 #include "share/run_state.h"
 
 namespace app {
@@ -51,11 +53,11 @@ class Run {
 
  private:
   RunState state_;
-  platform::RunWarnings warnings_;
+  platform::RunState platform_;
   share::RunState share_;
   host::RunState host_;
   BoundRunState bound_{state_};
-  platform::BoundWarnings warnings_bound_{warnings_};
+  platform::BoundRunState platform_bound_{platform_};
   share::BoundState share_bound_{share_};
   host::BoundState host_bound_{host_};
 };

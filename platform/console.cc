@@ -6,6 +6,7 @@
 
 #include "platform/exit.h"
 #include "platform/host_output.h"
+#include "platform/run_state.h"
 #include "platform/screen.h"
 #include "platform/terminal_display.h"
 
@@ -22,7 +23,7 @@ class StdoutConsole : public Console {
 };
 
 Console* g_console = nullptr;
-RunWarnings& Collected() { return BoundWarnings::Current(); }
+RunWarnings& Collected() { return TheRunState().warnings; }
 
 std::size_t WarningHash(const std::string& text) {
   return std::hash<std::string>{}(text);

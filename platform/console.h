@@ -9,8 +9,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "support/bound.h"
-
 namespace platform {
 
 class Console {
@@ -42,8 +40,7 @@ struct RunWarnings {
   std::unordered_multimap<std::size_t, std::size_t> index;
   std::size_t count = 0;  // added since the run began, written or not
 };
-// A run binds its own for as long as it lives (support/bound.h).
-using BoundWarnings = support::Bound<RunWarnings>;
+// (The run's are in its platform::RunState, run_state.h.)
 
 void AddWarning(const std::string& text);
 void AddWarningOnce(const std::string& text);  // ignored when already added

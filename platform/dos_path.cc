@@ -6,16 +6,14 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/run_state.h"
 
 namespace platform {
 namespace {
 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-std::map<char, std::string>& ConfiguredDrives() {
-  static std::map<char, std::string> drives;
-  return drives;
-}
+std::map<char, std::string>& ConfiguredDrives() { return TheRunState().configuredDrives; }
 
 bool IsControl(char c) {
   const auto b = static_cast<unsigned char>(c);

@@ -8,15 +8,10 @@
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
 #include "platform/host_output.h"
+#include "platform/run_state.h"
 #include "platform/screen.h"
 
 namespace platform {
-namespace {
-
-std::vector<std::function<void()>> g_steps;
-
-}  // namespace
-
 void Halt(int code) { throw RunHalted{code}; }
 
 std::string FatalErrorText(int code) {
@@ -92,13 +87,16 @@ void FatalError(int code, const std::string& what) {
   Halt(code);
 }
 
-void InstallExitStep(std::function<void()> step) { g_steps.push_back(std::move(step)); }
+void InstallExitStep(std::function<void()> step) {
+  TheRunState().exitSteps.push_back(std::move(step));
+}
 
 void RunExitSteps() {
   // A step may itself fail; the remaining steps still run.
-  while (!g_steps.empty()) {
-    std::function<void()> step = std::move(g_steps.back());
-    g_steps.pop_back();
+  std::vector<std::function<void()>>& steps = TheRunState().exitSteps;
+  while (!steps.empty()) {
+    std::function<void()> step = std::move(steps.back());
+    steps.pop_back();
     try {
       step();
     } catch (...) {

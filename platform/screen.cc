@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/run_state.h"
 #include "platform/terminal_display.h"
 
 namespace platform {
 namespace {
 
 Screen* g_screen = nullptr;
-void (*g_before_flush)() = nullptr;
 
 Screen& HostScreen() {
   static std::unique_ptr<Screen> host = MakeHostScreen();
@@ -36,11 +36,11 @@ Screen* SetScreen(Screen* screen) {
 }
 
 void FlushScreen() {
-  if (g_before_flush) g_before_flush();
+  if (void (*step)() = TheRunState().beforeFlush) step();
   TheScreen().Flush();
 }
 
-void SetBeforeFlush(void (*step)()) { g_before_flush = step; }
+void SetBeforeFlush(void (*step)()) { TheRunState().beforeFlush = step; }
 
 void LeaveScreen() {
   FlushScreen();
