@@ -4,6 +4,7 @@
 
 namespace platform {
 namespace {
+// Process-wide: the machine the program was given (platform.h); nullptr: the host.
 Bios* g_bios = nullptr;
 }  // namespace
 

@@ -22,6 +22,7 @@ class StdoutConsole : public Console {
   }
 };
 
+// Process-wide: the process has one console (platform.h); nullptr: standard output.
 Console* g_console = nullptr;
 RunWarnings& Collected() { return TheRunState().warnings; }
 

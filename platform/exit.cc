@@ -110,6 +110,8 @@ namespace {
 constexpr int kInternalError = 1;
 constexpr int kOutOfMemory = 203;
 
+// Process-wide: guards nest on the one call stack of the program, and the
+// outermost one lets an out-of-memory report be made once more.
 int g_guard_depth = 0;
 bool g_out_of_memory_reported = false;
 

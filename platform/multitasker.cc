@@ -4,6 +4,7 @@
 
 namespace platform {
 namespace {
+// Process-wide: the machine the program was given (platform.h); nullptr: the host.
 Multitaskers* g_multitaskers = nullptr;
 }  // namespace
 

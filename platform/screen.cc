@@ -9,6 +9,7 @@
 namespace platform {
 namespace {
 
+// Process-wide: the process has one terminal (platform.h); nullptr: the host.
 Screen* g_screen = nullptr;
 
 Screen& HostScreen() {
