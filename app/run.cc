@@ -85,7 +85,7 @@ void Run::List() {
     platform::ConsoleWriteLine("Error opening CONFIG.SL2");
     platform::Halt(kHostConfigErrorExit);
   }
-  ReadSettings();
+  state_.settings = ReadSettingsFile(state_.settingsFile);
   const Settings& settings = state_.settings;
   host::LoadAreaCatalogue();
   // Before the area list narrows the catalogue: an area left out of the list

@@ -22,15 +22,16 @@ std::string CutAndTrim(std::string line) {
   return support::StripChar(line, 'B', ' ');
 }
 
-[[noreturn]] void LineError(int n) {
-  platform::ConsoleWriteLine("Line " + std::to_string(n) + " of " + SettingsFileName() +
+[[noreturn]] void LineError(const std::string& name, int n) {
+  platform::ConsoleWriteLine("Line " + std::to_string(n) + " of " + name +
                              " has an error.");
   platform::Halt(kSettingsErrorExit);
 }
 
 class SettingsReader {
  public:
-  explicit SettingsReader(platform::TextReader& file) : file_(file) {}
+  SettingsReader(platform::TextReader& file, const std::string& name)
+      : file_(file), name_(name) {}
 
   // Reads the next line; `as_written` (when given) receives it before the
   // case change. Stops the run when the file has no line left.
@@ -40,10 +41,10 @@ class SettingsReader {
       // reads as one line and ends early.
       if (line_feeds_)
         platform::AddWarningOnce("Warning: the settings file " +
-                                 platform::PathForMessage(SettingsFileName()) +
+                                 platform::PathForMessage(name_) +
                                  " has line feeds without carriage returns; its lines "
                                  "must end with CR LF");
-      platform::ConsoleWriteLine(SettingsFileName() + " is not complete.");
+      platform::ConsoleWriteLine(name_ + " is not complete.");
       platform::Halt(kSettingsErrorExit);
     }
     const std::string line = file_.ReadLine();
@@ -55,6 +56,7 @@ class SettingsReader {
 
  private:
   platform::TextReader& file_;
+  const std::string& name_;
   bool line_feeds_ = false;
 };
 
@@ -76,31 +78,32 @@ const Settings& TheSettings() { return TheRun().settings; }
 
 Settings& MutableSettingsForTest() { return TheRun().settings; }
 
-void ReadSettings() {
+void ReadSettings() { TheRun().settings = ReadSettingsFile(SettingsFileName()); }
+
+Settings ReadSettingsFile(const std::string& name) {
   platform::TextReader file;
-  const std::string& name = SettingsFileName();
   if (file.Open(name, platform::kOpenNamedByOperator) != 0) {
     platform::ConsoleWriteLine("Couldn't find " + name);
     platform::Halt(kSettingsErrorExit);
   }
-  SettingsReader reader(file);
+  SettingsReader reader(file, name);
   Settings s;
 
   s.AreaListFile = reader.Next();
   s.ListFile = reader.Next();
-  if (s.ListFile.empty()) LineError(2);
+  if (s.ListFile.empty()) LineError(name, 2);
   s.HeaderFile = reader.Next();
   s.FooterFile = reader.Next();
   const std::string sort = reader.Next();
-  if (sort.empty() || (sort[0] != 'D' && sort[0] != 'N' && sort[0] != 'T')) LineError(5);
+  if (sort.empty() || (sort[0] != 'D' && sort[0] != 'N' && sort[0] != 'T'))
+    LineError(name, 5);
   s.SortType = sort[0];
   const std::string reverse = reader.Next();
   s.ReverseSort = !reverse.empty() && reverse[0] == 'Y';
   s.ArchiveCommand = reader.Next(&s.ArchiveCommandAsWritten);
   s.ArchiveName = reader.Next(&s.ArchiveNameAsWritten);
   file.Close();
-
-  TheRun().settings = s;
+  return s;
 }
 
 }  // namespace app

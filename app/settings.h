@@ -30,8 +30,10 @@ struct Settings {
 void SetCommandLine(const std::vector<std::string>& arguments);
 const std::vector<std::string>& CommandLine();
 
-// Reads and checks the settings file; returns only when all eight lines were
-// read and checked, otherwise writes its message and stops the run.
+// Reads and checks the settings file `name`; returns only when all eight
+// lines were read and checked, otherwise writes its message and stops the run.
+Settings ReadSettingsFile(const std::string& name);
+// The same for the run in progress: its settings file into its settings.
 void ReadSettings();
 const Settings& TheSettings();
 Settings& MutableSettingsForTest();
