@@ -2,8 +2,10 @@
 #include <vector>
 
 #include "app/run.h"
+#include "platform/platform.h"
 #include "platform/program_arguments.h"
 
 int main(int argc, char** argv) {
-  return app::ProgramMain(platform::ProgramArguments(argc, argv));
+  return app::ProgramMain(platform::HostPlatform(),
+                          platform::ProgramArguments(argc, argv));
 }

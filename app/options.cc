@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <string>
 
+#include "app/run_state.h"
+
 namespace app {
 namespace {
-
-Options g_options;
 
 // A hundred years of days is as far back as --new reaches.
 constexpr int kMostNewDays = 36525;
@@ -211,7 +211,7 @@ CommandLineParts ParseOptions(const std::vector<std::string>& arguments) {
   return parts;
 }
 
-const Options& TheOptions() { return g_options; }
-void SetOptions(const Options& options) { g_options = options; }
+const Options& TheOptions() { return TheRun().options; }
+void SetOptions(const Options& options) { TheRun().options = options; }
 
 }  // namespace app

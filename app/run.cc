@@ -31,13 +31,6 @@
 namespace app {
 namespace {
 
-RunTotals g_totals;
-int32_t g_areas_listed = 0;
-bool g_list_written = false;
-// Why a run stopped before it began, as the DOSBox configuration it was given
-// cannot be read (written on standard error after the warnings).
-std::string g_stopped_because;
-
 // A run that could not open the host configuration made no list.
 constexpr int kHostConfigErrorExit = 1;
 
@@ -49,19 +42,26 @@ int32_t PlusOne(int32_t count) {
 
 }  // namespace
 
-RunTotals& Totals() { return g_totals; }
+RunTotals& Totals() { return TheRun().totals; }
 
 int64_t FileBytes(int32_t size_blocks) { return static_cast<int64_t>(size_blocks) * 128; }
 
-void CountLiveFile(int32_t size_blocks) {
+void CountLiveFile(RunTotals& totals, int32_t size_blocks) {
   const int64_t bytes = FileBytes(size_blocks);
-  g_totals.GrandFiles = PlusOne(g_totals.GrandFiles);
-  g_totals.AreaFiles = PlusOne(g_totals.AreaFiles);
-  g_totals.GrandBytes += bytes;
-  g_totals.AreaBytes += bytes;
+  totals.GrandFiles = PlusOne(totals.GrandFiles);
+  totals.AreaFiles = PlusOne(totals.AreaFiles);
+  totals.GrandBytes += bytes;
+  totals.AreaBytes += bytes;
 }
 
-void StartUp() {
+void CountLiveFile(int32_t size_blocks) { CountLiveFile(Totals(), size_blocks); }
+
+void Run::SetCommandLine(const Options& options, const std::vector<std::string>& files) {
+  state_.options = options;
+  app::SetCommandLine(files);
+}
+
+void Run::StartUp() {
   platform::TheConsole();
   platform::TheScreen();
   // The sortable list module needs no preparation; the list starts with an
@@ -72,26 +72,22 @@ void StartUp() {
   host::StartHostConfig();
   host::StartDirectorySlot();
   support::CreateDateNames();
-  platform::ClearConfiguredDrives();
-  g_totals = RunTotals{};
-  g_areas_listed = 0;
-  g_list_written = false;
-  g_stopped_because.clear();
 }
 
-void RunList() {
+void Run::List() {
+  RunTotals& totals = state_.totals;
   // Drives mounted by a DOSBox configuration, before any file is looked for
   // (and before the screen, so that a configuration that cannot be read
   // stops the run before anything is shown or written).
-  g_stopped_because = LoadDosboxDrives();
-  if (!g_stopped_because.empty()) platform::Halt(kUsageExit);
+  state_.stoppedBecause = LoadDosboxDrives();
+  if (!state_.stoppedBecause.empty()) platform::Halt(kUsageExit);
   ClearScreen();
   if (!host::OpenHostFiles()) {
     platform::ConsoleWriteLine("Error opening CONFIG.SL2");
     platform::Halt(kHostConfigErrorExit);
   }
-  ReadSettings();
-  const Settings& settings = TheSettings();
+  state_.settings = ReadSettingsFile(state_.settingsFile);
+  const Settings& settings = state_.settings;
   host::LoadAreaCatalogue();
   // Before the area list narrows the catalogue: an area left out of the list
   // still has a directory the list must not replace.
@@ -101,13 +97,13 @@ void RunList() {
     if (!host::ApplyAreaList(settings.AreaListFile) && opened)
       WarnNoAreaListed(settings.AreaListFile);
   }
-  const Options& options = TheOptions();
+  const Options& options = state_.options;
   // Without an archive step the screen says so.
   Settings shown = settings;
   if (options.noArchive) shown.ArchiveCommand.clear();
   DrawStatusScreen(host::SystemName(), shown);
-  g_totals.GrandFiles = 0;
-  g_totals.GrandBytes = 0;
+  totals.GrandFiles = 0;
+  totals.GrandBytes = 0;
   EditionHead head;
   head.systemName = host::SystemName();
   head.headerFile = settings.HeaderFile;
@@ -127,28 +123,28 @@ void RunList() {
     platform::CheckBreak();
     // Every area starts with a new, empty entry list (no sort state carried over).
     NewEntryList();
-    g_totals.AreaFiles = 0;
-    g_totals.AreaBytes = 0;
+    totals.AreaFiles = 0;
+    totals.AreaBytes = 0;
     if (host::OpenAreaDirectory(area->name)) {
       ShowAreaName(area->name);
       if (const int32_t no_line = CollectArea())
-        WarnNoMemoryForLines(area->name, no_line, g_totals.AreaFiles);
+        WarnNoMemoryForLines(area->name, no_line, totals.AreaFiles);
     }
     host::CloseAreaDirectory();
-    ShowAreaCollected(g_totals.AreaFiles);
+    ShowAreaCollected(totals.AreaFiles);
     // A list of new files leaves out the areas that have none.
-    if (!head.newSince || g_totals.AreaFiles != 0) {
-      ++g_areas_listed;
+    if (!head.newSince || totals.AreaFiles != 0) {
+      ++state_.areasListed;
       EntryList().Sort();
-      edition.Area(area->name, area->description, EntryList(), g_totals.AreaFiles,
-                   g_totals.AreaBytes);
+      edition.Area(area->name, area->description, EntryList(), totals.AreaFiles,
+                   totals.AreaBytes);
     }
     NewEntryList();  // releases the area's entries before the next area is read
   }
   ShowAreaCollected(-1);  // the footer may be slow to open
   CheckOperatorFile(OperatorFile::kFooter, settings.FooterFile);
-  edition.Tail(settings.FooterFile, g_totals.GrandFiles, g_totals.GrandBytes);
-  g_list_written = true;
+  edition.Tail(settings.FooterFile, totals.GrandFiles, totals.GrandBytes);
+  state_.listWritten = true;
   ClearScreen();
   platform::LeaveScreen();
   // Warnings come after the last screen step, before the archiver's output.
@@ -163,7 +159,7 @@ void RunList() {
 
 namespace {
 
-int ProgramBody(const std::vector<std::string>& arguments) {
+int ProgramBody(Run& run, const std::vector<std::string>& arguments) {
   const CommandLineParts parts = ParseOptions(arguments);
   switch (parts.action) {
     case CommandLineParts::Action::kHelp:
@@ -182,46 +178,46 @@ int ProgramBody(const std::vector<std::string>& arguments) {
     case CommandLineParts::Action::kRun:
       break;
   }
-  SetOptions(parts.options);
   std::vector<std::string> files;
   if (parts.settingsFile) files.push_back(*parts.settingsFile);
   files.insert(files.end(), parts.extra.begin(), parts.extra.end());
-  SetCommandLine(files);
+  run.SetCommandLine(parts.options, files);
+  const RunState& state = run.State();
   for (const std::string& extra : parts.extra)
-    platform::AddWarning(ExtraArgumentWarning(extra, SettingsFileName()));
+    platform::AddWarning(ExtraArgumentWarning(extra, state.settingsFile));
   // The signal settings found at start are what the archiver's child gets.
   platform::RecordStartSignals();
   platform::InstallBreakHandler();
   platform::IgnoreFileSizeSignal();
   platform::InstallTerminationHandler();
   const int64_t started = platform::MonotonicMilliseconds();
-  int code = platform::RunWithExitSteps([] {
-    StartUp();
-    RunList();
+  int code = platform::RunWithExitSteps([&run] {
+    run.StartUp();
+    run.List();
   });
   // Warnings wait until the screen is finished with, so none lands inside it.
   platform::LeaveScreen();
   // With --strict a warning that came after the list was put in place (the
   // archiver's) still fails the run; other failures keep their own code.
   const bool late_warning =
-      TheOptions().strict && code == 0 && platform::WarningCount() != 0;
+      state.options.strict && code == 0 && platform::WarningCount() != 0;
   platform::FlushWarnings();
-  if (code == kUsageExit && !g_stopped_because.empty())
+  if (code == kUsageExit && !state.stoppedBecause.empty())
     platform::WriteStandardStream(platform::StandardStream::kError,
-                                  g_stopped_because + "\n");
+                                  state.stoppedBecause + "\n");
   if (late_warning || code == kStrictExit) {
     const char* text =
         late_warning ? "wickfold: --strict: a warning came after the list was written\n"
-        : ListWithheld()
+        : state.listWithheld
             ? "wickfold: --strict: the new list was not put in place\n"
             : "wickfold: --strict: the list went to a device as it was made\n";
     platform::WriteStandardStream(platform::StandardStream::kError, text);
     code = kStrictExit;
   }
-  if (code == 0 && g_list_written)
+  if (code == 0 && state.listWritten)
     ShowClosingLine(
-        {TheOptions().output.empty() ? TheSettings().ListFile : TheOptions().output,
-         g_totals.GrandFiles, g_totals.GrandBytes, g_areas_listed,
+        {state.options.output.empty() ? state.settings.ListFile : state.options.output,
+         state.totals.GrandFiles, state.totals.GrandBytes, state.areasListed,
          platform::MonotonicMilliseconds() - started});
   return code;
 }
@@ -230,9 +226,14 @@ int ProgramBody(const std::vector<std::string>& arguments) {
 
 // No exception leaves the program: what fails before or after the run (an
 // allocation while the screen is left) ends it with its report and code too.
-int ProgramMain(const std::vector<std::string>& arguments) {
+int ProgramMain(const platform::Platform& platform,
+                const std::vector<std::string>& arguments) {
+  const platform::UsePlatform machine(platform);
+  // Made outside the guard: a failure it reports still finds the run's
+  // warnings.
+  Run run;
   support::SetLargeChunkSource(&platform::BulkChunks());
-  return platform::RunGuarded([&] { return ProgramBody(arguments); });
+  return platform::RunGuarded([&] { return ProgramBody(run, arguments); });
 }
 
 }  // namespace app

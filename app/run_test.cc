@@ -14,6 +14,7 @@
 
 #include "app/testing/program_runner.h"
 #include "host/testing/fixture_writer.h"
+#include "host/testing/host_environment.h"
 #include "platform/screen.h"
 #include "platform/testing/host_test.h"
 
@@ -21,28 +22,33 @@ namespace app {
 namespace {
 
 TEST(CountLiveFile, ByteTotalsPassTwoGigabytesWithoutWrapping) {
-  Totals() = RunTotals{};
-  // 20,000,000 blocks is 2,560,000,000 bytes: past 2,147,483,647.
-  CountLiveFile(20'000'000);
-  CountLiveFile(1);
-  EXPECT_EQ(Totals().GrandFiles, 2);
-  EXPECT_EQ(Totals().AreaFiles, 2);
-  EXPECT_EQ(Totals().GrandBytes, 2'560'000'128);
-  EXPECT_EQ(Totals().AreaBytes, 2'560'000'128);
-
-  // The largest block count a record can hold, counted in two areas.
-  Totals() = RunTotals{};
-  const int32_t most = std::numeric_limits<int32_t>::max();
-  EXPECT_EQ(FileBytes(most), int64_t{most} * 128);
-  CountLiveFile(most);
-  Totals().AreaFiles = 0;
-  Totals().AreaBytes = 0;
-  CountLiveFile(most);
-  EXPECT_EQ(Totals().GrandBytes, int64_t{most} * 256);
-  EXPECT_EQ(Totals().AreaBytes, int64_t{most} * 128);
-  EXPECT_EQ(Totals().GrandFiles, 2);
-  EXPECT_EQ(Totals().AreaFiles, 1);
-  Totals() = RunTotals{};
+  {
+    // A run of the test's own: it starts with every total at 0.
+    RunState run;
+    BoundRunState bound(run);
+    // 20,000,000 blocks is 2,560,000,000 bytes: past 2,147,483,647.
+    CountLiveFile(20'000'000);
+    CountLiveFile(1);
+    EXPECT_EQ(Totals().GrandFiles, 2);
+    EXPECT_EQ(Totals().AreaFiles, 2);
+    EXPECT_EQ(Totals().GrandBytes, 2'560'000'128);
+    EXPECT_EQ(Totals().AreaBytes, 2'560'000'128);
+    EXPECT_EQ(&Totals(), &run.totals);
+  }
+  {
+    // The largest block count a record can hold, counted in two areas.
+    RunTotals totals;
+    const int32_t most = std::numeric_limits<int32_t>::max();
+    EXPECT_EQ(FileBytes(most), int64_t{most} * 128);
+    CountLiveFile(totals, most);
+    totals.AreaFiles = 0;
+    totals.AreaBytes = 0;
+    CountLiveFile(totals, most);
+    EXPECT_EQ(totals.GrandBytes, int64_t{most} * 256);
+    EXPECT_EQ(totals.AreaBytes, int64_t{most} * 128);
+    EXPECT_EQ(totals.GrandFiles, 2);
+    EXPECT_EQ(totals.AreaFiles, 1);
+  }
 }
 
 // The built program, run in an empty folder with no home directory set.
@@ -203,13 +209,43 @@ TEST(ProgramMain, AnAllocationThatFailsAnywhereEndsWith203AndOneReport) {
     testing::ScratchFolder folder;
     testing::RecordingConsole console;
     FailingScreen screen(c.flush_fails);
-    platform::SetScreen(&screen);
+    platform::Platform machine = platform::HostPlatform();
+    machine.console = &console;
+    machine.screen = &screen;
     int code = -1;
-    EXPECT_NO_THROW(code = ProgramMain({}));
-    platform::SetScreen(nullptr);
+    EXPECT_NO_THROW(code = ProgramMain(machine, {}));
     EXPECT_EQ(code, 203);
     EXPECT_EQ(console.Text(), c.console);
   }
+}
+
+// Two runs in one process: the second starts clean because it is a new run.
+// A warning of one run (its header file is missing) fails neither the next
+// run under --strict nor its list; a warned run under --strict still keeps
+// the list it found.
+TEST(ProgramMain, ASecondRunInOneProcessStartsClean) {
+  host::testing::HostEnvironment env;
+  env.AddBbs(host::testing::OneAreaBbs(1, 3));
+  env.dos.AddFile("WARNED.CFG", "\r\nALL.TXT\r\nHEAD.TXT\r\n\r\nN\r\nN\r\n\r\n\r\n");
+  env.dos.AddFile("CLEAN.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
+  platform::CellGrid screen(80, 25);
+  platform::Platform machine = env.sim.Machine();
+  machine.screen = &screen;
+  EXPECT_EQ(ProgramMain(machine, {"WARNED.CFG"}), 0);
+  const std::string warned = env.dos.FileBytes("ALL.TXT");
+  EXPECT_NE(warned.find("For a total of 3 files"), std::string::npos) << warned;
+  env.dos.RemoveFile("ALL.TXT");
+  EXPECT_EQ(ProgramMain(machine, {"--strict", "CLEAN.CFG"}), 0);
+  const std::string clean = env.dos.FileBytes("ALL.TXT");
+  EXPECT_NE(clean.find("For a total of 3 files"), std::string::npos) << clean;
+  env.dos.AddFile("ALL.TXT", "the previous list\r\n");
+  EXPECT_EQ(ProgramMain(machine, {"--strict", "WARNED.CFG"}), kStrictExit);
+  EXPECT_EQ(env.dos.FileBytes("ALL.TXT"), "the previous list\r\n");
+  EXPECT_EQ(ProgramMain(machine, {"WARNED.CFG"}), 0);
+  EXPECT_EQ(env.dos.FileBytes("ALL.TXT"), warned);
+  EXPECT_EQ(ProgramMain(machine, {"CLEAN.CFG"}), 0);
+  EXPECT_EQ(env.dos.FileBytes("ALL.TXT"), clean);
+  EXPECT_EQ(env.sim.console.text, "");
 }
 
 // A list name longer than the host takes ends the run with error 3, saying

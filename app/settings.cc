@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/run_state.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/exit.h"
@@ -11,15 +12,9 @@
 namespace app {
 namespace {
 
-constexpr const char* kDefaultSettingsFile = "WICKFOLD.CFG";
-
 // A run that stops on a settings problem made no list, so it must not end
 // with the code of a completed run.
 constexpr int kSettingsErrorExit = 1;
-
-std::vector<std::string> g_command_line;
-std::string g_settings_file = kDefaultSettingsFile;
-Settings g_settings;
 
 // One settings line, processed: the comment cut off and the spaces at both
 // ends trimmed, in the case the operator wrote it.
@@ -29,15 +24,16 @@ std::string CutAndTrim(std::string line) {
   return support::StripChar(line, 'B', ' ');
 }
 
-[[noreturn]] void LineError(int n) {
-  platform::ConsoleWriteLine("Line " + std::to_string(n) + " of " + g_settings_file +
+[[noreturn]] void LineError(const std::string& name, int n) {
+  platform::ConsoleWriteLine("Line " + std::to_string(n) + " of " + name +
                              " has an error.");
   platform::Halt(kSettingsErrorExit);
 }
 
 class SettingsReader {
  public:
-  explicit SettingsReader(platform::TextReader& file) : file_(file) {}
+  SettingsReader(platform::TextReader& file, const std::string& name)
+      : file_(file), name_(name) {}
 
   // Reads the next line; `as_written` (when given) receives it before the
   // case change. Stops the run when the file has no line left.
@@ -47,10 +43,10 @@ class SettingsReader {
       // reads as one line and ends early.
       if (line_feeds_)
         platform::AddWarningOnce("Warning: the settings file " +
-                                 platform::PathForMessage(g_settings_file) +
+                                 platform::PathForMessage(name_) +
                                  " has line feeds without carriage returns; its lines "
                                  "must end with CR LF");
-      platform::ConsoleWriteLine(g_settings_file + " is not complete.");
+      platform::ConsoleWriteLine(name_ + " is not complete.");
       platform::Halt(kSettingsErrorExit);
     }
     const std::string line = file_.ReadLine();
@@ -62,51 +58,54 @@ class SettingsReader {
 
  private:
   platform::TextReader& file_;
+  const std::string& name_;
   bool line_feeds_ = false;
 };
 
 }  // namespace
 
 void SetCommandLine(const std::vector<std::string>& arguments) {
-  g_command_line = arguments;
+  RunState& run = TheRun();
+  run.commandLine = arguments;
   // The name is a text like any other: at most 255 characters.
-  g_settings_file =
+  run.settingsFile =
       arguments.empty() ? kDefaultSettingsFile : support::Cap(arguments.front());
 }
 
-const std::vector<std::string>& CommandLine() { return g_command_line; }
+const std::vector<std::string>& CommandLine() { return TheRun().commandLine; }
 
-const std::string& SettingsFileName() { return g_settings_file; }
+const std::string& SettingsFileName() { return TheRun().settingsFile; }
 
-const Settings& TheSettings() { return g_settings; }
+const Settings& TheSettings() { return TheRun().settings; }
 
-Settings& MutableSettingsForTest() { return g_settings; }
+Settings& MutableSettingsForTest() { return TheRun().settings; }
 
-void ReadSettings() {
+void ReadSettings() { TheRun().settings = ReadSettingsFile(SettingsFileName()); }
+
+Settings ReadSettingsFile(const std::string& name) {
   platform::TextReader file;
-  if (file.Open(g_settings_file, platform::kOpenNamedByOperator) != 0) {
-    platform::ConsoleWriteLine("Couldn't find " + g_settings_file);
+  if (file.Open(name, platform::kOpenNamedByOperator) != 0) {
+    platform::ConsoleWriteLine("Couldn't find " + name);
     platform::Halt(kSettingsErrorExit);
   }
-  SettingsReader reader(file);
+  SettingsReader reader(file, name);
   Settings s;
 
   s.AreaListFile = reader.Next();
   s.ListFile = reader.Next();
-  if (s.ListFile.empty()) LineError(2);
+  if (s.ListFile.empty()) LineError(name, 2);
   s.HeaderFile = reader.Next();
   s.FooterFile = reader.Next();
   const std::string sort = reader.Next();
   const std::optional<SortOrder> order = SortOrderFromLine(sort);
-  if (!order) LineError(5);
+  if (!order) LineError(name, 5);
   s.SortType = *order;
   const std::string reverse = reader.Next();
   s.ReverseSort = !reverse.empty() && reverse[0] == 'Y';
   s.ArchiveCommand = reader.Next(&s.ArchiveCommandAsWritten);
   s.ArchiveName = reader.Next(&s.ArchiveNameAsWritten);
   file.Close();
-
-  g_settings = s;
+  return s;
 }
 
 }  // namespace app

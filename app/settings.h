@@ -9,6 +9,9 @@
 
 namespace app {
 
+// The settings file read when the command line names none.
+inline constexpr const char* kDefaultSettingsFile = "WICKFOLD.CFG";
+
 struct Settings {
   std::string AreaListFile;
   std::string ListFile;
@@ -24,12 +27,15 @@ struct Settings {
   std::string ArchiveNameAsWritten;
 };
 
-// The command line's arguments after the program name.
+// The command line's arguments after the program name (the run's: see
+// run_state.h).
 void SetCommandLine(const std::vector<std::string>& arguments);
 const std::vector<std::string>& CommandLine();
 
-// Reads and checks the settings file; returns only when all eight lines were
-// read and checked, otherwise writes its message and stops the run.
+// Reads and checks the settings file `name`; returns only when all eight
+// lines were read and checked, otherwise writes its message and stops the run.
+Settings ReadSettingsFile(const std::string& name);
+// The same for the run in progress: its settings file into its settings.
 void ReadSettings();
 const Settings& TheSettings();
 Settings& MutableSettingsForTest();

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/list_layout.h"
+#include "app/run_state.h"
 #include "app/version.h"
 #include "platform/console.h"
 #include "platform/host_output.h"
@@ -41,15 +42,10 @@ void Panel(int top, int bottom) {
 
 namespace {
 
-struct Counters {
-  int32_t grand_files;
-  int64_t grand_bytes;
-  int32_t area_files;
-  int64_t area_bytes;
-};
+using Counters = StatusCounters;
 
 // Counters held back while the display is between updates.
-std::optional<Counters> g_pending;
+std::optional<Counters>& Pending() { return TheRun().screen.pending; }
 
 enum class Unit { kFiles, kBytes };
 
@@ -132,9 +128,10 @@ bool Covers(const Counters& next, const Counters& held) {
 }
 
 void WritePendingCounters() {
-  if (!g_pending) return;
-  const Counters c = *g_pending;
-  g_pending.reset();
+  std::optional<Counters>& pending = Pending();
+  if (!pending) return;
+  const Counters c = *pending;
+  pending.reset();
   WriteCounters(c);
 }
 
@@ -181,7 +178,7 @@ std::vector<platform::CompactField> CompactFields() {
 }  // namespace
 
 void ClearScreen() {
-  g_pending.reset();
+  Pending().reset();
   share::SetBusyFileObserver(nullptr);
   platform::Screen& screen = platform::TheScreen();
   screen.FillScreen(kCleared, ' ');
@@ -190,7 +187,7 @@ void ClearScreen() {
 }
 
 void DrawStatusScreen(const std::string& system_name, const Settings& settings) {
-  g_pending.reset();
+  Pending().reset();
   platform::SetBeforeFlush(WritePendingCounters);
   platform::Screen& screen = platform::TheScreen();
   screen.FillScreen(kBackground, kLightShade);
@@ -240,12 +237,13 @@ void ShowCounters(int32_t grand_files, int64_t grand_bytes, int32_t area_files,
   // and between two display updates only remember the values.
   if (!screen.Shown()) return;
   const Counters c{grand_files, grand_bytes, area_files, area_bytes};
+  std::optional<Counters>& pending = Pending();
   if (!screen.UpdateDue()) {
-    if (g_pending && !Covers(c, *g_pending)) WriteCounters(*g_pending);
-    g_pending = c;
+    if (pending && !Covers(c, *pending)) WriteCounters(*pending);
+    pending = c;
     return;
   }
-  g_pending.reset();
+  pending.reset();
   WriteCounters(c);
 }
 

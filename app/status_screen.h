@@ -3,11 +3,26 @@
 #define WICKFOLD_APP_STATUS_SCREEN_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/settings.h"
 
 namespace app {
+
+// The four counters the display shows.
+struct StatusCounters {
+  int32_t grand_files;
+  int64_t grand_bytes;
+  int32_t area_files;
+  int64_t area_bytes;
+};
+
+// What the display keeps for a run: the counters held back while it is
+// between updates.
+struct StatusScreenState {
+  std::optional<StatusCounters> pending;
+};
 
 void ClearScreen();
 void DrawStatusScreen(const std::string& system_name, const Settings& settings);

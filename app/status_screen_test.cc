@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "app/list_layout.h"
+#include "app/run_state.h"
+#include "platform/run_state.h"
 #include "platform/screen.h"
+#include "share/run_state.h"
 #include "share/shared_file.h"
 #include "support/cp437.h"
 #include "support/text.h"
@@ -70,11 +73,7 @@ std::string Dump(const CellGrid& grid) {
 class StatusScreenTest : public ::testing::Test {
  protected:
   void SetUp() override { platform::SetScreen(&grid_); }
-  void TearDown() override {
-    platform::SetScreen(nullptr);
-    platform::SetBeforeFlush(nullptr);
-    share::SetBusyFileObserver(nullptr);
-  }
+  void TearDown() override { platform::SetScreen(nullptr); }
 
   void Draw(const std::string& system_name = "The Lighthouse") {
     DrawStatusScreen(system_name, settings_);
@@ -111,6 +110,14 @@ class StatusScreenTest : public ::testing::Test {
 
   CellGrid grid_;
   Settings settings_;
+  // A run's state of the test's own: the held-back counters, the step before
+  // a flush and the wait's observer start empty and go with the test.
+  RunState run_;
+  BoundRunState bound_run_{run_};
+  platform::RunState platform_run_;
+  platform::BoundRunState bound_platform_{platform_run_};
+  share::RunState share_run_;
+  share::BoundState bound_share_{share_run_};
 };
 
 TEST_F(StatusScreenTest, ClearScreenBlanksEveryCellWhiteOnBlack) {

@@ -1,6 +1,7 @@
 #include "app/warnings.h"
 
 #include "app/options.h"
+#include "app/run_state.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/exit.h"
@@ -8,19 +9,14 @@
 #include "support/text.h"
 
 namespace app {
-namespace {
-
-bool g_list_withheld = false;
-
-}  // namespace
 
 void StopIfStrictAndWarned(bool withheld) {
   if (!TheOptions().strict || platform::WarningCount() == 0) return;
-  g_list_withheld = withheld;
+  TheRun().listWithheld = withheld;
   platform::Halt(kStrictExit);
 }
 
-bool ListWithheld() { return g_list_withheld; }
+bool ListWithheld() { return TheRun().listWithheld; }
 
 std::string CannotOpenWarning(OperatorFile kind, const std::string& name) {
   const std::string shown = platform::PathForMessage(name);

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "host/config.h"
 #include "host/data_warnings.h"
 #include "host/record_fields.h"
+#include "host/run_state.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/dos_path.h"
@@ -38,8 +38,6 @@ constexpr std::size_t kFieldsEnd = kDescription.End();  // 108
 constexpr int32_t kRootBlockAt = 12;
 constexpr std::size_t kRootBlockSize = 12;
 constexpr std::size_t kRoot = 0;  // signed 32-bit
-
-AreaCatalogue g_catalogue;
 
 struct TreeNodeRecord {
   int32_t left = 0;
@@ -173,8 +171,8 @@ void Walk(TreeReader& reader, int32_t root, ListBuilder& list) {
 
 void Replace(ListBuilder& list) {
   FreeAreaCatalogue();
-  g_catalogue.first = list.first;
-  g_catalogue.count = list.count;
+  Catalogue().first = list.first;
+  Catalogue().count = list.count;
 }
 
 // Upper-cases a to z only and trims spaces (not tabs) from both ends.
@@ -210,7 +208,9 @@ void WarnUnknownArea(const std::string& file_name, const std::string& entry) {
 
 }  // namespace
 
-AreaCatalogue& Catalogue() { return g_catalogue; }
+AreaCatalogue& Catalogue() { return State().catalogue; }
+
+RunState::~RunState() { FreeList(catalogue.first); }
 
 void LoadAreaCatalogue() {
   FreeAreaCatalogue();
@@ -266,8 +266,8 @@ void LoadAreaCatalogue() {
     WarnDamage(reader.Path(),
                "an area's name, path or description is longer than its field; it is cut "
                "to the field");
-  g_catalogue.first = list.first;
-  g_catalogue.count = list.count;
+  Catalogue().first = list.first;
+  Catalogue().count = list.count;
 }
 
 bool ApplyAreaList(const std::string& file_name) {
@@ -284,7 +284,7 @@ bool ApplyAreaList(const std::string& file_name) {
         continue;
       }
       bool found = false;
-      for (AreaRecord* r = g_catalogue.first; r && !found; r = r->next) {
+      for (AreaRecord* r = Catalogue().first; r && !found; r = r->next) {
         if (r->name == entry) {
           list.Append(new AreaRecord{r->name, r->areaPath, r->description, nullptr});
           found = true;
@@ -304,31 +304,18 @@ bool ApplyAreaList(const std::string& file_name) {
 
 namespace {
 
-// The last record of each name, for FindArea: a run looks up every area of
-// the catalogue twice, and a walk each time would grow with the square of the
-// number of areas. Built for the catalogue that starts at `first` and holds
-// `count` records; the catalogue is rebuilt (a new first record) whenever it
-// changes.
-struct NameIndex {
-  const AreaRecord* first = nullptr;
-  int16_t count = 0;
-  bool built = false;
-  std::unordered_map<std::string, AreaRecord*> last_of;
-};
-
-NameIndex g_index;
-
 AreaRecord* LastExactMatch(const std::string& name) {
-  if (!g_index.built || g_index.first != g_catalogue.first ||
-      g_index.count != g_catalogue.count) {
-    g_index.last_of.clear();
-    for (AreaRecord* r = g_catalogue.first; r; r = r->next) g_index.last_of[r->name] = r;
-    g_index.first = g_catalogue.first;
-    g_index.count = g_catalogue.count;
-    g_index.built = true;
+  AreaNameIndex& index = State().index;
+  const AreaCatalogue& catalogue = State().catalogue;
+  if (!index.built || index.first != catalogue.first || index.count != catalogue.count) {
+    index.last_of.clear();
+    for (AreaRecord* r = catalogue.first; r; r = r->next) index.last_of[r->name] = r;
+    index.first = catalogue.first;
+    index.count = catalogue.count;
+    index.built = true;
   }
-  const auto it = g_index.last_of.find(name);
-  return it != g_index.last_of.end() ? it->second : nullptr;
+  const auto it = index.last_of.find(name);
+  return it != index.last_of.end() ? it->second : nullptr;
 }
 
 }  // namespace
@@ -337,24 +324,24 @@ AreaRecord* FindArea(const std::string& name) {
   // Where a record has the very name, the last such record is the answer.
   if (AreaRecord* exact = LastExactMatch(name)) return exact;
   AreaRecord* candidate = nullptr;
-  for (AreaRecord* r = g_catalogue.first; r; r = r->next) {
+  for (AreaRecord* r = Catalogue().first; r; r = r->next) {
     if (r->name.compare(0, name.size(), name) != 0 || r->name.size() < name.size()) {
       continue;
     }
     if (!candidate || r->name.size() == name.size()) candidate = r;
   }
   if (candidate) return candidate;
-  for (AreaRecord* r = g_catalogue.first; r; r = r->next) {
+  for (AreaRecord* r = Catalogue().first; r; r = r->next) {
     if (r->name.find(name) != std::string::npos) return r;
   }
   return nullptr;
 }
 
 void FreeAreaCatalogue() {
-  FreeList(g_catalogue.first);
-  g_catalogue.first = nullptr;
-  g_catalogue.count = 0;
-  g_index = NameIndex{};
+  FreeList(Catalogue().first);
+  Catalogue().first = nullptr;
+  Catalogue().count = 0;
+  State().index = AreaNameIndex{};
 }
 
 }  // namespace host

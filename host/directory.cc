@@ -8,6 +8,7 @@
 
 #include "host/catalogue.h"
 #include "host/data_warnings.h"
+#include "host/run_state.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/dos_path.h"
@@ -24,10 +25,9 @@ namespace header_block {
 constexpr TextField kDescription{29 - kHeaderBlockAt, 40};
 }  // namespace header_block
 
-share::SharedFile g_slot;
-uint8_t g_header[kHeaderBlockSize] = {};
-bool g_path_refused = false;
-bool g_cut_warned = false;  // a cut text of this directory was warned about
+static_assert(sizeof RunState{}.header == kHeaderBlockSize);
+
+share::SharedFile& Slot() { return State().slot; }
 
 // Where the last field a file record holds ends (the status flag at 214).
 constexpr int kRecordFieldsEnd = file_record::kStatus + 1;
@@ -35,12 +35,12 @@ constexpr int kRecordFieldsEnd = file_record::kStatus + 1;
 void NoteCutTexts(const uint8_t* record) {
   namespace fr = file_record;
   const RecordFields fields(record, kFileRecordSize);
-  if (g_cut_warned || fields.U8(fr::kDeleted) == 255) return;
+  if (State().cutWarned || fields.U8(fr::kDeleted) == 255) return;
   if (!fields.Cut(fr::kNameText) && !fields.Cut(fr::kDescriptionText) &&
       !fields.Cut(fr::kExtra1Text) && !fields.Cut(fr::kExtra2Text))
     return;
-  g_cut_warned = true;
-  WarnDamage(g_slot.file.OpenPath(),
+  State().cutWarned = true;
+  WarnDamage(Slot().file.OpenPath(),
              "a file's name or description is longer than its field; it is cut to the "
              "field");
 }
@@ -48,14 +48,14 @@ void NoteCutTexts(const uint8_t* record) {
 }  // namespace
 
 void StartDirectorySlot() {
-  g_slot = share::ClosedTemplate();
-  std::memset(g_header, 0, sizeof g_header);
+  Slot() = share::ClosedTemplate();
+  std::memset(State().header, 0, kHeaderBlockSize);
   platform::InstallExitStep([] { CloseAreaDirectory(); });
 }
 
 bool OpenAreaDirectory(const std::string& area_name) {
-  if (g_slot.isOpen) CloseAreaDirectory();
-  g_path_refused = false;
+  if (Slot().isOpen) CloseAreaDirectory();
+  State().pathRefused = false;
   const AreaRecord* area = FindArea(area_name);
   if (!area) return false;  // no such area: no file to name
   const std::string path = area->areaPath + area_name + ".SL2";
@@ -63,36 +63,36 @@ bool OpenAreaDirectory(const std::string& area_name) {
   const std::optional<std::string> open_path = platform::ConfineDataPath(path, &why);
   if (!open_path) {
     // Refused with its own warning, not the one of a file that will not open.
-    g_path_refused = true;
+    State().pathRefused = true;
     platform::AddWarningOnce(AreaPathWarning(area_name, path, why));
     return false;
   }
-  share::AssignShared(g_slot, path, *open_path);
-  if (!share::OpenShared(g_slot)) {
+  share::AssignShared(Slot(), path, *open_path);
+  if (!share::OpenShared(Slot())) {
     platform::AddWarningOnce("Warning: cannot open the file directory of area " +
                              platform::OneLine(area_name) + ", " +
-                             platform::PathForMessage(g_slot.file.OpenPath()) +
+                             platform::PathForMessage(Slot().file.OpenPath()) +
                              "; the area is listed with no files");
     return false;
   }
-  share::ReadBlock(g_slot.file, g_header, kHeaderBlockAt, kHeaderBlockSize);
+  share::ReadBlock(Slot().file, State().header, kHeaderBlockAt, kHeaderBlockSize);
   // The record found again is the one whose path was opened (the last exact
   // match when the catalogue names an area twice).
   AreaRecord* refreshed = FindArea(area_name);
-  const RecordFields header(g_header, sizeof g_header);
+  const RecordFields header(State().header, sizeof State().header);
   refreshed->description = header.Text(header_block::kDescription);
   if (header.Cut(header_block::kDescription))
-    WarnDamage(g_slot.file.OpenPath(),
+    WarnDamage(Slot().file.OpenPath(),
                "the header's description is longer than its 40 characters; it is cut to "
                "them");
-  CheckRecordLayout(g_slot, kRecordFieldsEnd, "the area is listed with no files");
-  g_cut_warned = false;
+  CheckRecordLayout(Slot(), kRecordFieldsEnd, "the area is listed with no files");
+  State().cutWarned = false;
   return true;
 }
 
 const uint8_t* FileRecordReader::Next() {
   if (next_ > count_) return nullptr;
-  const uint16_t size = g_slot.recordSize;
+  const uint16_t size = Slot().recordSize;
   if (size == 0) {
     // A damaged header: every record reads as zeros.
     ++next_;
@@ -103,15 +103,15 @@ const uint8_t* FileRecordReader::Next() {
     const int32_t per_read = std::clamp(65535 / size, 1, 255);
     block_first_ = next_;
     block_count_ = std::min(per_read, count_ - next_ + 1);
-    const int64_t position = int64_t{g_slot.dataStart} + (int64_t{next_} - 1) * size;
+    const int64_t position = int64_t{Slot().dataStart} + (int64_t{next_} - 1) * size;
     const int64_t bytes = int64_t{block_count_} * size;
     // A position that does not fit a 32-bit offset lies past any file's end.
     if (position < 0 || position + bytes > INT32_MAX) {
-      share::ReportFileError(g_slot.file, "READ", platform::kDosDiskRead);
+      share::ReportFileError(Slot().file, "READ", platform::kDosDiskRead);
       platform::Halt(2);
     }
     block_.resize(static_cast<std::size_t>(bytes));
-    share::ReadBlock(g_slot.file, block_.data(), static_cast<int32_t>(position),
+    share::ReadBlock(Slot().file, block_.data(), static_cast<int32_t>(position),
                      static_cast<uint16_t>(bytes));
   }
   const uint8_t* record =
@@ -127,14 +127,14 @@ const uint8_t* FileRecordReader::Next() {
   return record;
 }
 
-int32_t DirectoryRecordCount() { return g_slot.isOpen ? share::RecordCount(g_slot) : 0; }
+int32_t DirectoryRecordCount() { return Slot().isOpen ? share::RecordCount(Slot()) : 0; }
 
-bool AreaPathRefused() { return g_path_refused; }
+bool AreaPathRefused() { return State().pathRefused; }
 
-void CloseAreaDirectory() { share::CloseShared(g_slot); }
+void CloseAreaDirectory() { share::CloseShared(Slot()); }
 
-share::SharedFile& DirectorySlot() { return g_slot; }
+share::SharedFile& DirectorySlot() { return Slot(); }
 
-const uint8_t* DirectoryHeader() { return g_header; }
+const uint8_t* DirectoryHeader() { return State().header; }
 
 }  // namespace host

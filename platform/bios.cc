@@ -4,10 +4,15 @@
 
 namespace platform {
 namespace {
+// Process-wide: the machine the program was given (platform.h); nullptr: the host.
 Bios* g_bios = nullptr;
 }  // namespace
 
 Bios& TheBios() { return g_bios ? *g_bios : TheHostBios(); }
-void SetBios(Bios* bios) { g_bios = bios; }
+Bios* SetBios(Bios* bios) {
+  Bios* previous = g_bios;
+  g_bios = bios;
+  return previous;
+}
 
 }  // namespace platform

@@ -21,7 +21,8 @@ class Bios {
 };
 
 Bios& TheBios();
-void SetBios(Bios* bios);  // nullptr restores the host one
+// Installs a BIOS (nullptr restores the host one); gives back the one before.
+Bios* SetBios(Bios* bios);
 
 }  // namespace platform
 

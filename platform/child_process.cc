@@ -2,10 +2,10 @@
 
 #include <csignal>
 
+#include "platform/run_state.h"
+
 namespace platform {
 namespace {
-
-int g_last_child_signal = 0;
 
 bool EqualsIgnoringCase(const std::string& a, const char* b) {
   std::size_t i = 0;
@@ -64,8 +64,10 @@ constexpr NamedSignal kSignalNames[] = {
 
 }  // namespace
 
-int LastChildSignal() { return g_last_child_signal; }
-void SetLastChildSignal(int signal_number) { g_last_child_signal = signal_number; }
+int LastChildSignal() { return TheRunState().lastChildSignal; }
+void SetLastChildSignal(int signal_number) {
+  TheRunState().lastChildSignal = signal_number;
+}
 
 std::string SignalName(int signal_number) {
   for (const NamedSignal& s : kSignalNames)

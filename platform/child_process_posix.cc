@@ -27,6 +27,7 @@ struct StartSignals {
   bool ignored[kPassedCount] = {};
   sigset_t mask;
 };
+// Process-wide: what the process found at its start, once for every child.
 StartSignals g_start;
 
 bool IsIgnored(const struct sigaction& action) {

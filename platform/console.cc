@@ -6,6 +6,7 @@
 
 #include "platform/exit.h"
 #include "platform/host_output.h"
+#include "platform/run_state.h"
 #include "platform/screen.h"
 #include "platform/terminal_display.h"
 
@@ -21,12 +22,9 @@ class StdoutConsole : public Console {
   }
 };
 
+// Process-wide: the process has one console (platform.h); nullptr: standard output.
 Console* g_console = nullptr;
-std::vector<std::string> g_warnings;
-// The pending warnings by the hash of their text, so that AddWarningOnce
-// does not compare with every one (one for each of a million areas).
-std::unordered_multimap<std::size_t, std::size_t> g_warning_index;
-std::size_t g_warning_count = 0;  // added since start, written or not
+RunWarnings& Collected() { return TheRunState().warnings; }
 
 std::size_t WarningHash(const std::string& text) {
   return std::hash<std::string>{}(text);
@@ -34,12 +32,18 @@ std::size_t WarningHash(const std::string& text) {
 
 }  // namespace
 
-Console& TheConsole() {
+Console& StandardOutputConsole() {
   static StdoutConsole standard;
-  return g_console ? *g_console : standard;
+  return standard;
 }
 
-void SetConsole(Console* console) { g_console = console; }
+Console& TheConsole() { return g_console ? *g_console : StandardOutputConsole(); }
+
+Console* SetConsole(Console* console) {
+  Console* previous = g_console;
+  g_console = console;
+  return previous;
+}
 
 static void NoticeBreak() {
   if (BreakPending()) {
@@ -65,35 +69,40 @@ void ConsoleWriteLine(std::string_view text) {
 }
 
 void AddWarning(const std::string& text) {
-  g_warnings.push_back(OneLine(text));
-  g_warning_index.emplace(WarningHash(g_warnings.back()), g_warnings.size() - 1);
-  ++g_warning_count;
+  RunWarnings& w = Collected();
+  w.pending.push_back(OneLine(text));
+  w.index.emplace(WarningHash(w.pending.back()), w.pending.size() - 1);
+  ++w.count;
 }
 
 void AddWarningOnce(const std::string& text) {
+  const RunWarnings& w = Collected();
   const std::string shown = OneLine(text);
-  const auto [first, last] = g_warning_index.equal_range(WarningHash(shown));
+  const auto [first, last] = w.index.equal_range(WarningHash(shown));
   for (auto it = first; it != last; ++it)
-    if (g_warnings[it->second] == shown) return;
+    if (w.pending[it->second] == shown) return;
   AddWarning(shown);
 }
 
-std::size_t WarningCount() { return g_warning_count; }
+std::size_t WarningCount() { return Collected().count; }
 
-const std::vector<std::string>& Warnings() { return g_warnings; }
+const std::vector<std::string>& Warnings() { return Collected().pending; }
 
 void FlushWarnings() {
+  RunWarnings& w = Collected();
   const bool terminal = StandardErrorIsTerminal();
-  for (const std::string& w : g_warnings)
-    WriteStandardStream(StandardStream::kError, (terminal ? TerminalText(w) : w) + "\n");
-  g_warnings.clear();
-  g_warning_index.clear();
+  for (const std::string& text : w.pending)
+    WriteStandardStream(StandardStream::kError,
+                        (terminal ? TerminalText(text) : text) + "\n");
+  w.pending.clear();
+  w.index.clear();
 }
 
 void ClearWarnings() {
-  g_warnings.clear();
-  g_warning_index.clear();
-  g_warning_count = 0;
+  RunWarnings& w = Collected();
+  w.pending.clear();
+  w.index.clear();
+  w.count = 0;
 }
 
 std::string OneLine(std::string_view text) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -17,7 +18,11 @@ class Console {
 };
 
 Console& TheConsole();
-void SetConsole(Console* console);  // nullptr restores standard output
+// Installs a console (nullptr restores standard output); gives back the one
+// installed before.
+Console* SetConsole(Console* console);
+// The console on standard output (shown by the screen while it is up).
+Console& StandardOutputConsole();
 
 // Writes text (no line break) / text and a line break. A pending break
 // (Ctrl-C) noticed here writes "^C" and a line break and stops the run (255).
@@ -26,8 +31,17 @@ void ConsoleWrite(std::string_view text);
 void ConsoleWriteLine(std::string_view text);
 
 // Warnings go to standard error, but only after the run's last screen step:
-// they are collected here and written by FlushWarnings. Each is kept as
-// OneLine shows it.
+// they are collected in the run's RunWarnings and written by FlushWarnings.
+// Each is kept as OneLine shows it.
+struct RunWarnings {
+  std::vector<std::string> pending;
+  // The pending warnings by the hash of their text, so that AddWarningOnce
+  // does not compare with every one (one for each of a million areas).
+  std::unordered_multimap<std::size_t, std::size_t> index;
+  std::size_t count = 0;  // added since the run began, written or not
+};
+// (The run's are in its platform::RunState, run_state.h.)
+
 void AddWarning(const std::string& text);
 void AddWarningOnce(const std::string& text);  // ignored when already added
 const std::vector<std::string>& Warnings();

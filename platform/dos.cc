@@ -5,11 +5,16 @@
 
 namespace platform {
 namespace {
+// Process-wide: the machine the program was given (platform.h); nullptr: the host.
 Dos* g_dos = nullptr;
 }  // namespace
 
 Dos& TheDos() { return g_dos ? *g_dos : TheHostDos(); }
-void SetDos(Dos* dos) { g_dos = dos; }
+Dos* SetDos(Dos* dos) {
+  Dos* previous = g_dos;
+  g_dos = dos;
+  return previous;
+}
 
 int32_t TodayJulian() {
   const DosDate today = TheDos().GetDate();

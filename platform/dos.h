@@ -190,10 +190,11 @@ class Dos {
 // runs at the same time (two nodes' batch files) apart.
 uint32_t ProcessId();
 
-// The process-wide DOS. Defaults to the host implementation; tests install
-// their own with SetDos (nullptr restores the host one).
+// The DOS of the run in progress: the one its platform installed
+// (platform.h), by default the host implementation. SetDos installs one
+// (nullptr restores the host one) and gives back the one installed before.
 Dos& TheDos();
-void SetDos(Dos* dos);
+Dos* SetDos(Dos* dos);
 
 // Today's date from the DOS date service, as a Julian day number.
 int32_t TodayJulian();

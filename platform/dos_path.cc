@@ -6,15 +6,13 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/run_state.h"
 #include "support/text.h"
 
 namespace platform {
 namespace {
 
-std::map<char, std::string>& ConfiguredDrives() {
-  static std::map<char, std::string> drives;
-  return drives;
-}
+std::map<char, std::string>& ConfiguredDrives() { return TheRunState().configuredDrives; }
 
 bool IsControl(char c) {
   const auto b = static_cast<unsigned char>(c);

@@ -9,15 +9,10 @@
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
 #include "platform/host_output.h"
+#include "platform/run_state.h"
 #include "platform/screen.h"
 
 namespace platform {
-namespace {
-
-std::vector<std::function<void()>> g_steps;
-
-}  // namespace
-
 void Halt(int code) { throw RunHalted{code}; }
 
 std::string FatalErrorText(int code) {
@@ -93,13 +88,16 @@ void FatalError(int code, const std::string& what) {
   Halt(code);
 }
 
-void InstallExitStep(std::function<void()> step) { g_steps.push_back(std::move(step)); }
+void InstallExitStep(std::function<void()> step) {
+  TheRunState().exitSteps.push_back(std::move(step));
+}
 
 void RunExitSteps() {
   // A step may itself fail; the remaining steps still run.
-  while (!g_steps.empty()) {
-    std::function<void()> step = std::move(g_steps.back());
-    g_steps.pop_back();
+  std::vector<std::function<void()>>& steps = TheRunState().exitSteps;
+  while (!steps.empty()) {
+    std::function<void()> step = std::move(steps.back());
+    steps.pop_back();
     try {
       step();
     } catch (...) {
@@ -112,6 +110,8 @@ namespace {
 // Exit code of a failure nobody foresaw: the run made no list.
 constexpr int kInternalError = 1;
 
+// Process-wide: guards nest on the one call stack of the program, and the
+// outermost one lets an out-of-memory report be made once more.
 int g_guard_depth = 0;
 bool g_out_of_memory_reported = false;
 

@@ -13,11 +13,13 @@
 namespace platform {
 namespace {
 
+// Process-wide: the break handler (a signal handler) must reach it.
 volatile std::sig_atomic_t g_break = 0;
 
 extern "C" void OnBreak(int) { g_break = 1; }
 
-// The file a termination signal removes, kept where a handler can read it.
+// The file a termination signal removes, kept where a handler can read it
+// (process-wide for that reason).
 char g_remove_name[4096];
 volatile int g_remove_folder = -1;
 volatile std::sig_atomic_t g_remove_set = 0;

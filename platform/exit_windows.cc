@@ -12,11 +12,12 @@
 namespace platform {
 namespace {
 
+// Process-wide: the console control handler (another thread) must reach them.
 std::atomic<bool> g_break{false};
 std::atomic<bool> g_break_armed{false};
 std::atomic<bool> g_termination_armed{false};
 
-// The file a termination event removes.
+// The file a termination event removes (process-wide: the handler reads it).
 std::mutex g_remove_mutex;
 std::wstring g_remove_path;
 

@@ -29,9 +29,6 @@ bool MatchFrom(const std::string& name, std::size_t n, const std::string& patter
   return n == name.size();
 }
 
-DosTime g_last_time = {-1, -1, -1, -1};
-int g_time_repeats = 0;
-
 bool SameTime(const DosTime& a, const DosTime& b) {
   return a.hour == b.hour && a.minute == b.minute && a.second == b.second &&
          a.hundredths == b.hundredths;
@@ -113,19 +110,19 @@ DosTime HostDos::GetTime() {
   LocalNow now = HostLocalNow();
   DosTime time{now.tm.tm_hour, now.tm.tm_min, now.tm.tm_sec,
                static_cast<int>(now.nanoseconds / 10000000)};
-  if (!SameTime(time, g_last_time)) {
-    g_time_repeats = 0;
-  } else if (++g_time_repeats >= 2) {
-    while (SameTime(time, g_last_time)) {
+  if (!SameTime(time, last_time_)) {
+    time_repeats_ = 0;
+  } else if (++time_repeats_ >= 2) {
+    while (SameTime(time, last_time_)) {
       long to_next = 10000000 - now.nanoseconds % 10000000;
       std::this_thread::sleep_for(std::chrono::nanoseconds(to_next));
       now = HostLocalNow();
       time = DosTime{now.tm.tm_hour, now.tm.tm_min, now.tm.tm_sec,
                      static_cast<int>(now.nanoseconds / 10000000)};
     }
-    g_time_repeats = 0;
+    time_repeats_ = 0;
   }
-  g_last_time = time;
+  last_time_ = time;
   return time;
 }
 

@@ -112,6 +112,10 @@ class HostDos : public Dos {
   // Folders (volume, file number) found inside the BBS: files are opened in
   // them without resolving their way again.
   std::set<std::pair<uint64_t, uint64_t>> folders_inside_;
+  // The time GetTime gave last and how often in a row: a clock read a third
+  // time in one hundredth waits for the next, so a countdown always moves.
+  DosTime last_time_ = {-1, -1, -1, -1};
+  int time_repeats_ = 0;
 };
 
 // A token for a temporary's name that nobody can guess: 12 random capital

@@ -21,7 +21,8 @@ namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// DOS handles are small numbers; each stands for one system handle.
+// DOS handles are small numbers; each stands for one system handle. The
+// table is process-wide, as the system handles it holds are the process's.
 std::vector<HANDLE> g_handles;
 
 Handle AddHandle(HANDLE system) {

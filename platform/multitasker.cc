@@ -4,12 +4,17 @@
 
 namespace platform {
 namespace {
+// Process-wide: the machine the program was given (platform.h); nullptr: the host.
 Multitasker* g_multitasker = nullptr;
 }  // namespace
 
 Multitasker& TheMultitasker() {
   return g_multitasker ? *g_multitasker : TheHostMultitasker();
 }
-void SetMultitasker(Multitasker* m) { g_multitasker = m; }
+Multitasker* SetMultitasker(Multitasker* m) {
+  Multitasker* previous = g_multitasker;
+  g_multitasker = m;
+  return previous;
+}
 
 }  // namespace platform

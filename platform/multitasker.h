@@ -13,7 +13,9 @@ class Multitasker {
 };
 
 Multitasker& TheMultitasker();
-void SetMultitasker(Multitasker* m);  // nullptr restores the host one
+// Installs a multitasker (nullptr restores the host one); gives back the one
+// before.
+Multitasker* SetMultitasker(Multitasker* m);
 
 }  // namespace platform
 

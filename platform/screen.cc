@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/run_state.h"
 #include "platform/terminal_display.h"
 
 namespace platform {
 namespace {
 
+// Process-wide: the process has one terminal (platform.h); nullptr: the host.
 Screen* g_screen = nullptr;
-void (*g_before_flush)() = nullptr;
 
 Screen& HostScreen() {
   static std::unique_ptr<Screen> host = MakeHostScreen();
@@ -29,14 +30,18 @@ constexpr uint8_t kShadowAttribute = 7;
 
 Screen& TheScreen() { return g_screen ? *g_screen : HostScreen(); }
 
-void SetScreen(Screen* screen) { g_screen = screen; }
+Screen* SetScreen(Screen* screen) {
+  Screen* previous = g_screen;
+  g_screen = screen;
+  return previous;
+}
 
 void FlushScreen() {
-  if (g_before_flush) g_before_flush();
+  if (void (*step)() = TheRunState().beforeFlush) step();
   TheScreen().Flush();
 }
 
-void SetBeforeFlush(void (*step)()) { g_before_flush = step; }
+void SetBeforeFlush(void (*step)()) { TheRunState().beforeFlush = step; }
 
 void LeaveScreen() {
   FlushScreen();

@@ -75,7 +75,9 @@ class ScreenGroup {
 // The process-wide screen: on a terminal (standard output a tty, TERM not
 // "dumb") it shows the grid; otherwise it shows nothing.
 Screen& TheScreen();
-void SetScreen(Screen* screen);  // nullptr restores the host one
+// Installs a screen (nullptr restores the host one, made when first used);
+// gives back the one installed before.
+Screen* SetScreen(Screen* screen);
 // Sends any pending changes to the display now (end of run, before a wait).
 // The before-flush step, when one is set, runs first.
 void FlushScreen();

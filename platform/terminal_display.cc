@@ -41,9 +41,10 @@ constexpr const char* kClearFromHome = "\x1b[H\x1b[2J";
 constexpr const char* kCursorHome = "\x1b[H";
 
 // The termination output, in a fixed buffer a signal handler can read: the
-// length is set to 0 while the bytes change.
+// length is set to 0 while the bytes change. Process-wide for the handler.
 char g_termination_bytes[16384];
 std::atomic<std::size_t> g_termination_length{0};
+// Process-wide: the continue-after-Ctrl-Z handler asks for the redraw.
 std::atomic<bool> g_redraw{false};
 
 }  // namespace

@@ -242,7 +242,7 @@ class HostTerminalDisplay : public TerminalDisplay {
 // Ctrl-Z while the screen is up: the terminal as it was found while the
 // program is stopped, the screen again once it goes on. The handler writes
 // bytes made beforehand; the screen counts as up while a termination signal
-// would have something to write.
+// would have something to write. Process-wide: the handler must reach them.
 char g_suspend_bytes[256];
 std::size_t g_suspend_length = 0;
 char g_resume_bytes[256];

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/exit.h"
+#include "share/run_state.h"
 #include "share/wait.h"
 
 namespace share {
@@ -17,13 +18,11 @@ constexpr int kTransferWaits = 120;  // waits after which a 121st try is the las
 constexpr int16_t kRetryTicks = 9;
 constexpr int32_t kHeaderSize = 12;
 
-bool g_multinode = false;
-uint8_t g_open_mode = platform::kOpenReadWrite | platform::kDenyNone;
-SharedFile g_closed;
+// Every field at its closed value.
+const SharedFile kClosed{};
 
 enum class Transfer { kRead, kWrite };
 
-BusyFileObserver g_busy_observer = nullptr;
 constexpr int kBusyNoticeTicks = 18;  // about a second
 
 // The retries of one lock or transfer: each wait goes through here, and once
@@ -37,9 +36,10 @@ class BusyWaits {
   explicit BusyWaits(const std::string& path, bool quiet = false)
       : path_(path), quiet_(quiet) {}
   ~BusyWaits() {
-    if (!told_ || g_busy_observer == nullptr) return;
+    const BusyFileObserver observer = State().busyObserver;
+    if (!told_ || observer == nullptr) return;
     try {
-      g_busy_observer(nullptr);
+      observer(nullptr);
     } catch (...) {
     }
   }
@@ -51,9 +51,10 @@ class BusyWaits {
       WaitTicksQuietly(ticks);
       return;
     }
-    if (!told_ && waited_ >= kBusyNoticeTicks && g_busy_observer != nullptr) {
+    const BusyFileObserver observer = State().busyObserver;
+    if (!told_ && waited_ >= kBusyNoticeTicks && observer != nullptr) {
       told_ = true;
-      g_busy_observer(&path_);
+      observer(&path_);
     }
     WaitTicks(ticks);
     waited_ += ticks;
@@ -146,18 +147,18 @@ int64_t RecordPosition64(const SharedFile& f, int32_t n) {
 }  // namespace
 
 void StartSharedFiles() {
-  g_multinode = false;
-  g_open_mode = platform::kOpenReadWrite | platform::kDenyNone;
-  g_closed = SharedFile{};
+  RunState& state = State();
+  state.multinode = false;
+  state.recordOpenMode = platform::kOpenReadWrite | platform::kDenyNone;
 }
 
-const SharedFile& ClosedTemplate() { return g_closed; }
+const SharedFile& ClosedTemplate() { return kClosed; }
 
-void SetMultinode(bool on) { g_multinode = on; }
-bool Multinode() { return g_multinode; }
+void SetMultinode(bool on) { State().multinode = on; }
+bool Multinode() { return State().multinode; }
 
-void SetRecordOpenMode(uint8_t mode) { g_open_mode = mode; }
-uint8_t RecordOpenMode() { return g_open_mode; }
+void SetRecordOpenMode(uint8_t mode) { State().recordOpenMode = mode; }
+uint8_t RecordOpenMode() { return State().recordOpenMode; }
 
 void AssignShared(SharedFile& f, const std::string& path) {
   f.file.path = path;
@@ -172,7 +173,7 @@ void AssignShared(SharedFile& f, const std::string& path, const std::string& ope
 bool OpenShared(SharedFile& f) {
   f.isOpen = false;
   platform::Handle handle = -1;
-  if (platform::TheDos().Open(f.file.OpenPath(), g_open_mode, &handle) != 0) {
+  if (platform::TheDos().Open(f.file.OpenPath(), State().recordOpenMode, &handle) != 0) {
     f.file.open = false;
     f.file.handle = -1;
     return false;
@@ -243,8 +244,8 @@ void UnlockHeader(SharedFile& f) {
   }
 }
 
-void SetBusyFileObserver(BusyFileObserver observer) { g_busy_observer = observer; }
-BusyFileObserver CurrentBusyFileObserver() { return g_busy_observer; }
+void SetBusyFileObserver(BusyFileObserver observer) { State().busyObserver = observer; }
+BusyFileObserver CurrentBusyFileObserver() { return State().busyObserver; }
 
 uint16_t LockRange(uint8_t mode, platform::Handle handle, int32_t offset,
                    int32_t length) {
@@ -255,7 +256,7 @@ namespace {
 
 uint16_t LockRangeOf(uint8_t mode, platform::Handle handle, int32_t offset,
                      int32_t length, const std::string& path) {
-  if (!g_multinode) return 0;
+  if (!State().multinode) return 0;
   int tries = 0;
   int result = 0;
   // An unlock refused is waited out with the lock still held: quietly.

@@ -8,6 +8,7 @@
 #include "platform/exit.h"
 #include "platform/screen.h"
 #include "platform/testing/sim_platform.h"
+#include "share/run_state.h"
 #include "share/wait.h"
 
 namespace share {
@@ -58,6 +59,9 @@ class SharedFileTest : public ::testing::Test {
   }
 
   SimPlatform sim_;
+  // A state of the layer's own for each test: nothing carries over.
+  RunState state_;
+  BoundState bound_{state_};
   SharedFile file_;
 };
 

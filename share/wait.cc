@@ -5,11 +5,10 @@
 #include "platform/exit.h"
 #include "platform/multitasker.h"
 #include "platform/screen.h"
+#include "share/run_state.h"
 
 namespace share {
 namespace {
-
-uint8_t g_wait_mode = 0;
 
 // Mode 0: the low word of the BIOS tick count. The midnight flag is left
 // alone: the date is the host clock's, which needs no advancing.
@@ -44,10 +43,10 @@ void CountDown(int32_t (*read)(), int32_t range, int32_t remaining) {
 
 }  // namespace
 
-void StartWaits() { g_wait_mode = 0; }
+void StartWaits() { State().waitMode = 0; }
 
-void SetWaitMode(uint8_t mode) { g_wait_mode = mode; }
-uint8_t WaitMode() { return g_wait_mode; }
+void SetWaitMode(uint8_t mode) { State().waitMode = mode; }
+uint8_t WaitMode() { return State().waitMode; }
 
 void GiveUpTimeSlice() { platform::TheMultitasker().GiveUpTimeSlice(); }
 
@@ -59,7 +58,7 @@ void WaitTicks(int16_t n) {
 }
 
 void WaitTicksQuietly(int16_t n) {
-  switch (g_wait_mode) {
+  switch (State().waitMode) {
     case 0:
       CountDown(ReadBiosClock, 65536, n);
       break;

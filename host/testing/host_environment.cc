@@ -11,8 +11,6 @@ namespace host::testing {
 
 HostEnvironment::HostEnvironment() {
   share::StartSharedFiles();
-  share::SetMultinode(false);
-  share::SetWaitMode(0);
   StartHostConfig();
   FreeAreaCatalogue();
   StartDirectorySlot();
@@ -22,7 +20,6 @@ HostEnvironment::~HostEnvironment() {
   platform::RunExitSteps();
   CloseHostFiles();
   FreeAreaCatalogue();
-  share::SetMultinode(false);
 }
 
 void HostEnvironment::AddFile(const std::string& dosPath, const Bytes& bytes) {

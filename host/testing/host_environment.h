@@ -5,15 +5,18 @@
 
 #include <string>
 
+#include "host/run_state.h"
 #include "host/testing/fixture_writer.h"
 #include "platform/exit.h"
 #include "platform/testing/sim_platform.h"
+#include "share/run_state.h"
 
 namespace host::testing {
 
-// Installs the simulated platform, and starts the shared files, the
-// host configuration, the catalogue and the directory slot; undoes it all
-// (running the end-of-run steps first) when it goes.
+// Installs the simulated platform, binds a new state of the shared-file and
+// host layers, and starts the shared files, the host configuration, the
+// catalogue and the directory slot; undoes it all (running the end-of-run
+// steps first) when it goes.
 class HostEnvironment {
  public:
   HostEnvironment();
@@ -33,6 +36,12 @@ class HostEnvironment {
 
   platform::SimPlatform sim;
   platform::SimDos& dos = sim.dos;
+
+ private:
+  share::RunState share_state_;
+  share::BoundState share_bound_{share_state_};
+  host::RunState host_state_;
+  host::BoundState host_bound_{host_state_};
 };
 
 // Runs body; the exit code it stopped the run with, or -1 when it returned.

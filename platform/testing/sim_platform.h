@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/platform.h"
 #include "platform/testing/sim_bios.h"
 #include "platform/testing/sim_dos.h"
 #include "platform/testing/sim_multitasker.h"
@@ -38,6 +39,10 @@ struct SimPlatform {
     SetMultitasker(nullptr);
     SetConsole(nullptr);
   }
+  // The four as a platform to run the program on (the screen left to the
+  // test: the host's when none is given).
+  Platform Machine() { return {&dos, &bios, &multitasker, &console, nullptr}; }
+
   SimPlatform(const SimPlatform&) = delete;
   SimPlatform& operator=(const SimPlatform&) = delete;
 };
