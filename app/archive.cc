@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "platform/child_process.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/exit.h"
+#include "platform/files/dos.h"
+#include "platform/process/child_process.h"
+#include "platform/process/exit.h"
+#include "platform/screen/console.h"
 
 namespace app {
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/options.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/dos_path.h"
-#include "platform/exit.h"
+#include "platform/files/dos.h"
+#include "platform/files/dos_path.h"
+#include "platform/process/exit.h"
+#include "platform/screen/console.h"
 #include "support/text.h"
 
 namespace app {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/testing/program_runner.h"
-#include "host/testing/fixture_writer.h"
+#include "bbs/testing/fixture_writer.h"
 #include "platform/testing/host_test.h"
 
 namespace app {
@@ -163,7 +163,7 @@ TEST(ReadDosboxConf, TextWithoutAnAutoexecSectionOrNotTextIsUnusable) {
 TEST(DosboxDrives, TheRunFindsItsBbsOnADriveMountedByDosboxPosix) {
   if (!platform::testing::PosixHost()) GTEST_SKIP() << "POSIX by nature";
   testing::ScratchFolder folder;
-  host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs());
+  bbs::testing::WriteBbs(folder.Path(), bbs::testing::OneAreaBbs());
   folder.Write("WICKFOLD.CFG", "\r\nC:\\SL\\ALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
   folder.Write("dosbox.conf", "[autoexec]\r\nmount c \"" + folder.Path() +
                                   "\" -t dir\r\nmount d relative\r\nc:\r\n");
@@ -236,7 +236,7 @@ TEST(DosboxDrives, TheRunFindsItsBbsOnADriveMountedByDosboxPosix) {
 // previous list stays as it was.
 TEST(DosboxDrives, AConfigurationThatCannotBeReadStopsTheRunAndKeepsTheList) {
   testing::ScratchFolder folder;
-  host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs());
+  bbs::testing::WriteBbs(folder.Path(), bbs::testing::OneAreaBbs());
   folder.Write("WICKFOLD.CFG", "\r\nC:\\SL\\ALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
   std::filesystem::create_directory(std::filesystem::path(folder.Path()) / "conf.d");
   folder.Write("big.conf", "[autoexec]\r\n" + std::string((1 << 20) - 11, '#'));

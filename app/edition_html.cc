@@ -15,8 +15,8 @@
 
 #include "app/edition.h"
 #include "app/list_file.h"
-#include "platform/exit.h"
-#include "platform/temp_file.h"
+#include "platform/files/temp_file.h"
+#include "platform/process/exit.h"
 #include "support/cp437.h"
 #include "support/text.h"
 

@@ -9,8 +9,8 @@
 #include "app/run.h"
 #include "app/settings.h"
 #include "app/status_screen.h"
-#include "host/directory.h"
-#include "platform/exit.h"
+#include "bbs/directory.h"
+#include "platform/process/exit.h"
 #include "share/shared_file.h"
 #include "support/big_endian.h"
 #include "support/dates.h"
@@ -150,7 +150,7 @@ int32_t Encode(std::string_view name, std::string_view description,
 }  // namespace
 
 int32_t EncodedRecordSize(const uint8_t* record) {
-  namespace fr = host::file_record;
+  namespace fr = bbs::file_record;
   return kEntryFixedSize + std::min<int32_t>(record[fr::kName], kNameCapacity) +
          std::min<int32_t>(record[fr::kDescription], kDescriptionCapacity) +
          std::min<int32_t>(record[fr::kExtra1], kExtraCapacity) +
@@ -172,7 +172,7 @@ inline uint8_t* PutRecordText(uint8_t* at, uint8_t* length_byte, const uint8_t* 
 }  // namespace
 
 int32_t EncodeRecord(const uint8_t* record, uint8_t* out) {
-  namespace fr = host::file_record;
+  namespace fr = bbs::file_record;
   // Field by field, straight from the record: Encode's layout, without
   // building the entry's strings (every record of every area comes here).
   PutFixedFields(out, static_cast<int64_t>(Int32At(record + fr::kSizeBlocks)) * 128,
@@ -188,7 +188,7 @@ int32_t EncodeRecord(const uint8_t* record, uint8_t* out) {
 }
 
 FileEntry EntryFromRecord(const uint8_t* record) {
-  namespace fr = host::file_record;
+  namespace fr = bbs::file_record;
   FileEntry e;
   e.name = StringAt(record + fr::kName, kNameCapacity);
   e.description = StringAt(record + fr::kDescription, kDescriptionCapacity);
@@ -339,15 +339,15 @@ int32_t CollectArea() {
   int32_t no_entry = 0;
   FileEntryList& list = EntryList();
   RunTotals& t = Totals();
-  int32_t n = share::RecordCount(host::DirectorySlot());
-  host::FileRecordReader records(n);
+  int32_t n = share::RecordCount(bbs::DirectorySlot());
+  bbs::FileRecordReader records(n);
   while (const uint8_t* record = records.Next()) {
     platform::CheckBreak();
-    if (record[host::file_record::kDeleted] == 255) continue;
-    if (g_listed_since && !IsListedDate(record + host::file_record::kDate)) continue;
+    if (record[bbs::file_record::kDeleted] == 255) continue;
+    if (g_listed_since && !IsListedDate(record + bbs::file_record::kDate)) continue;
     // Counted before the entry is offered, so a file the list cannot take
     // still shows in the totals.
-    CountLiveFile(Int32At(record + host::file_record::kSizeBlocks));
+    CountLiveFile(Int32At(record + bbs::file_record::kSizeBlocks));
     uint16_t added = 0;
     if (uint8_t* room = list.AddInPlace(EncodedRecordSize(record), &added))
       EncodeRecord(record, room);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "host/directory.h"
+#include "bbs/directory.h"
 
 namespace app {
 namespace {
@@ -80,7 +80,7 @@ TEST(FileEntriesTest, DateText) {
 // A 256-byte file record with the given fields; lengths as stored, so a
 // damaged length byte can be written.
 struct Record {
-  uint8_t bytes[host::kFileRecordSize] = {};
+  uint8_t bytes[bbs::kFileRecordSize] = {};
   void String(int offset, int stored_length, const std::string& chars) {
     bytes[offset] = static_cast<uint8_t>(stored_length);
     std::memcpy(bytes + offset + 1, chars.data(), chars.size());
@@ -91,7 +91,7 @@ struct Record {
 };
 
 TEST(FileEntriesTest, EntryFromRecordDecodesLittleEndianAndCutsToCapacity) {
-  namespace fr = host::file_record;
+  namespace fr = bbs::file_record;
   Record r;
   // The name's length byte claims 200 characters: only its 12 are taken.
   r.String(fr::kName, 200, "LONGNAME.ZIP");

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/testing/program_runner.h"
-#include "host/testing/fixture_writer.h"
-#include "platform/dos.h"
+#include "bbs/testing/fixture_writer.h"
+#include "platform/files/dos.h"
 #include "platform/testing/host_test.h"
 #include "support/dates.h"
 #include "support/testing/day_readings.h"
@@ -29,10 +29,10 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
-using host::testing::FixtureArea;
-using host::testing::FixtureBbs;
-using host::testing::FixtureConfig;
-using host::testing::FixtureFile;
+using bbs::testing::FixtureArea;
+using bbs::testing::FixtureBbs;
+using bbs::testing::FixtureConfig;
+using bbs::testing::FixtureFile;
 
 const char* const kDateMarker = "<<list created on today's date, centred in 78>>";
 
@@ -178,7 +178,7 @@ class GoldenTest : public ::testing::Test {
                   const Expected& expected, const std::vector<std::string>& shell = {},
                   const std::function<void(const std::string&)>& patch = {},
                   const std::vector<std::string>& options = {}) {
-    host::testing::WriteBbs(folder_.Path(), bbs);
+    bbs::testing::WriteBbs(folder_.Path(), bbs);
     if (patch) patch(folder_.Path());
     for (const auto& [name, bytes] : files) folder_.Write(name, bytes);
     std::vector<std::string> arguments = options;
@@ -232,8 +232,8 @@ class GoldenTest : public ::testing::Test {
 void PatchLiveMarkers(const std::string& root) {
   const fs::path dir = fs::path(root) / "SL/FILES/UPLOADS/UPLOADS.SL2";
   std::string bytes = ReadFile(dir);
-  bytes[host::testing::kDirectoryDataStart] = 1;
-  bytes[host::testing::kDirectoryDataStart + host::testing::kFileRecordBytes] = '\xFE';
+  bytes[bbs::testing::kDirectoryDataStart] = 1;
+  bytes[bbs::testing::kDirectoryDataStart + bbs::testing::kFileRecordBytes] = '\xFE';
   WriteFile(dir, bytes);
 }
 

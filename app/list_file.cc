@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "app/warnings.h"
-#include "platform/exit.h"
-#include "platform/host_dos.h"
-#include "platform/list_device.h"
+#include "platform/files/host_dos.h"
+#include "platform/files/list_device.h"
+#include "platform/process/exit.h"
 
 namespace app {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/list_inputs.h"
-#include "platform/dos.h"
+#include "platform/files/dos.h"
 
 namespace app {
 

@@ -8,8 +8,8 @@
 
 #include "app/options.h"
 #include "app/warnings.h"
-#include "platform/console.h"
-#include "platform/exit.h"
+#include "platform/process/exit.h"
+#include "platform/screen/console.h"
 #include "platform/testing/sim_platform.h"
 
 namespace app {

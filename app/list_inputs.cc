@@ -5,12 +5,12 @@
 #include "app/dosbox_conf.h"
 #include "app/options.h"
 #include "app/settings.h"
-#include "host/catalogue.h"
-#include "host/config.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/dos_path.h"
-#include "platform/exit.h"
+#include "bbs/catalogue.h"
+#include "bbs/config.h"
+#include "platform/files/dos.h"
+#include "platform/files/dos_path.h"
+#include "platform/process/exit.h"
+#include "platform/screen/console.h"
 
 namespace app {
 namespace {
@@ -25,13 +25,13 @@ std::optional<std::string> Confined(const std::string& path) {
 
 std::vector<ListInput> RunInputs() {
   std::vector<ListInput> inputs;
-  inputs.push_back({"the host configuration", host::HomeDirectory() + "CONFIG.SL2"});
+  inputs.push_back({"the host configuration", bbs::HomeDirectory() + "CONFIG.SL2"});
   inputs.push_back({"the settings file", SettingsFileName()});
   const std::string conf = DosboxConfFile();
   if (!conf.empty()) inputs.push_back({"the DOSBox configuration", conf});
-  if (std::optional<std::string> tree = Confined(host::DataPath() + "FILEDIR.SL2"))
+  if (std::optional<std::string> tree = Confined(bbs::DataPath() + "FILEDIR.SL2"))
     inputs.push_back({"the area catalogue", *tree});
-  for (const host::AreaRecord* area = host::Catalogue().first; area != nullptr;
+  for (const bbs::AreaRecord* area = bbs::Catalogue().first; area != nullptr;
        area = area->next) {
     if (std::optional<std::string> path = Confined(area->areaPath + area->name + ".SL2"))
       inputs.push_back(

@@ -4,7 +4,7 @@
 
 #include "app/list_file.h"
 #include "app/version.h"
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 #include "support/dates.h"
 #include "support/text.h"
 

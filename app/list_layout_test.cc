@@ -8,8 +8,8 @@
 #include "app/edition.h"
 #include "app/file_entries.h"
 #include "app/list_file.h"
-#include "platform/dos.h"
-#include "platform/exit.h"
+#include "platform/files/dos.h"
+#include "platform/process/exit.h"
 #include "platform/testing/sim_platform.h"
 #include "support/dates.h"
 

@@ -3,7 +3,7 @@
 
 #include "app/run.h"
 #include "platform/platform.h"
-#include "platform/program_arguments.h"
+#include "platform/process/program_arguments.h"
 
 int main(int argc, char** argv) {
   return app::ProgramMain(platform::HostPlatform(),

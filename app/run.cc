@@ -12,18 +12,18 @@
 #include "app/status_screen.h"
 #include "app/version.h"
 #include "app/warnings.h"
-#include "host/catalogue.h"
-#include "host/config.h"
-#include "host/directory.h"
-#include "platform/bulk_memory.h"
-#include "platform/child_process.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/dos_path.h"
-#include "platform/exit.h"
-#include "platform/host_output.h"
-#include "platform/screen.h"
-#include "platform/terminal_display.h"
+#include "bbs/catalogue.h"
+#include "bbs/config.h"
+#include "bbs/directory.h"
+#include "platform/files/bulk_memory.h"
+#include "platform/files/dos.h"
+#include "platform/files/dos_path.h"
+#include "platform/process/child_process.h"
+#include "platform/process/exit.h"
+#include "platform/screen/console.h"
+#include "platform/screen/host_output.h"
+#include "platform/screen/screen.h"
+#include "platform/screen/terminal_display.h"
 #include "share/shared_file.h"
 #include "share/wait.h"
 #include "support/dates.h"
@@ -69,8 +69,8 @@ void Run::StartUp() {
   StartFileEntries();
   share::StartWaits();
   share::StartSharedFiles();
-  host::StartHostConfig();
-  host::StartDirectorySlot();
+  bbs::StartHostConfig();
+  bbs::StartDirectorySlot();
   support::CreateDateNames();
 }
 
@@ -82,30 +82,30 @@ void Run::List() {
   state_.stoppedBecause = LoadDosboxDrives();
   if (!state_.stoppedBecause.empty()) platform::Halt(kUsageExit);
   ClearScreen();
-  if (!host::OpenHostFiles()) {
+  if (!bbs::OpenHostFiles()) {
     platform::ConsoleWriteLine("Error opening CONFIG.SL2");
     platform::Halt(kHostConfigErrorExit);
   }
   state_.settings = ReadSettingsFile(state_.settingsFile);
   const Settings& settings = state_.settings;
-  host::LoadAreaCatalogue();
+  bbs::LoadAreaCatalogue();
   // Before the area list narrows the catalogue: an area left out of the list
   // still has a directory the list must not replace.
   const std::vector<ListInput> inputs = RunInputs();
   if (!settings.AreaListFile.empty()) {
     const bool opened = CheckOperatorFile(OperatorFile::kAreaList, settings.AreaListFile);
-    if (!host::ApplyAreaList(settings.AreaListFile) && opened)
+    if (!bbs::ApplyAreaList(settings.AreaListFile) && opened)
       WarnNoAreaListed(settings.AreaListFile);
   }
   const Options& options = state_.options;
   // Without an archive step the screen says so.
   Settings shown = settings;
   if (options.noArchive) shown.ArchiveCommand.clear();
-  DrawStatusScreen(host::SystemName(), shown);
+  DrawStatusScreen(bbs::SystemName(), shown);
   totals.GrandFiles = 0;
   totals.GrandBytes = 0;
   EditionHead head;
-  head.systemName = host::SystemName();
+  head.systemName = bbs::SystemName();
   head.headerFile = settings.HeaderFile;
   head.today = platform::TodayJulian();
   if (options.newDays) head.newSince = head.today - *options.newDays;
@@ -118,19 +118,19 @@ void Run::List() {
   ListProducer edition(list, *encoder);
   CheckOperatorFile(OperatorFile::kHeader, settings.HeaderFile);
   edition.Head(head);
-  for (host::AreaRecord* area = host::Catalogue().first; area != nullptr;
+  for (bbs::AreaRecord* area = bbs::Catalogue().first; area != nullptr;
        area = area->next) {
     platform::CheckBreak();
     // Every area starts with a new, empty entry list (no sort state carried over).
     NewEntryList();
     totals.AreaFiles = 0;
     totals.AreaBytes = 0;
-    if (host::OpenAreaDirectory(area->name)) {
+    if (bbs::OpenAreaDirectory(area->name)) {
       ShowAreaName(area->name);
       if (const int32_t no_line = CollectArea())
         WarnNoMemoryForLines(area->name, no_line, totals.AreaFiles);
     }
-    host::CloseAreaDirectory();
+    bbs::CloseAreaDirectory();
     ShowAreaCollected(totals.AreaFiles);
     // A list of new files leaves out the areas that have none.
     if (!head.newSince || totals.AreaFiles != 0) {
@@ -150,7 +150,7 @@ void Run::List() {
   // Warnings come after the last screen step, before the archiver's output.
   platform::FlushWarnings();
   if (!options.noArchive) RunArchiver();
-  host::CloseHostFiles();
+  bbs::CloseHostFiles();
   // A break that came after the last check and before the archiver started
   // still ends the run with 255; one while the archiver runs is its own.
   platform::CheckBreak();

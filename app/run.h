@@ -11,7 +11,7 @@
 
 #include "app/options.h"
 #include "app/run_state.h"
-#include "host/run_state.h"
+#include "bbs/run_state.h"
 #include "platform/platform.h"
 #include "platform/run_state.h"
 #include "share/run_state.h"
@@ -55,11 +55,11 @@ class Run {
   RunState state_;
   platform::RunState platform_;
   share::RunState share_;
-  host::RunState host_;
+  bbs::RunState host_;
   BoundRunState bound_{state_};
   platform::BoundRunState platform_bound_{platform_};
   share::BoundState share_bound_{share_};
-  host::BoundState host_bound_{host_};
+  bbs::BoundState host_bound_{host_};
 };
 
 // The whole program on the given machine: arguments after the program name;

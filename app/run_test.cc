@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "app/testing/program_runner.h"
-#include "host/testing/fixture_writer.h"
-#include "host/testing/host_environment.h"
-#include "platform/screen.h"
+#include "bbs/testing/fixture_writer.h"
+#include "bbs/testing/host_environment.h"
+#include "platform/screen/screen.h"
 #include "platform/testing/host_test.h"
 
 namespace app {
@@ -102,7 +102,7 @@ testing::ProgramResult RunIn(const testing::ScratchFolder& folder,
 // a pointer to the help on standard error, exit code 64.
 TEST(Program, AFaultyOptionValueEndsWith64BeforeTheRunStarts) {
   testing::ScratchFolder folder;
-  host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs(1));
+  bbs::testing::WriteBbs(folder.Path(), bbs::testing::OneAreaBbs(1));
   folder.Write("WICKFOLD.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
   const testing::ProgramResult result =
       RunIn(folder, {"--no-archive", "--format=pdf", "--new=x"});
@@ -117,7 +117,7 @@ TEST(Program, AFaultyOptionValueEndsWith64BeforeTheRunStarts) {
 
 TEST(Program, SettingsErrorsWithAHostEndWithExitCodeOne) {
   testing::ScratchFolder folder;
-  host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs(1));
+  bbs::testing::WriteBbs(folder.Path(), bbs::testing::OneAreaBbs(1));
   struct Case {
     std::vector<std::string> arguments;
     std::string settings;  // written as WICKFOLD.CFG unless empty
@@ -167,7 +167,7 @@ TEST(Program, WarnsOnStandardErrorAboutOperatorFilesThatWillNotServe) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     testing::ScratchFolder folder;
-    host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs(1));
+    bbs::testing::WriteBbs(folder.Path(), bbs::testing::OneAreaBbs(1));
     folder.Write("HERE.LST", "UPLOADS\r\n");
     folder.Write("UNIX.LST", "UPLOADS\nGAMES\n");
     folder.Write("NOTE.LST", "# the areas\nUPLOADS\nGAMES\n");
@@ -224,8 +224,8 @@ TEST(ProgramMain, AnAllocationThatFailsAnywhereEndsWith203AndOneReport) {
 // run under --strict nor its list; a warned run under --strict still keeps
 // the list it found.
 TEST(ProgramMain, ASecondRunInOneProcessStartsClean) {
-  host::testing::HostEnvironment env;
-  env.AddBbs(host::testing::OneAreaBbs(1, 3));
+  bbs::testing::HostEnvironment env;
+  env.AddBbs(bbs::testing::OneAreaBbs(1, 3));
   env.dos.AddFile("WARNED.CFG", "\r\nALL.TXT\r\nHEAD.TXT\r\n\r\nN\r\nN\r\n\r\n\r\n");
   env.dos.AddFile("CLEAN.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
   platform::CellGrid screen(80, 25);
@@ -252,7 +252,7 @@ TEST(ProgramMain, ASecondRunInOneProcessStartsClean) {
 // that the name is too long.
 TEST(Program, AListNameTooLongSaysSo) {
   testing::ScratchFolder folder;
-  host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs(1));
+  bbs::testing::WriteBbs(folder.Path(), bbs::testing::OneAreaBbs(1));
   folder.Write("WICKFOLD.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
   const std::string name(256, 'L');
   const testing::ProgramResult result = RunIn(folder, {"--output=" + name});
@@ -266,7 +266,7 @@ TEST(Program, AListNameTooLongSaysSo) {
 TEST(Program, OutsideBytesInMessagesAreShownNeverSentRawPosix) {
   if (!platform::testing::PosixHost()) GTEST_SKIP() << "POSIX by nature";
   testing::ScratchFolder folder;
-  host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs(1));
+  bbs::testing::WriteBbs(folder.Path(), bbs::testing::OneAreaBbs(1));
   folder.Write("WICKFOLD.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
   const struct {
     std::vector<std::string> arguments;
@@ -316,7 +316,7 @@ TEST(Program, OutsideBytesInMessagesAreShownNeverSentRawPosix) {
 TEST(Program, CtrlCWhileWaitingForABusyFileEndsWith255AndNoListPosix) {
   if (!platform::testing::PosixHost()) GTEST_SKIP() << "POSIX by nature";
   testing::ScratchFolder folder;
-  host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs(2));
+  bbs::testing::WriteBbs(folder.Path(), bbs::testing::OneAreaBbs(2));
   folder.Write("WICKFOLD.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
   // Another node holds the directory's header, so the run waits on it.
   const std::string directory = folder.Path() + "/SL/FILES/UPLOADS.SL2";
@@ -343,7 +343,7 @@ TEST(Program, TerminationSignalsWhileWaitingLeaveThePreviousListAndNoTemporaryPo
   for (int signal_number : signals) {
     SCOPED_TRACE(signal_number);
     testing::ScratchFolder folder;
-    host::testing::WriteBbs(folder.Path(), host::testing::OneAreaBbs(2));
+    bbs::testing::WriteBbs(folder.Path(), bbs::testing::OneAreaBbs(2));
     folder.Write("WICKFOLD.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
     folder.Write("ALL.TXT", "the previous list\r\n");
     const std::string directory = folder.Path() + "/SL/FILES/UPLOADS.SL2";
@@ -367,17 +367,17 @@ TEST(Program, TerminationSignalsWhileWaitingLeaveThePreviousListAndNoTemporaryPo
 // writes a temporary of its own, both succeed, and the list is whole.
 TEST(Program, TwoRunsAtOnceBothWriteAWholeList) {
   testing::ScratchFolder folder;
-  host::testing::FixtureBbs bbs = host::testing::OneAreaBbs(1);
+  bbs::testing::FixtureBbs bbs = bbs::testing::OneAreaBbs(1);
   bbs.areas[0].records.clear();
   for (int i = 0; i < 20000; ++i) {
-    host::testing::FixtureFile file;
+    bbs::testing::FixtureFile file;
     file.name = std::to_string(100000 + i);
     file.name += ".ZIP";
     file.description = "File number " + std::to_string(i);
     file.sizeBlocks = 1;
     bbs.areas[0].records.push_back(file);
   }
-  host::testing::WriteBbs(folder.Path(), bbs);
+  bbs::testing::WriteBbs(folder.Path(), bbs);
   folder.Write("WICKFOLD.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
   const std::string list = folder.Path() + "/ALL.TXT";
   auto whole = [&] {

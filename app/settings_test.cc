@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/testing/program_runner.h"
-#include "platform/exit.h"
+#include "platform/process/exit.h"
 
 namespace app {
 namespace {

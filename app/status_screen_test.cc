@@ -13,7 +13,7 @@
 #include "app/list_layout.h"
 #include "app/run_state.h"
 #include "platform/run_state.h"
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 #include "share/run_state.h"
 #include "share/shared_file.h"
 #include "support/cp437.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/testing/program_runner.h"
-#include "host/testing/fixture_writer.h"
-#include "platform/child_process.h"
+#include "bbs/testing/fixture_writer.h"
+#include "platform/process/child_process.h"
 #include "platform/testing/host_test.h"
 
 namespace app {
@@ -35,10 +35,10 @@ std::string ReadFile(const fs::path& path) {
 // Two areas under drive C:, a settings file with an area list, and a
 // previous list.
 void WriteBbs(const Folder& folder) {
-  host::testing::FixtureBbs bbs;
+  bbs::testing::FixtureBbs bbs;
   bbs.config.dataPath = "C:\\SL\\DATA\\";
   for (const char* name : {"GAMES", "UPLOADS"}) {
-    host::testing::FixtureArea area;
+    bbs::testing::FixtureArea area;
     area.name = name;
     area.path = "C:\\SL\\FILES\\";
     area.description = name;
@@ -46,7 +46,7 @@ void WriteBbs(const Folder& folder) {
     area.records = {{.name = "A.ZIP", .sizeBlocks = 8}};
     bbs.areas.push_back(area);
   }
-  host::testing::WriteBbs(folder.Path(), bbs);
+  bbs::testing::WriteBbs(folder.Path(), bbs);
   folder.Write("AREAS.LST", "UPLOADS\r\nGAMES\r\n");
   folder.Write("WICKFOLD.CFG", "AREAS.LST\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
   folder.Write("ALL.TXT", kPrevious);

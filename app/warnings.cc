@@ -2,10 +2,10 @@
 
 #include "app/options.h"
 #include "app/run_state.h"
-#include "platform/console.h"
-#include "platform/dos_path.h"
-#include "platform/exit.h"
-#include "platform/text_file.h"
+#include "platform/files/dos_path.h"
+#include "platform/files/text_file.h"
+#include "platform/process/exit.h"
+#include "platform/screen/console.h"
 #include "support/text.h"
 
 namespace app {

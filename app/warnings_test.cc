@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/testing/program_runner.h"
-#include "platform/console.h"
+#include "platform/screen/console.h"
 
 namespace app {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "app/settings.h"
 #include "app/status_screen.h"
-#include "platform/screen.h"
-#include "platform/terminal_display.h"
+#include "platform/screen/screen.h"
+#include "platform/screen/terminal_display.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bulk_memory.h"
+#include "platform/files/bulk_memory.h"
 #include "support/sortable_list.h"
 
 namespace {

@@ -2,18 +2,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bbs/catalogue.h"
 #include "fuzz/fuzz_support.h"
-#include "host/catalogue.h"
 
 namespace {
 
 void LoadSmallCatalogue() {
-  host::FreeAreaCatalogue();
-  host::AreaRecord** link = &host::Catalogue().first;
+  bbs::FreeAreaCatalogue();
+  bbs::AreaRecord** link = &bbs::Catalogue().first;
   for (const char* name : {"FILES", "GAMES", "GAMESX", "UTILS", "", "A#B"}) {
-    *link = new host::AreaRecord{name, "AREAS\\", "Description", nullptr};
+    *link = new bbs::AreaRecord{name, "AREAS\\", "Description", nullptr};
     link = &(*link)->next;
-    ++host::Catalogue().count;
+    ++bbs::Catalogue().count;
   }
 }
 
@@ -25,14 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   dos.AddFile(list, fuzz::AsText(data, size));
   LoadSmallCatalogue();
   fuzz::RunGuarded([] {
-    host::ApplyAreaList(list);
+    bbs::ApplyAreaList(list);
     int listed = 0;
-    for (host::AreaRecord* r = host::Catalogue().first; r; r = r->next) ++listed;
-    if (listed == 0 || (listed != host::Catalogue().count && listed < 32767)) {
+    for (bbs::AreaRecord* r = bbs::Catalogue().first; r; r = r->next) ++listed;
+    if (listed == 0 || (listed != bbs::Catalogue().count && listed < 32767)) {
       __builtin_trap();
     }
   });
-  host::FreeAreaCatalogue();
+  bbs::FreeAreaCatalogue();
   if (dos.OpenHandles() != 0) __builtin_trap();
   return 0;
 }

@@ -3,20 +3,20 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bbs/catalogue.h"
+#include "bbs/config.h"
+#include "bbs/testing/fixture_writer.h"
 #include "fuzz/fuzz_support.h"
-#include "host/catalogue.h"
-#include "host/config.h"
-#include "host/testing/fixture_writer.h"
 #include "share/shared_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   platform::SimDos& dos = fuzz::Platform().dos;
-  const host::testing::Bytes config =
-      host::testing::ConfigBytes({.dataPath = fuzz::kDrive});
+  const bbs::testing::Bytes config =
+      bbs::testing::ConfigBytes({.dataPath = fuzz::kDrive});
   dos.AddFile("CONFIG.SL2", std::string(config.begin(), config.end()));
   share::StartSharedFiles();
-  host::StartHostConfig();
-  fuzz::RunGuarded([] { host::OpenHostFiles(); });
+  bbs::StartHostConfig();
+  fuzz::RunGuarded([] { bbs::OpenHostFiles(); });
   return 0;
 }
 
@@ -26,20 +26,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   dos.AddFile(tree, fuzz::AsText(data, size));
   const int before = dos.OpenHandles();
   fuzz::RunGuarded([] {
-    host::LoadAreaCatalogue();
+    bbs::LoadAreaCatalogue();
     int listed = 0;
-    for (host::AreaRecord* r = host::Catalogue().first; r; r = r->next) {
+    for (bbs::AreaRecord* r = bbs::Catalogue().first; r; r = r->next) {
       if (r->name.size() > 8 || r->areaPath.size() > 60 || r->description.size() > 40) {
         __builtin_trap();
       }
       ++listed;
     }
-    if (listed != host::Catalogue().count && listed < 32767) __builtin_trap();
-    if (host::Catalogue().first) host::FindArea(host::Catalogue().first->name);
-    host::FindArea("");
-    host::FindArea("A");
+    if (listed != bbs::Catalogue().count && listed < 32767) __builtin_trap();
+    if (bbs::Catalogue().first) bbs::FindArea(bbs::Catalogue().first->name);
+    bbs::FindArea("");
+    bbs::FindArea("A");
   });
-  host::FreeAreaCatalogue();
+  bbs::FreeAreaCatalogue();
   if (dos.OpenHandles() != before) __builtin_trap();  // the tree file was closed
   return 0;
 }

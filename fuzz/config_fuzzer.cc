@@ -4,26 +4,26 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bbs/config.h"
 #include "fuzz/fuzz_support.h"
-#include "host/config.h"
 #include "share/shared_file.h"
 #include "share/wait.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   platform::SimDos& dos = fuzz::Platform().dos;
   std::string bytes = fuzz::AsText(data, size);
-  if (size == 0 || (data[0] & 1) == 0) bytes.resize(host::kConfigSize, '\0');
+  if (size == 0 || (data[0] & 1) == 0) bytes.resize(bbs::kConfigSize, '\0');
   dos.AddFile("CONFIG.SL2", bytes);
   share::StartSharedFiles();
-  host::StartHostConfig();
+  bbs::StartHostConfig();
   fuzz::RunGuarded([] {
-    if (host::OpenHostFiles()) {
-      std::string s = host::SystemName() + host::DataPath();
-      host::AddBackslash(s);
+    if (bbs::OpenHostFiles()) {
+      std::string s = bbs::SystemName() + bbs::DataPath();
+      bbs::AddBackslash(s);
       if (s.size() > 56 + 45 + 1) __builtin_trap();
     }
   });
-  host::CloseHostFiles();
+  bbs::CloseHostFiles();
   share::SetMultinode(false);
   if (dos.OpenHandles() != 0) __builtin_trap();
   return 0;

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos_path.h"
+#include "platform/files/dos_path.h"
+#include "platform/screen/console.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/exit.h"
+#include "platform/process/exit.h"
+#include "platform/screen/console.h"
 #include "platform/testing/sim_platform.h"
 
 namespace fuzz {

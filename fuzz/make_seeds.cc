@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "host/testing/fixture_writer.h"
+#include "bbs/testing/fixture_writer.h"
 
 namespace {
 
-using host::testing::Bytes;
-using host::testing::FixtureConfig;
-using host::testing::FixtureFile;
-using host::testing::TreeNode;
+using bbs::testing::Bytes;
+using bbs::testing::FixtureConfig;
+using bbs::testing::FixtureFile;
+using bbs::testing::TreeNode;
 
 void Seed(const std::string& folder, const std::string& name, const Bytes& bytes) {
-  host::testing::WriteBytes(folder + "/" + name, bytes);
+  bbs::testing::WriteBytes(folder + "/" + name, bytes);
 }
 
 void Seed(const std::string& folder, const std::string& name, const std::string& text) {
@@ -27,16 +27,16 @@ void ConfigSeeds(const std::string& out) {
   const std::string dir = out + "/config";
   FixtureConfig config;
   config.dataPath = "C:\\SL\\DATA\\";
-  Seed(dir, "one_node", host::testing::ConfigBytes(config));
+  Seed(dir, "one_node", bbs::testing::ConfigBytes(config));
   config.nodeCount = 4;
   config.waitMode = 2;
   config.systemName = "";
-  Seed(dir, "multinode", host::testing::ConfigBytes(config));
+  Seed(dir, "multinode", bbs::testing::ConfigBytes(config));
   config.version = 199;
-  Seed(dir, "old_version", host::testing::ConfigBytes(config));
-  Bytes longer = host::testing::ConfigBytes(config);
+  Seed(dir, "old_version", bbs::testing::ConfigBytes(config));
+  Bytes longer = bbs::testing::ConfigBytes(config);
   longer[0] = 255;
-  longer[host::testing::kConfigDataPath] = 255;
+  longer[bbs::testing::kConfigDataPath] = 255;
   Seed(dir, "long_strings", longer);
 }
 
@@ -48,14 +48,14 @@ void TreeSeeds(const std::string& out) {
     nodes.push_back({name, std::string("C:\\FILES\\") + name + "\\",
                      std::string(name) + " area", 0, 0});
   }
-  const int32_t root = host::testing::LinkBalancedTree(&nodes);
-  Seed(dir, "balanced", host::testing::TreeBytes(nodes, root));
-  Seed(dir, "small_records", host::testing::TreeBytes(nodes, root, 40, 24));
-  Seed(dir, "large_records", host::testing::TreeBytes(nodes, root, 400, 64));
-  Seed(dir, "empty", host::testing::TreeBytes({}, 0));
+  const int32_t root = bbs::testing::LinkBalancedTree(&nodes);
+  Seed(dir, "balanced", bbs::testing::TreeBytes(nodes, root));
+  Seed(dir, "small_records", bbs::testing::TreeBytes(nodes, root, 40, 24));
+  Seed(dir, "large_records", bbs::testing::TreeBytes(nodes, root, 400, 64));
+  Seed(dir, "empty", bbs::testing::TreeBytes({}, 0));
   std::vector<TreeNode> cycle = {
       {"M", "", "", 2, 3}, {"C", "", "", 1, 1}, {"T", "", "", -1, 9}};
-  Seed(dir, "damaged_links", host::testing::TreeBytes(cycle, 1, 120, 24));
+  Seed(dir, "damaged_links", bbs::testing::TreeBytes(cycle, 1, 120, 24));
 }
 
 void DirectorySeeds(const std::string& out) {
@@ -72,11 +72,11 @@ void DirectorySeeds(const std::string& out) {
        .status = 1},
       {.name = "OLD.ZIP", .description = "gone", .deleted = true},
       {.name = "README.TXT", .sizeBlocks = 2, .year = 95, .month = 2, .day = 28}};
-  Seed(dir, "three_files", host::testing::DirectoryBytes("Games and more", files));
-  Seed(dir, "no_files", host::testing::DirectoryBytes("", {}));
-  Seed(dir, "short_records", host::testing::DirectoryBytes("Short", files, 100, 268));
-  Seed(dir, "long_records", host::testing::DirectoryBytes("Long", files, 300, 300));
-  Bytes partial = host::testing::DirectoryBytes("Partial", files);
+  Seed(dir, "three_files", bbs::testing::DirectoryBytes("Games and more", files));
+  Seed(dir, "no_files", bbs::testing::DirectoryBytes("", {}));
+  Seed(dir, "short_records", bbs::testing::DirectoryBytes("Short", files, 100, 268));
+  Seed(dir, "long_records", bbs::testing::DirectoryBytes("Long", files, 300, 300));
+  Bytes partial = bbs::testing::DirectoryBytes("Partial", files);
   partial.resize(partial.size() - 20);
   Seed(dir, "partial_record", partial);
 }

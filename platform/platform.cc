@@ -1,8 +1,8 @@
 #include "platform/platform.h"
 
-#include "platform/host_bios.h"
-#include "platform/host_dos.h"
-#include "platform/host_multitasker.h"
+#include "platform/files/host_dos.h"
+#include "platform/process/host_bios.h"
+#include "platform/process/host_multitasker.h"
 
 namespace platform {
 

@@ -6,11 +6,11 @@
 #ifndef WICKFOLD_PLATFORM_PLATFORM_H_
 #define WICKFOLD_PLATFORM_PLATFORM_H_
 
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/multitasker.h"
-#include "platform/screen.h"
+#include "platform/files/dos.h"
+#include "platform/process/bios.h"
+#include "platform/process/multitasker.h"
+#include "platform/screen/console.h"
+#include "platform/screen/screen.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/dos.h"
+#include "platform/files/dos.h"
 #include "share/shared_file.h"
 #include "share/wait.h"
 #include "support/bound.h"

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/dos_path.h"
-#include "platform/exit.h"
+#include "platform/files/dos_path.h"
+#include "platform/process/exit.h"
+#include "platform/screen/console.h"
 #include "share/run_state.h"
 #include "share/wait.h"
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/console.h"
-#include "platform/exit.h"
+#include "platform/process/exit.h"
+#include "platform/screen/console.h"
 #include "platform/testing/host_test.h"
 #include "platform/testing/sim_platform.h"
 #include "share/shared_file.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "platform/read_ahead.h"
+#include "platform/files/read_ahead.h"
 #include "platform/testing/sim_platform.h"
 #include "share/shared_file.h"
 #include "share/wait.h"

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "platform/console.h"
-#include "platform/exit.h"
-#include "platform/screen.h"
+#include "platform/process/exit.h"
+#include "platform/screen/console.h"
+#include "platform/screen/screen.h"
 #include "platform/testing/sim_platform.h"
 #include "share/run_state.h"
 #include "share/wait.h"

@@ -1,10 +1,10 @@
 #include "share/wait.h"
 
-#include "platform/bios.h"
-#include "platform/dos.h"
-#include "platform/exit.h"
-#include "platform/multitasker.h"
-#include "platform/screen.h"
+#include "platform/files/dos.h"
+#include "platform/process/bios.h"
+#include "platform/process/exit.h"
+#include "platform/process/multitasker.h"
+#include "platform/screen/screen.h"
 #include "share/run_state.h"
 
 namespace share {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/exit.h"
+#include "platform/process/exit.h"
 #include "platform/testing/sim_platform.h"
 
 namespace share {

@@ -21,14 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "host/testing/fixture_writer.h"
+#include "bbs/testing/fixture_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using host::testing::FixtureArea;
-using host::testing::FixtureBbs;
-using host::testing::FixtureFile;
+using bbs::testing::FixtureArea;
+using bbs::testing::FixtureBbs;
+using bbs::testing::FixtureFile;
 
 // A small fixed-seed generator, so every run makes the same BBS.
 class Random {
@@ -161,7 +161,7 @@ void MakeDemo(const fs::path& root) {
   bbs.areas[0].records[0].name = "WICKFOLD.ZIP";
   bbs.areas[0].records[0].description = "Makes the file list you are reading";
   bbs.areas[0].records[0].status = 1;
-  host::testing::WriteBbs(root.string(), bbs);
+  bbs::testing::WriteBbs(root.string(), bbs);
 
   const fs::path sl = root / "SL";
   // The public list leaves out the sysop's area and puts new uploads last.
@@ -194,7 +194,7 @@ void MakeBig(const fs::path& root, int areas, int64_t records, bool equal_names,
   Random random(2024);
   FixtureBbs bbs = BaseBbs();
   std::vector<FixtureArea> written;
-  host::testing::FixtureConfig config = bbs.config;
+  bbs::testing::FixtureConfig config = bbs.config;
   for (int a = 0; a < areas; ++a) {
     int64_t count = records / areas + (a < records % areas ? 1 : 0);
     std::string name = "AREA" + std::to_string(a);
@@ -209,14 +209,14 @@ void MakeBig(const fs::path& root, int areas, int64_t records, bool equal_names,
     }
     // One area at a time: the directory is written and its records dropped.
     FixtureArea area = MakeArea(name, "Area number " + std::to_string(a), {});
-    host::testing::WriteDirectory(
-        host::testing::HostPathUnder(root.string(), area.path) + area.name + ".SL2",
+    bbs::testing::WriteDirectory(
+        bbs::testing::HostPathUnder(root.string(), area.path) + area.name + ".SL2",
         area.headerDescription, files);
     area.writeDirectory = false;
     written.push_back(std::move(area));
   }
   bbs.areas = std::move(written);
-  host::testing::WriteBbs(root.string(), bbs);  // CONFIG.SL2 and FILEDIR.SL2
+  bbs::testing::WriteBbs(root.string(), bbs);  // CONFIG.SL2 and FILEDIR.SL2
   WriteText(root / "WICKFOLD.CFG", Settings("", "", "", sort, reverse));
 }
 

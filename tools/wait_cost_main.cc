@@ -16,8 +16,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/exit.h"
+#include "platform/process/exit.h"
+#include "platform/screen/console.h"
 #include "share/shared_file.h"
 #include "share/testing/other_process.h"
 #include "share/wait.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/screen/console.h"
 #include "platform/testing/host_test.h"
 
 namespace app::testing {

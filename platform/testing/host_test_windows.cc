@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/child_process.h"
-#include "platform/windows_api.h"
+#include "platform/process/child_process.h"
+#include "platform/process/windows_api.h"
 
 namespace platform::testing {
 namespace {

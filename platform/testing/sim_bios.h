@@ -6,7 +6,7 @@
 
 #include <deque>
 
-#include "platform/bios.h"
+#include "platform/process/bios.h"
 
 namespace platform {
 

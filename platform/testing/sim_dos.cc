@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/host_dos.h"
+#include "platform/files/host_dos.h"
 
 namespace platform {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
+#include "platform/files/dos.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/multitasker.h"
+#include "platform/process/multitasker.h"
 
 namespace platform {
 

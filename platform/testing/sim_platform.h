@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
 #include "platform/platform.h"
+#include "platform/screen/console.h"
 #include "platform/testing/sim_bios.h"
 #include "platform/testing/sim_dos.h"
 #include "platform/testing/sim_multitasker.h"

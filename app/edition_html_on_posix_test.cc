@@ -1,0 +1,98 @@
+// The web page's areas wait in a temporary file until the index is written.
+// A temporary that fills up (here a fixed buffer; on a host, a small /tmp)
+// must not cost the page: what it holds and the rest wait in memory. POSIX by
+// nature: the full temporaries are /dev/full and a file-size limit.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "app/edition.h"
+#include "app/file_entries.h"
+#include "app/list_file.h"
+#include "app/list_layout.h"
+#include "platform/files/dos.h"
+#include "platform/process/exit.h"
+#include "platform/screen/console.h"
+#include "platform/testing/sim_platform.h"
+#include "support/dates.h"
+
+namespace app {
+namespace {
+
+class WebPageSpoolPosixTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kList = "C:\\BBS\\ALL.HTM";
+
+  void SetUp() override {
+    support::CreateDateNames();
+    StartFileEntries();
+    platform::ClearWarnings();
+    sim_.dos.AddFolder("C:\\BBS");
+  }
+  void TearDown() override {
+    platform::RunExitSteps();
+    platform::ClearWarnings();
+  }
+
+  // A page of three areas of 40 files, written through `edition`.
+  std::string Page(std::unique_ptr<ListEncoder> encoder) {
+    ListFile list(platform::TheDos(), kList);
+    ListProducer edition(list, *encoder);
+    EditionHead head;
+    head.systemName = "Spool BBS";
+    head.today = platform::TodayJulian();
+    edition.Head(head);
+    for (const char* area : {"ONE", "TWO", "THREE"}) {
+      NewEntryList();
+      for (int i = 0; i < 40; ++i) {
+        FileEntry e;
+        e.name = "F" + std::to_string(i) + ".ZIP";
+        e.description = std::string(area) + " file number " + std::to_string(i);
+        e.sizeBytes = 128 * i;
+        e.year = 95;
+        e.month = 1;
+        e.day = 1;
+        uint8_t payload[kLargestEntrySize];
+        EntryList().Add(payload, EncodeEntry(e, payload));
+      }
+      edition.Area(area, area, EntryList(), 40, 0);
+    }
+    edition.Tail("", 120, 0);
+    return sim_.dos.FileBytes(kList);
+  }
+
+  platform::SimPlatform sim_;
+};
+
+// A temporary that takes nothing (/dev/full), and one that takes only its
+// first bytes (a file-size limit, as a small /tmp would).
+TEST_F(WebPageSpoolPosixTest, AFullTemporaryLeavesThePageWhole) {
+  const std::string expected = Page(MakeHtmlEdition(nullptr));  // in memory
+  const auto no_signal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  for (const rlim_t room : {rlim_t{0}, rlim_t{700}, rlim_t{5000}}) {
+    SCOPED_TRACE(room);
+    std::FILE* full = room == 0 ? std::fopen("/dev/full", "w+") : std::tmpfile();
+    ASSERT_NE(full, nullptr);
+    rlimit small = limit;
+    small.rlim_cur = room == 0 ? limit.rlim_cur : room;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string page;
+    try {
+      page = Page(MakeHtmlEdition(full));
+    } catch (const platform::RunHalted& halted) {
+      page = "the run ended with " + std::to_string(halted.code);
+    }
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_EQ(page, expected);
+    EXPECT_TRUE(platform::Warnings().empty());
+  }
+  std::signal(SIGXFSZ, no_signal);
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,259 @@
+// What the list path names when it is not a regular file, through the built
+// program. POSIX: FIFOs and symbolic links.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/testing/program_runner.h"
+#include "bbs/testing/fixture_writer.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using Folder = testing::ScratchFolder;
+
+void WriteBbs(const Folder& folder, const std::string& header = "") {
+  bbs::testing::FixtureBbs bbs;
+  bbs::testing::FixtureArea area;
+  area.name = "UPLOADS";
+  area.path = "AREAS\\";
+  area.description = "Uploads";
+  area.headerDescription = "New uploads";
+  area.records = {{.name = "A.ZIP", .sizeBlocks = 8}};
+  bbs.areas = {area};
+  bbs::testing::WriteBbs(folder.Path(), bbs);
+  folder.Write("WICKFOLD.CFG", "\r\nALL.TXT\r\n" + header + "\r\n\r\nN\r\nN\r\n\r\n\r\n");
+}
+
+testing::ProgramResult RunIn(const Folder& folder,
+                             const std::vector<std::string>& arguments = {}) {
+  return testing::RunProgram(WICKFOLD_EXE, arguments, folder.Path(),
+                             {{"ZORIV", std::nullopt}, {"COMSPEC", std::nullopt}});
+}
+
+// Reads a FIFO until its writer closes it (or 20 seconds pass); opened
+// without waiting, so the test never hangs on a program that never writes.
+std::string ReadFifo(int fd) {
+  std::string got;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < until) {
+    pollfd ready = {fd, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      got.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 && !got.empty()) {
+      break;  // the writer closed it
+    } else if (n == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  return got;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Entries(const Folder& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder.Path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ListTargetPosix, AFifoIsWrittenInPlace) {
+  for (const bool strict : {false, true}) {
+    SCOPED_TRACE(strict ? "--strict with a warning" : "no option");
+    Folder folder;
+    WriteBbs(folder, strict ? "NOHEAD.TXT" : "");
+    const std::string fifo = folder.Path() + "/ALL.TXT";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::string list;
+    std::thread reading([&] { list = ReadFifo(reader); });
+    const testing::ProgramResult result =
+        RunIn(folder,
+              strict ? std::vector<std::string>{"--strict"} : std::vector<std::string>{});
+    reading.join();
+    close(reader);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(list.find("A.ZIP"), std::string::npos);
+    EXPECT_NE(list.find("For a total of 1 files using 1,024 bytes"), std::string::npos);
+    if (strict) {
+      // Too late to hold back: the warning still fails the run.
+      EXPECT_EQ(result.exitCode, 65);
+      EXPECT_EQ(
+          result.err,
+          "Warning: cannot open the header file NOHEAD.TXT; the list has no header\n"
+          "wickfold: --strict: the list went to a device as it was made\n");
+    } else {
+      EXPECT_EQ(result.exitCode, 0);
+      EXPECT_EQ(result.err, "");
+    }
+    struct stat info;
+    ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"ALL.TXT", "AREAS", "CONFIG.SL2",
+                                                         "FILEDIR.SL2", "WICKFOLD.CFG"}));
+  }
+}
+
+TEST(ListTargetPosix, WhatIsNeverReplaced) {
+  struct Case {
+    const char* label;
+    void (*make)(const std::string& list);
+    int code;
+    std::string out;
+  } cases[] = {
+      {"a FIFO nobody reads is not waited for",
+       [](const std::string& list) { mkfifo(list.c_str(), 0644); }, 152,
+       "Fatal error 152: drive not ready on ALL.TXT\n"},
+      {"a folder", [](const std::string& list) { fs::create_directory(list); }, 5,
+       "Fatal error 5: file access denied on ALL.TXT\n"},
+      {"a link to a FIFO",
+       [](const std::string& list) {
+         const std::string fifo = fs::path(list).parent_path() / "PIPE";
+         mkfifo(fifo.c_str(), 0644);
+         fs::create_symlink("PIPE", list);
+       },
+       5, "Fatal error 5: file access denied on ALL.TXT\n"},
+      {"a link to a folder",
+       [](const std::string& list) {
+         fs::create_directory(fs::path(list).parent_path() / "DIR");
+         fs::create_symlink("DIR", list);
+       },
+       5, "Fatal error 5: file access denied on ALL.TXT\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Folder folder;
+    WriteBbs(folder);
+    const std::string list = folder.Path() + "/ALL.TXT";
+    c.make(list);
+    struct stat before;
+    ASSERT_EQ(lstat(list.c_str(), &before), 0);
+    const std::vector<std::string> entries = Entries(folder);
+    const testing::ProgramResult result = RunIn(folder);
+    EXPECT_EQ(result.exitCode, c.code);
+    EXPECT_EQ(result.out, c.out);
+    struct stat after;
+    ASSERT_EQ(lstat(list.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(Entries(folder), entries);
+  }
+}
+
+// A list named like a file the run reads (by any name for it: a hard link
+// counts) stops the run before anything is made, whichever edition, and the
+// file stays as it was.
+TEST(ListTargetPosix, AListNamedLikeAFileTheRunReadsReplacesNothing) {
+  struct Case {
+    const char* output;  // --output, or settings line 2 where it starts with '='
+    const char* what;
+    const char* named;  // the name the message gives the file
+  } cases[] = {
+      {"CONFIG.SL2", "the host configuration", "CONFIG.SL2"},
+      {"FILEDIR.SL2", "the area catalogue", "FILEDIR.SL2"},
+      {"AREAS/UPLOADS.SL2", "the file directory of area UPLOADS",
+       "AREAS\\UPLOADS.SL2 (AREAS/UPLOADS.SL2)"},
+      {"AREAS/HIDDEN.SL2", "the file directory of area HIDDEN",
+       "AREAS\\HIDDEN.SL2 (AREAS/HIDDEN.SL2)"},
+      {"WICKFOLD.CFG", "the settings file", "WICKFOLD.CFG"},
+      {"AREAS.LST", "the area list file", "AREAS.LST"},
+      {"HEAD.TXT", "the header file", "HEAD.TXT"},
+      {"FOOT.TXT", "the footer file", "FOOT.TXT"},
+      {"DOSBOX.CONF", "the DOSBox configuration", "DOSBOX.CONF"},
+      {"=FILEDIR.SL2", "the area catalogue", "FILEDIR.SL2"},
+      {"HARDLINK", "the area catalogue", "FILEDIR.SL2"},
+  };
+  for (const char* format : {"--format=text", "--format=json"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(format) + " " + c.output);
+      Folder folder;
+      bbs::testing::FixtureBbs bbs;
+      bbs::testing::FixtureArea uploads;
+      uploads.name = "UPLOADS";
+      uploads.path = "AREAS\\";
+      uploads.records = {{.name = "A.ZIP", .sizeBlocks = 8}};
+      bbs::testing::FixtureArea hidden = uploads;
+      hidden.name = "HIDDEN";
+      bbs.areas = {uploads, hidden};
+      bbs::testing::WriteBbs(folder.Path(), bbs);
+      const bool in_settings = c.output[0] == '=';
+      const std::string list = in_settings ? c.output + 1 : c.output;
+      folder.Write("WICKFOLD.CFG", "AREAS.LST\r\n" + (in_settings ? list : "ALL.TXT") +
+                                       "\r\nHEAD.TXT\r\nFOOT.TXT\r\nN\r\nN\r\n\r\n\r\n");
+      folder.Write("AREAS.LST", "UPLOADS\r\n");
+      folder.Write("HEAD.TXT", "Header\r\n");
+      folder.Write("FOOT.TXT", "Footer\r\n");
+      folder.Write("DOSBOX.CONF", "[autoexec]\r\nmount c " + folder.Path() + "\r\n");
+      fs::create_hard_link(folder.Path() + "/FILEDIR.SL2", folder.Path() + "/HARDLINK");
+      std::map<std::string, std::string> before;
+      for (const std::string& name : Entries(folder))
+        if (fs::is_regular_file(folder.Path() + "/" + name))
+          before[name] = ReadFile(folder.Path() + "/" + name);
+      std::vector<std::string> arguments = {format, "--dosbox-conf=DOSBOX.CONF"};
+      if (!in_settings) arguments.push_back(std::string("--output=") + list);
+      const testing::ProgramResult result = RunIn(folder, arguments);
+      EXPECT_EQ(result.exitCode, 73);
+      EXPECT_EQ(result.out, "The list " + list + " is " + c.what + " " + c.named +
+                                ", which the run reads; nothing was written\n");
+      for (const auto& [name, bytes] : before)
+        EXPECT_EQ(ReadFile(folder.Path() + "/" + name), bytes) << name;
+      std::vector<std::string> names;
+      for (const auto& entry : before) names.push_back(entry.first);
+      names.push_back("AREAS");
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(Entries(folder), names);
+    }
+  }
+}
+
+// Standard output named as the list is written as the stream it is: after
+// what a log that it appends to already holds, or into a pipe.
+TEST(ListTargetPosix, StandardOutputAsTheListIsWrittenWhereItStands) {
+  for (const char* name : {"/dev/stdout", "/dev/fd/1"}) {
+    SCOPED_TRACE(name);
+    Folder folder;
+    WriteBbs(folder);
+    folder.Write("app.log", "an earlier line\n");
+    const testing::ProgramResult appended = testing::RunProgram(
+        "/bin/sh",
+        {"-c", std::string("\"$0\" --output=") + name + " >> app.log", WICKFOLD_EXE},
+        folder.Path(), {{"ZORIV", std::nullopt}, {"COMSPEC", std::nullopt}});
+    EXPECT_EQ(appended.exitCode, 0);
+    EXPECT_EQ(appended.err, "");
+    const std::string log = ReadFile(folder.Path() + "/app.log");
+    EXPECT_EQ(log.rfind("an earlier line\n\r\n", 0), 0u) << log.substr(0, 40);
+    EXPECT_NE(log.find("A.ZIP"), std::string::npos);
+    EXPECT_NE(log.find("For a total of 1 files using 1,024 bytes"), std::string::npos);
+
+    const testing::ProgramResult piped = RunIn(folder, {std::string("--output=") + name});
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(piped.out, log.substr(std::string("an earlier line\n").size()));
+    EXPECT_FALSE(fs::exists(folder.Path() + "/ALL.TXT"));
+  }
+}
+
+}  // namespace
+}  // namespace app

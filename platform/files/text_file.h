@@ -1,0 +1,50 @@
+// Reading operator text files (settings, area list, header, footer) line by
+// line, through the DOS layer.
+//
+// A line is read up to the next carriage return, at most 255 characters (the
+// rest of a longer line is skipped). A carriage return followed by one line
+// feed ends the line; a lone line feed is an ordinary character. The input
+// ends at its last byte or at a Ctrl-Z (26). Read errors stop the run with
+// the fatal-error report.
+#ifndef WICKFOLD_PLATFORM_FILES_TEXT_FILE_H_
+#define WICKFOLD_PLATFORM_FILES_TEXT_FILE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/files/dos.h"
+
+namespace platform {
+
+class TextReader {
+ public:
+  TextReader() = default;
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+  ~TextReader();  // closes quietly if still open
+
+  // Opens for reading; returns 0 or the DOS error code. `mode` may add
+  // kOpenNamedByOperator.
+  int Open(const std::string& path, uint8_t mode = 0);
+  // True when no character is left or the next one is Ctrl-Z.
+  bool AtEnd();
+  std::string ReadLine();
+  // Closes; a close error is fatal.
+  void Close();
+  bool IsOpen() const { return handle_ >= 0; }
+
+ private:
+  int Peek();  // next byte, or -1 at the end of the file
+  void Fill();
+
+  std::string path_;
+  Handle handle_ = -1;
+  std::vector<uint8_t> buffer_;
+  std::size_t pos_ = 0;
+  bool eof_ = false;
+};
+
+}  // namespace platform
+
+#endif  // WICKFOLD_PLATFORM_FILES_TEXT_FILE_H_

@@ -1,0 +1,232 @@
+#include "platform/process/child_process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "platform/files/dos.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+// The signals whose start-up disposition a child gets back.
+constexpr int kPassedSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGXFSZ};
+constexpr int kPassedCount = sizeof(kPassedSignals) / sizeof(kPassedSignals[0]);
+
+struct StartSignals {
+  bool ignored[kPassedCount] = {};
+  sigset_t mask;
+};
+// Process-wide: what the process found at its start, once for every child.
+StartSignals g_start;
+
+bool IsIgnored(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
+// Sets a signal's disposition for the life of the object, then puts the old
+// one back.
+class ScopedDisposition {
+ public:
+  ScopedDisposition(int signal_number, void (*handler)(int)) : signal_(signal_number) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_, &action, &saved_);
+  }
+  ~ScopedDisposition() { sigaction(signal_, &saved_, nullptr); }
+  ScopedDisposition(const ScopedDisposition&) = delete;
+  ScopedDisposition& operator=(const ScopedDisposition&) = delete;
+
+ private:
+  int signal_;
+  struct sigaction saved_ = {};
+};
+
+int DosCodeForError(int error) {
+  switch (error) {
+    case ENOENT:
+      return kDosFileNotFound;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return kDosPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return kDosAccessDenied;
+    case ENOMEM:
+    case E2BIG:
+    case EAGAIN:
+      return kDosNotEnoughMemory;
+    case ENOEXEC:
+      return kDosInvalidFormat;
+    default:
+      return kDosGeneralFailure;
+  }
+}
+
+// The folders a search uses when PATH is not set, as the C library's own
+// execvp would.
+std::string DefaultPath() {
+  const std::size_t size = confstr(_CS_PATH, nullptr, 0);
+  if (size > 1) {
+    std::string value(size, '\0');
+    confstr(_CS_PATH, value.data(), size);
+    value.resize(size - 1);
+    return value;
+  }
+  return "/bin:/usr/bin";
+}
+
+// The absolute folders of a PATH value, in order.
+std::vector<std::string> AbsoluteFolders(const std::string& path) {
+  std::vector<std::string> folders;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = path.find(':', start);
+    std::string folder =
+        path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!folder.empty() && folder[0] == '/') folders.push_back(std::move(folder));
+    if (end == std::string::npos) return folders;
+    start = end + 1;
+  }
+}
+
+// PATH for the child: the absolute folders only, so that the shell never
+// looks in the current folder for the archiver; with none left, the default
+// folders (an empty PATH would mean the current folder).
+std::string ChildPath(const std::string& path) {
+  std::string kept;
+  for (const std::string& folder : AbsoluteFolders(path)) {
+    if (!kept.empty()) kept += ':';
+    kept += folder;
+  }
+  return kept.empty() ? DefaultPath() : kept;
+}
+
+// Ready before main, in case the run records nothing itself.
+[[maybe_unused]] const bool g_recorded_before_main = (RecordStartSignals(), true);
+
+}  // namespace
+
+void RecordStartSignals() {
+  for (int i = 0; i < kPassedCount; ++i) {
+    struct sigaction current = {};
+    sigaction(kPassedSignals[i], nullptr, &current);
+    g_start.ignored[i] = IsIgnored(current);
+  }
+  sigprocmask(SIG_SETMASK, nullptr, &g_start.mask);
+}
+
+int RunChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                    int* exit_status) {
+  if (exit_status) *exit_status = 0;
+  SetLastChildSignal(0);
+
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 2);
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  // Signals that were not ignored at start go back to their default in the
+  // child (a handler of ours would be gone after exec anyway); ignored ones
+  // are inherited, so they must be ignored here at the moment of the start.
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int i = 0; i < kPassedCount; ++i)
+    if (!g_start.ignored[i]) sigaddset(&defaults, kPassedSignals[i]);
+
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) return kDosNotEnoughMemory;
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &g_start.mask);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  // While the child runs, a Ctrl-C or Ctrl-\ at the terminal is the child's
+  // business: the whole foreground group gets it and we ignore it. SIGCHLD
+  // must not be ignored here or the wait below could not collect the child.
+  std::optional<ScopedDisposition> held[kPassedCount];
+  for (int i = 0; i < kPassedCount; ++i) {
+    int signal_number = kPassedSignals[i];
+    if (g_start.ignored[i] || signal_number == SIGINT || signal_number == SIGQUIT)
+      held[i].emplace(signal_number, SIG_IGN);
+  }
+  ScopedDisposition child_status(SIGCHLD, SIG_DFL);
+
+  // The environment as it is, but for a PATH that names a folder relative to
+  // the current one.
+  std::vector<char*> environment;
+  std::string path_entry;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, "PATH=", 5) != 0) {
+      environment.push_back(*entry);
+    } else if (path_entry.empty()) {
+      path_entry = "PATH=" + ChildPath(*entry + 5);
+      environment.push_back(path_entry.data());
+    }
+  }
+  environment.push_back(nullptr);
+
+  // Whatever we buffered reaches the terminal before the child's own output.
+  std::fflush(nullptr);
+
+  pid_t child = 0;
+  int error = posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(),
+                          environment.data());
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) return DosCodeForError(error);
+
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return kDosGeneralFailure;
+  }
+  if (exit_status) {
+    if (WIFEXITED(status))
+      *exit_status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+      *exit_status = 128 + WTERMSIG(status);
+  }
+  if (WIFSIGNALED(status)) SetLastChildSignal(WTERMSIG(status));
+  return 0;
+}
+
+std::optional<std::string> FindProgram(const std::string& name,
+                                       const std::optional<std::string>& path) {
+  if (name.find('/') != std::string::npos) return name;
+  if (name.empty()) return std::nullopt;
+  for (const std::string& folder : AbsoluteFolders(path ? *path : DefaultPath())) {
+    const std::string candidate = folder + (folder.back() == '/' ? "" : "/") + name;
+    struct stat status = {};
+    if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+  }
+  return std::nullopt;
+}
+
+InterpreterCall CommandInterpreter(const std::optional<std::string>& comspec,
+                                   const std::optional<std::string>& path,
+                                   const std::string& command) {
+  if (!comspec || comspec->empty()) return {"/bin/sh", {"-c", command}};
+  // posix_spawn takes a bare name as a file in the current folder.
+  const std::optional<std::string> found = FindProgram(*comspec, path);
+  if (!found) return {*comspec, {"/C", command}, kDosFileNotFound};
+  return {*found, {"/C", command}};
+}
+
+bool CaseSensitiveFileNames() { return true; }
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+// The Windows headers and the conversions every Windows implementation file
+// needs at the system boundary. Only platform/*_windows.cc include it.
+#ifndef WICKFOLD_PLATFORM_PROCESS_WINDOWS_API_H_
+#define WICKFOLD_PLATFORM_PROCESS_WINDOWS_API_H_
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/process/wide_text.h"
+
+namespace platform {
+
+// A DOS handle of the host DOS (host_dos.h) for a system handle opened
+// elsewhere in platform/, written at the handle's own position.
+int AdoptSystemHandle(HANDLE system);
+
+// A path or text of the program as the system's wide string.
+inline std::wstring Wide(std::string_view text) {
+  const std::u16string wide = WideFromProgramText(text);
+  return std::wstring(wide.begin(), wide.end());
+}
+
+inline std::string Narrow(std::wstring_view text) {
+  return Utf8FromWide(
+      std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+}
+
+// An environment variable in UTF-8; nullopt when it is not set.
+inline std::optional<std::string> EnvironmentVariable(const std::string& name) {
+  const std::wstring wide_name = Wide(name);
+  std::wstring value(256, L'\0');
+  for (;;) {
+    SetLastError(ERROR_SUCCESS);
+    const DWORD length = GetEnvironmentVariableW(wide_name.c_str(), value.data(),
+                                                 static_cast<DWORD>(value.size()));
+    if (length == 0) {
+      if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+      return std::string();
+    }
+    if (length < value.size()) {
+      value.resize(length);
+      return Narrow(value);
+    }
+    value.resize(length);
+  }
+}
+
+}  // namespace platform
+
+#endif  // WICKFOLD_PLATFORM_PROCESS_WINDOWS_API_H_

@@ -1,0 +1,122 @@
+// The status screen on a Windows console: cells written straight into a
+// console screen buffer of its own (console_display.h), given back when the
+// screen is left. Standard output that is not a console (a file, a pipe)
+// shows nothing.
+#include "platform/screen/terminal_display.h"
+
+#include <memory>
+#include <vector>
+
+#include "platform/process/windows_api.h"
+#include "platform/screen/console_display.h"
+#include "platform/screen/host_output.h"
+
+namespace platform {
+namespace {
+
+HANDLE StandardOutput() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+
+bool StandardOutputIsConsole() {
+  HANDLE handle = StandardOutput();
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr &&
+         GetConsoleMode(handle, &mode);
+}
+
+bool WindowOf(CONSOLE_SCREEN_BUFFER_INFO* info) {
+  return GetConsoleScreenBufferInfo(StandardOutput(), info) != 0;
+}
+
+TerminalSize ConsoleWindowSize() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!WindowOf(&info)) return {CellGrid::kLayoutColumns, CellGrid::kLayoutRows};
+  return {info.srWindow.Right - info.srWindow.Left + 1,
+          info.srWindow.Bottom - info.srWindow.Top + 1};
+}
+
+// The status screen lives in a console screen buffer of its own, the
+// console's alternate screen: what the window showed before, and console
+// text written to standard output meanwhile, are there again when it is left.
+class ConsoleScreen : public ConsoleCellDisplay {
+ public:
+  ConsoleScreen()
+      : ConsoleCellDisplay(
+            [this](int row, const std::vector<ConsoleCell>& cells) {
+              WriteRow(row, cells);
+            },
+            ConsoleWindowSize, MonotonicMilliseconds) {}
+  ~ConsoleScreen() override { Leave(); }
+
+  // Console text is shown as glyphs (control bytes included, so none reaches
+  // the console raw). Written to standard output, it lands in the console's
+  // own buffer, there when the screen is left.
+  bool WriteConsoleText(std::string_view text) override {
+    WriteStandardStream(StandardStream::kOutput, TerminalText(text));
+    return true;
+  }
+
+  void Leave() override {
+    if (buffer_ == INVALID_HANDLE_VALUE) return;
+    SetConsoleActiveScreenBuffer(StandardOutput());
+    CloseHandle(buffer_);
+    buffer_ = INVALID_HANDLE_VALUE;
+    left_ = true;
+  }
+
+ private:
+  void WriteRow(int row, const std::vector<ConsoleCell>& cells) {
+    if (left_) return;
+    if (buffer_ == INVALID_HANDLE_VALUE) {
+      buffer_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          CONSOLE_TEXTMODE_BUFFER, nullptr);
+      if (buffer_ == INVALID_HANDLE_VALUE) {
+        left_ = true;
+        return;
+      }
+      CONSOLE_CURSOR_INFO cursor = {1, FALSE};
+      SetConsoleCursorInfo(buffer_, &cursor);
+      SetConsoleActiveScreenBuffer(buffer_);
+    }
+    std::vector<CHAR_INFO> out(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      out[i].Char.UnicodeChar = static_cast<WCHAR>(cells[i].character);
+      out[i].Attributes = cells[i].attributes;
+    }
+    const COORD size = {static_cast<SHORT>(out.size()), 1};
+    const COORD from = {0, 0};
+    SMALL_RECT region;
+    region.Left = 0;
+    region.Top = static_cast<SHORT>(row - 1);
+    region.Right = static_cast<SHORT>(out.size() - 1);
+    region.Bottom = region.Top;
+    WriteConsoleOutputW(buffer_, out.data(), size, from, &region);
+  }
+
+  HANDLE buffer_ = INVALID_HANDLE_VALUE;
+  bool left_ = false;
+};
+
+// The grid kept when standard output is not a console: nothing is sent.
+class HiddenGrid : public CellGrid {
+ public:
+  bool Shown() const override { return false; }
+};
+
+}  // namespace
+
+int64_t MonotonicMilliseconds() { return static_cast<int64_t>(GetTickCount64()); }
+
+bool StandardErrorIsTerminal() {
+  HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr &&
+         GetConsoleMode(handle, &mode);
+}
+
+std::unique_ptr<Screen> MakeHostScreen() {
+  if (!StandardOutputIsConsole()) return std::make_unique<HiddenGrid>();
+  return std::make_unique<ConsoleScreen>();
+}
+
+}  // namespace platform
