@@ -90,6 +90,11 @@ int32_t Today() {
   return platform::TodayJulian();
 }
 
+// Whether midnight fell since `today` was read: the runs since then may have
+// made their lists on the next day, which the test's files and expectations
+// were not dated for.
+bool DayChangedSince(int32_t today) { return Today() != today; }
+
 // The date line of a list made on the Julian day `julian` ("List created on
 // Monday January 4, 2027", centred in 78), spelt out here from the calendar
 // date: the run's day is the test's, so it cannot be written down.
@@ -172,6 +177,7 @@ TEST_F(EditionProgramPosixTest, NewFilesListKeepsTheDaysItCoversAndTheAreasThatH
   written.areas[2].writeDirectory = false;
   const std::string days = std::to_string(today - leap);
   testing::ProgramResult result = Run(written, {"--new=" + days});
+  if (DayChangedSince(today)) GTEST_SKIP() << "midnight fell during the run";
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out, "Archiving files...");
   const std::vector<std::string> lines = Lines(Bytes("ALL.TXT"));
@@ -205,6 +211,7 @@ TEST_F(EditionProgramPosixTest, NewFilesListKeepsTheDaysItCoversAndTheAreasThatH
 
   // --new=0: the run's own date and later.
   result = Run({"--new=0", "--no-archive"});
+  if (DayChangedSince(today)) GTEST_SKIP() << "midnight fell during the run";
   EXPECT_EQ(result.exitCode, 0) << result.err;
   const std::string list = Bytes("ALL.TXT");
   EXPECT_NE(list.find("TODAY.ZIP"), std::string::npos);
@@ -251,6 +258,7 @@ TEST_F(EditionProgramPosixTest, JsonEditionMatchesItsSchemaAndTheTextListsTotals
     args.push_back("--format=json");
     args.push_back("--output=" + (root / "list.json").string());
     EXPECT_EQ(Run(args).exitCode, 0);
+    if (DayChangedSince(today)) GTEST_SKIP() << "midnight fell between the runs";
     const nlohmann::json doc = nlohmann::json::parse(Bytes("list.json"));
 
     std::vector<std::pair<int64_t, int64_t>> text_areas;
@@ -322,28 +330,18 @@ TEST_F(EditionProgramPosixTest,
   EXPECT_EQ(result.out, "Fatal error 3: path not found on nowhere/list.txt\n");
 }
 
-TEST_F(EditionProgramPosixTest, FaultyValuesAreUsageErrors) {
+// Each faulty value is a row of the options' own table test; here one of
+// them goes through the whole program: the usage error's code and line, and
+// no list.
+TEST_F(EditionProgramPosixTest, AFaultyValueIsAUsageErrorAndMakesNoList) {
   const FixtureBbs bbs = Bbs({});
   bbs::testing::WriteBbs(folder_.Path(), bbs);
   folder_.Write("WICKFOLD.CFG", Settings());
-  const std::pair<const char*, const char*> cases[] = {
-      {"--new=", "--new: DAYS is a number of days from 0 to 36525"},
-      {"--new=-1", "--new: DAYS is a number of days from 0 to 36525"},
-      {"--new=7d", "--new: DAYS is a number of days from 0 to 36525"},
-      {"--new=36526", "--new: DAYS is a number of days from 0 to 36525"},
-      {"--new", "--new needs a value: --new=DAYS"},
-      {"--format=pdf", "--format: FORMAT is text, utf8, html or json"},
-      {"--format=HTML", "--format: FORMAT is text, utf8, html or json"},
-      {"--output=", "--output: FILE is empty"},
-      {"--no-archive=yes", "--no-archive takes no value"},
-  };
-  for (const auto& [argument, message] : cases) {
-    const testing::ProgramResult result = Run({argument});
-    EXPECT_EQ(result.exitCode, 64) << argument;
-    EXPECT_EQ(result.err.substr(0, result.err.find('\n')),
-              std::string("wickfold: ") + message);
-    EXPECT_FALSE(Exists("ALL.TXT")) << argument;
-  }
+  const testing::ProgramResult result = Run({"--format=pdf"});
+  EXPECT_EQ(result.exitCode, 64);
+  EXPECT_EQ(result.err.substr(0, result.err.find('\n')),
+            "wickfold: --format: FORMAT is text, utf8, html or json");
+  EXPECT_FALSE(Exists("ALL.TXT"));
   EXPECT_EQ(Run({"--new=36525", "--format=text", "--no-archive"}).exitCode, 0);
 }
 
