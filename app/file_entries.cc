@@ -7,9 +7,11 @@
 #include <string_view>
 
 #include "app/run.h"
+#include "app/run_state.h"
 #include "app/settings.h"
 #include "app/status_screen.h"
 #include "bbs/directory.h"
+#include "bbs/record_fields.h"
 #include "platform/process/exit.h"
 #include "share/shared_file.h"
 #include "support/big_endian.h"
@@ -19,10 +21,9 @@
 namespace app {
 namespace {
 
-std::optional<FileEntryList> g_list;
-std::optional<int32_t> g_listed_since;
-
-int32_t Int32At(const uint8_t* p) {
+// A 32-bit field of an entry's own packed payload (a BBS record's are read
+// through bbs::RecordFields).
+int32_t PayloadI32(const uint8_t* p) {
   uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
   return static_cast<int32_t>(v);
@@ -175,9 +176,9 @@ int32_t EncodeRecord(const uint8_t* record, uint8_t* out) {
   namespace fr = bbs::file_record;
   // Field by field, straight from the record: Encode's layout, without
   // building the entry's strings (every record of every area comes here).
-  PutFixedFields(out, static_cast<int64_t>(Int32At(record + fr::kSizeBlocks)) * 128,
-                 record + fr::kDate, Int32At(record + fr::kDownloads),
-                 record[fr::kStatus]);
+  const bbs::RecordFields fields(record, bbs::kFileRecordSize);
+  PutFixedFields(out, static_cast<int64_t>(fields.I32(fr::kSizeBlocks)) * 128,
+                 record + fr::kDate, fields.I32(fr::kDownloads), record[fr::kStatus]);
   uint8_t* at = out + kEntryFixedSize;
   at = PutRecordText(at, out + kPLengths, record + fr::kName, kNameCapacity);
   at = PutRecordText(at, out + kPLengths + 1, record + fr::kDescription,
@@ -194,11 +195,12 @@ FileEntry EntryFromRecord(const uint8_t* record) {
   e.description = StringAt(record + fr::kDescription, kDescriptionCapacity);
   e.extra1 = StringAt(record + fr::kExtra1, kExtraCapacity);
   e.extra2 = StringAt(record + fr::kExtra2, kExtraCapacity);
-  e.sizeBytes = static_cast<int64_t>(Int32At(record + fr::kSizeBlocks)) * 128;
+  const bbs::RecordFields fields(record, bbs::kFileRecordSize);
+  e.sizeBytes = static_cast<int64_t>(fields.I32(fr::kSizeBlocks)) * 128;
   e.year = record[fr::kDate];
   e.month = record[fr::kDate + 1];
   e.day = record[fr::kDate + 2];
-  e.downloads = Int32At(record + fr::kDownloads);
+  e.downloads = fields.I32(fr::kDownloads);
   e.status = record[fr::kStatus];
   return e;
 }
@@ -220,7 +222,7 @@ FileEntry DecodeEntry(const uint8_t* in) {
   e.year = in[kPDate];
   e.month = in[kPDate + 1];
   e.day = in[kPDate + 2];
-  e.downloads = Int32At(in + kPDownloads);
+  e.downloads = PayloadI32(in + kPDownloads);
   e.status = in[kPStatus];
   return e;
 }
@@ -251,7 +253,8 @@ bool FileEntryList::OrderKey(const support::ListNode* node, support::OrderKeyByt
         break;
       case SortOrder::kDownloads: {
         // Flipping the sign bit turns signed order into unsigned order.
-        const uint32_t v = static_cast<uint32_t>(Int32At(p + kPDownloads)) ^ 0x80000000u;
+        const uint32_t v =
+            static_cast<uint32_t>(PayloadI32(p + kPDownloads)) ^ 0x80000000u;
         high = uint64_t{1} << 56 | uint64_t{v} << 24;
         break;
       }
@@ -298,20 +301,22 @@ bool FileEntryList::OrderKey(const support::ListNode* node, support::OrderKeyByt
 }
 
 FileEntryList& EntryList() {
-  if (!g_list) g_list.emplace();
-  return *g_list;
+  std::optional<FileEntryList>& list = TheRun().entries;
+  if (!list) list.emplace();
+  return *list;
 }
 
 void NewEntryList() {
   // A fresh object, not just FreeAll: the list's remembered sort state must
   // not make the next area's Sort a no-op.
-  g_list.reset();
-  g_list.emplace();
+  std::optional<FileEntryList>& list = TheRun().entries;
+  list.reset();
+  list.emplace();
 }
 
 void StartFileEntries() {
   NewEntryList();
-  g_listed_since.reset();
+  TheRun().listedSince.reset();
 }
 
 std::optional<int32_t> EntryDay(uint8_t year, uint8_t month, uint8_t day) {
@@ -324,13 +329,13 @@ std::optional<int32_t> EntryDay(uint8_t year, uint8_t month, uint8_t day) {
   return j;
 }
 
-void SetListedSince(std::optional<int32_t> since) { g_listed_since = since; }
+void SetListedSince(std::optional<int32_t> since) { TheRun().listedSince = since; }
 
 namespace {
 
-bool IsListedDate(const uint8_t* date) {
+bool IsListedDate(const uint8_t* date, int32_t since) {
   const std::optional<int32_t> day = EntryDay(date[0], date[1], date[2]);
-  return day && *day >= *g_listed_since;
+  return day && *day >= since;
 }
 
 }  // namespace
@@ -339,15 +344,17 @@ int32_t CollectArea() {
   int32_t no_entry = 0;
   FileEntryList& list = EntryList();
   RunTotals& t = Totals();
+  const std::optional<int32_t> since = TheRun().listedSince;
   int32_t n = share::RecordCount(bbs::DirectorySlot());
   bbs::FileRecordReader records(n);
   while (const uint8_t* record = records.Next()) {
     platform::CheckBreak();
     if (record[bbs::file_record::kDeleted] == 255) continue;
-    if (g_listed_since && !IsListedDate(record + bbs::file_record::kDate)) continue;
+    if (since && !IsListedDate(record + bbs::file_record::kDate, *since)) continue;
     // Counted before the entry is offered, so a file the list cannot take
     // still shows in the totals.
-    CountLiveFile(Int32At(record + bbs::file_record::kSizeBlocks));
+    CountLiveFile(bbs::RecordFields(record, bbs::kFileRecordSize)
+                      .I32(bbs::file_record::kSizeBlocks));
     uint16_t added = 0;
     if (uint8_t* room = list.AddInPlace(EncodedRecordSize(record), &added))
       EncodeRecord(record, room);
@@ -482,7 +489,7 @@ std::string FormatEntryLine(const FileEntry& e) {
 char* PutPayloadText(const uint8_t* p, char* out) {
   const PayloadTexts texts = TextsOf(p);
   return PutEntryText(out, texts.name, Int64At(p + kPSize), p[kPDate], p[kPDate + 1],
-                      p[kPDate + 2], Int32At(p + kPDownloads), texts.description,
+                      p[kPDate + 2], PayloadI32(p + kPDownloads), texts.description,
                       texts.extra1, texts.extra2, p[kPStatus]);
 }
 

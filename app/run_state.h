@@ -6,9 +6,11 @@
 #define WICKFOLD_APP_RUN_STATE_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/file_entries.h"
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/status_screen.h"
@@ -32,6 +34,11 @@ struct RunState {
   std::string settingsFile = kDefaultSettingsFile;
   // The settings file's eight lines, once read.
   Settings settings;
+
+  // The entries of the area being read (file_entries.cc), and the first day
+  // a list of new files takes.
+  std::optional<FileEntryList> entries;
+  std::optional<int32_t> listedSince;
 
   RunTotals totals;
   int32_t areasListed = 0;
