@@ -2,7 +2,7 @@
 
 #include "platform/files/host_dos.h"
 #include "platform/process/host_bios.h"
-#include "platform/process/host_multitasker.h"
+#include "platform/process/multitasker.h"
 
 namespace platform {
 

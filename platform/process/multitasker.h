@@ -1,6 +1,6 @@
 // Where a wait hands the processor back, once every round of reading its
-// clock. On a host the operating system is the multitasker (see
-// host_multitasker.h); tests count the rounds.
+// clock. On a host the operating system is the multitasker; tests count the
+// rounds.
 #ifndef WICKFOLD_PLATFORM_PROCESS_MULTITASKER_H_
 #define WICKFOLD_PLATFORM_PROCESS_MULTITASKER_H_
 
@@ -11,6 +11,16 @@ class Multitasker {
   virtual ~Multitasker() = default;
   virtual void GiveUpTimeSlice() = 0;
 };
+
+// The multitasker on a host: the operating system. Giving up a time slice
+// sleeps about a millisecond, so a wait hands the processor back on every
+// round instead of spinning.
+class HostMultitasker : public Multitasker {
+ public:
+  void GiveUpTimeSlice() override;
+};
+
+HostMultitasker& TheHostMultitasker();
 
 Multitasker& TheMultitasker();
 // Installs a multitasker (nullptr restores the host one); gives back the one
