@@ -58,14 +58,6 @@ void PutInt64(uint8_t* p, int64_t value) {
   p[7] = static_cast<uint8_t>(v >> 56);
 }
 
-// A length-prefixed string field of the given capacity; the length byte is
-// not trusted beyond the capacity.
-std::string StringAt(const uint8_t* p, int capacity) {
-  int length = std::min<int>(p[0], capacity);
-  return std::string(reinterpret_cast<const char*>(p + 1),
-                     static_cast<std::size_t>(length));
-}
-
 // Offsets of the payload's fields: the fixed ones, the four texts' lengths,
 // then the texts one after the other.
 constexpr int kPSize = 0;
@@ -190,12 +182,12 @@ int32_t EncodeRecord(const uint8_t* record, uint8_t* out) {
 
 FileEntry EntryFromRecord(const uint8_t* record) {
   namespace fr = bbs::file_record;
-  FileEntry e;
-  e.name = StringAt(record + fr::kName, kNameCapacity);
-  e.description = StringAt(record + fr::kDescription, kDescriptionCapacity);
-  e.extra1 = StringAt(record + fr::kExtra1, kExtraCapacity);
-  e.extra2 = StringAt(record + fr::kExtra2, kExtraCapacity);
   const bbs::RecordFields fields(record, bbs::kFileRecordSize);
+  FileEntry e;
+  e.name = fields.Text(fr::kNameText);
+  e.description = fields.Text(fr::kDescriptionText);
+  e.extra1 = fields.Text(fr::kExtra1Text);
+  e.extra2 = fields.Text(fr::kExtra2Text);
   e.sizeBytes = static_cast<int64_t>(fields.I32(fr::kSizeBlocks)) * 128;
   e.year = record[fr::kDate];
   e.month = record[fr::kDate + 1];
