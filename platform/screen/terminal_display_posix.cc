@@ -342,8 +342,13 @@ std::unique_ptr<Screen> MakeHostScreen() {
   auto display = std::make_unique<HostTerminalDisplay>(
       std::make_shared<TerminalWriter>(), LookUpTerminalCaps(Term()),
       [](std::string_view leaving) {
-        SetTerminationOutput(leaving.empty() ? std::string()
-                                             : "\x18" + std::string(leaving));
+        std::string output;
+        if (!leaving.empty()) {
+          output.reserve(leaving.size() + 1);
+          output += '\x18';
+          output += leaving;
+        }
+        SetTerminationOutput(output);
       });
   InstallSuspendHandler(*display);
   return display;
