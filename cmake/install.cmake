@@ -1,5 +1,5 @@
 # Installation: the program, its manual page, and under share/doc/wickfold
-# the README, the examples (a settings file and an area list with DOS line
+# the README, the licence, the examples (a settings file and an area list with DOS line
 # ends, a crontab line) and the JSON Schema of the json edition.
 # `cmake --install build --prefix P` installs them; the Debian package
 # (cmake/package.cmake) is made from the same rules.
@@ -10,6 +10,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/doc/wickfold.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 set(WICKFOLD_DOC_FILES
     ${CMAKE_SOURCE_DIR}/README.md
+    ${CMAKE_SOURCE_DIR}/LICENSE
     ${CMAKE_SOURCE_DIR}/doc/WICKFOLD.CFG
     ${CMAKE_SOURCE_DIR}/doc/AREAS.LST
     ${CMAKE_SOURCE_DIR}/doc/crontab

@@ -47,6 +47,7 @@ if(NOT WICKFOLD_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
            COMMAND ${CMAKE_COMMAND}
                    -DCPACK=${CMAKE_CPACK_COMMAND}
                    -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                   -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
                    -DSCRATCH=${CMAKE_BINARY_DIR}/deb_test
                    -DVERSION=${PROJECT_VERSION}
                    -P ${CMAKE_SOURCE_DIR}/tools/check_deb.cmake)

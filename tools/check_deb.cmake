@@ -1,7 +1,8 @@
 # Builds the Debian package from the build folder, checks it with lintian (no
 # errors), unpacks it into a scratch root with dpkg -x and runs the program
 # from there.
-#   cmake -DCPACK=... -DBUILD_DIR=... -DSCRATCH=... -DVERSION=... -P check_deb.cmake
+#   cmake -DCPACK=... -DBUILD_DIR=... -DSOURCE_DIR=... -DSCRATCH=... -DVERSION=...
+#         -P check_deb.cmake
 cmake_minimum_required(VERSION 3.25)
 
 function(fail)
@@ -74,6 +75,18 @@ foreach(file usr/bin/wickfold usr/share/man/man1/wickfold.1.gz
     fail("the package has no ${file}")
   endif()
 endforeach()
+# The copyright file is the source's doc/copyright, which names the licence
+# of LICENSE (MIT, "Expat" in Debian's words) and its holder.
+file(READ ${root}/usr/share/doc/wickfold/copyright copyright)
+file(READ ${SOURCE_DIR}/doc/copyright source_copyright)
+if(NOT copyright STREQUAL source_copyright
+   OR NOT copyright MATCHES "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+   OR NOT copyright MATCHES "\nCopyright: 2026 The Wickfold authors\nLicense: Expat\n")
+  fail("the package's copyright file is not doc/copyright in Debian's format")
+endif()
+if(EXISTS ${root}/usr/share/doc/wickfold/LICENSE)
+  fail("the package carries LICENSE beside its copyright file")
+endif()
 execute_process(COMMAND ${root}/usr/bin/wickfold --version
                 RESULT_VARIABLE rc OUTPUT_VARIABLE version ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT version STREQUAL "Wickfold ${VERSION}\n")

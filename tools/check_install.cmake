@@ -23,6 +23,7 @@ set(expected
     bin/wickfold
     share/man/man1/wickfold.1
     ${doc}/AREAS.LST
+    ${doc}/LICENSE
     ${doc}/README.md
     ${doc}/WICKFOLD.CFG
     ${doc}/crontab
@@ -34,6 +35,7 @@ if(NOT installed STREQUAL expected)
   fail("installed files:\n  ${installed}\nexpected:\n  ${expected}")
 endif()
 foreach(pair "share/man/man1/wickfold.1=doc/wickfold.1" "${doc}/AREAS.LST=doc/AREAS.LST"
+        "${doc}/LICENSE=LICENSE"
         "${doc}/README.md=README.md" "${doc}/WICKFOLD.CFG=doc/WICKFOLD.CFG"
         "${doc}/crontab=doc/crontab"
         "${doc}/wickfold-list.schema.json=doc/wickfold-list.schema.json")
