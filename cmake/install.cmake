@@ -23,11 +23,13 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 
 # The installed tree, checked from a scratch prefix: every file in place, the
-# examples byte for byte, and the installed program runs the example settings
-# on the demo BBS without a warning.
+# program stripped, the examples byte for byte, the installed program runs the
+# example settings on the demo BBS without a warning, and the uninstall the
+# README gives (the install manifest) leaves nothing behind.
 add_test(NAME install_tree
          COMMAND ${CMAKE_COMMAND}
                  -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                 -DREADELF=${CMAKE_READELF}
                  -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
                  -DMAKE_DEMO=$<TARGET_FILE:make_demo_bbs>
                  -DSCRATCH=${CMAKE_BINARY_DIR}/install_test

@@ -1,5 +1,6 @@
-# Installs the build into a scratch prefix and checks the installed tree.
-#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DMAKE_DEMO=... -DSCRATCH=...
+# Installs the build into a scratch prefix as the README says (--strip),
+# checks the installed tree, then uninstalls it with the install manifest.
+#   cmake -DBUILD_DIR=... -DREADELF=... -DSOURCE_DIR=... -DMAKE_DEMO=... -DSCRATCH=...
 #         -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -11,7 +12,7 @@ endfunction()
 set(prefix ${SCRATCH}/prefix)
 file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --strip
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   fail("cmake --install failed (${rc}):\n${out}${err}")
@@ -81,6 +82,15 @@ foreach(line IN LISTS area_lines)
   set(previous "${line}")
 endforeach()
 
+# The program is installed without its symbols and debug information.
+if(READELF)
+  execute_process(COMMAND ${READELF} -S --wide ${prefix}/bin/wickfold
+                  OUTPUT_VARIABLE sections RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR sections MATCHES "\\.symtab|\\.debug_")
+    fail("bin/wickfold is installed unstripped:\n${sections}")
+  endif()
+endif()
+
 # The installed program: its version, and the examples at work on the demo
 # BBS. They describe the demo's own settings, so the list must come out the
 # same as the demo's, with no message and no warning.
@@ -111,5 +121,15 @@ file(COPY ${prefix}/${doc}/AREAS.LST DESTINATION ${bbs}/SL)
 run_list(example/WICKFOLD.CFG example_list)
 if(NOT demo_list STREQUAL example_list OR demo_list STREQUAL "")
   fail("the example settings give another list than the demo's")
+endif()
+
+# The uninstall of the README: every file the manifest names goes, and only
+# the empty documentation folder is left for rmdir.
+execute_process(COMMAND sh -c "xargs -d '\\n' rm -f -- < \"$1\"" sh
+                        ${BUILD_DIR}/install_manifest.txt
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+file(GLOB_RECURSE left RELATIVE ${prefix} ${prefix}/*)
+if(NOT rc EQUAL 0 OR NOT left STREQUAL "")
+  fail("uninstalling by install_manifest.txt (${rc} ${err}) left:\n  ${left}")
 endif()
 file(REMOVE_RECURSE ${SCRATCH})
