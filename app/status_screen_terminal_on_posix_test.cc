@@ -125,7 +125,9 @@ class TerminalRun {
   ~TerminalRun() {
     LetGo();
     if (!root_.empty()) {
-      std::system((tmux_ + " kill-server >/dev/null 2>&1").c_str());
+      // Its server may be gone already: what kill-server says does not matter.
+      [[maybe_unused]] const int status =
+          std::system((tmux_ + " kill-server >/dev/null 2>&1").c_str());
       // The pane's shell may still be writing into the folder as it goes
       // (its exit code): try again until the folder is gone, never throw.
       std::error_code error;
@@ -207,7 +209,9 @@ class TerminalRun {
     held_ = -1;
   }
   void SendKeys(const std::string& keys) const {
-    std::system((tmux_ + " send-keys -t wickfold " + keys).c_str());
+    // Keys that do not arrive show as the screen the test waits for not coming.
+    [[maybe_unused]] const int status =
+        std::system((tmux_ + " send-keys -t wickfold " + keys).c_str());
   }
   // Puts a folder where the fixture has the named file (or none).
   void MakeFolderOf(const std::string& name) const {

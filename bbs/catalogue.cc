@@ -16,6 +16,7 @@
 #include "platform/process/exit.h"
 #include "platform/screen/console.h"
 #include "share/shared_file.h"
+#include "support/text.h"
 
 namespace bbs {
 namespace {
@@ -201,9 +202,9 @@ void WarnUnknownArea(const std::string& file_name, const std::string& entry) {
     WarnUnixLineEnds(file_name);
     return;
   }
-  platform::AddWarningOnce(
-      "Warning: the area list file " + platform::PathForMessage(file_name) + " names " +
-      platform::OneLine(entry) + ", which is no area; it is left out");
+  platform::AddWarningOnce(support::Concat(
+      {"Warning: the area list file ", platform::PathForMessage(file_name), " names ",
+       platform::OneLine(entry), ", which is no area; it is left out"}));
 }
 
 }  // namespace

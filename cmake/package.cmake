@@ -30,9 +30,11 @@ totals, for callers to download and browse offline. It runs beside the live
 BBS, under an emulator such as DOSBox or on a share, reads every file shared
 and never changes the BBS's data, and can pack the list with an archiver.")
 
-# After the files are staged and before they are packed: the copyright file
-# and the compressed changelog and manual page.
+# After the files are staged and before they are packed: the copyright file,
+# the compressed changelog and manual page, and the program without the
+# compilers' version notes.
 set(CPACK_WICKFOLD_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(CPACK_WICKFOLD_STRIP ${CMAKE_STRIP})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/tools/deb_staging.cmake)
 
 set(CPACK_GENERATOR DEB)

@@ -50,13 +50,21 @@ foreach(field "Package: wickfold\n" "Version: ${VERSION}\n" "Maintainer: [^\n]+<
   endif()
 endforeach()
 
-# lintian's errors fail the check; its warnings and notes are shown.
-execute_process(COMMAND ${LINTIAN} --fail-on error ${debs}
+# lintian's errors fail the check; its warnings and notes are shown. So do
+# the notes that the program is built without the hardening flags, carries
+# the compilers' .comment section or a misspelt word.
+execute_process(COMMAND ${LINTIAN} --display-info --fail-on error ${debs}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}")
 if(NOT rc EQUAL 0)
   fail("lintian found errors (${rc}):\n${out}${err}")
 endif()
+foreach(tag hardening-no-bindnow hardening-no-fortify-functions hardening-no-pie
+        hardening-no-relro binary-has-unneeded-section spelling-error-in-binary)
+  if(out MATCHES " ${tag} ")
+    fail("lintian: ${tag}:\n${out}")
+  endif()
+endforeach()
 
 # Unpacked into a scratch root, the package holds the program, its compressed
 # manual page, the documentation and the Debian copyright and changelog, and
