@@ -5,6 +5,33 @@
 # (cmake/package.cmake) is made from the same rules.
 include(GNUInstallDirs)
 
+if(WIN32)
+  # One folder, as a Windows program is kept: wickfold.exe at the top beside
+  # the README, the manual and the licence as plain text with Windows line
+  # ends, the example settings file and area list, and the JSON Schema.
+  # `cpack -G ZIP` in the build folder makes the zip of it (cmake/package.cmake).
+  # Without groff (a build host may lack it) the zip has no manual.
+  find_program(WICKFOLD_GROFF groff)
+  set(docs ${CMAKE_BINARY_DIR}/windows_docs)
+  set(doc_files ${docs}/README.txt ${docs}/LICENSE.txt)
+  if(WICKFOLD_GROFF)
+    list(APPEND doc_files ${docs}/wickfold.txt)
+  endif()
+  add_custom_command(
+    OUTPUT ${doc_files}
+    COMMAND ${CMAKE_COMMAND} -DGROFF=${WICKFOLD_GROFF} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+            -DOUT_DIR=${docs} -P ${CMAKE_SOURCE_DIR}/tools/windows_docs.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
+            ${CMAKE_SOURCE_DIR}/doc/wickfold.1 ${CMAKE_SOURCE_DIR}/tools/windows_docs.cmake
+    VERBATIM)
+  add_custom_target(windows_docs ALL DEPENDS ${doc_files})
+  install(TARGETS wickfold RUNTIME DESTINATION .)
+  install(FILES ${doc_files} ${CMAKE_SOURCE_DIR}/doc/WICKFOLD.CFG ${CMAKE_SOURCE_DIR}/doc/AREAS.LST
+          ${CMAKE_SOURCE_DIR}/doc/wickfold-list.schema.json
+          DESTINATION .)
+  return()
+endif()
+
 install(TARGETS wickfold RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/doc/wickfold.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

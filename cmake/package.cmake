@@ -30,6 +30,32 @@ totals, for callers to download and browse offline. It runs beside the live
 BBS, under an emulator such as DOSBox or on a share, reads every file shared
 and never changes the BBS's data, and can pack the list with an archiver.")
 
+if(WIN32)
+  # The Windows zip: `cpack -G ZIP` in the build folder makes
+  # wickfold-<version>-windows-x64.zip, its files at the top (no folder
+  # around them), laid out by the install rules (cmake/install.cmake).
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME wickfold-${PROJECT_VERSION}-windows-x64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  include(CPack)
+  # Checked under Wine: unpacked, every file in place and nothing compressed
+  # inside, and the program in it runs.
+  if(CMAKE_CROSSCOMPILING AND WICKFOLD_WINE)
+    add_test(NAME zip_package
+             COMMAND ${CMAKE_COMMAND}
+                     -DCPACK=${CMAKE_CPACK_COMMAND}
+                     -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                     -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+                     -DSCRATCH=${CMAKE_BINARY_DIR}/zip_test
+                     -DVERSION=${PROJECT_VERSION}
+                     -DWINE=${WICKFOLD_WINE}
+                     -DMAKE_DEMO=$<TARGET_FILE:make_demo_bbs>
+                     -P ${CMAKE_SOURCE_DIR}/tools/check_zip.cmake)
+    set_tests_properties(zip_package PROPERTIES RESOURCE_LOCK install_manifest)
+  endif()
+  return()
+endif()
+
 # After the files are staged and before they are packed: the copyright file,
 # the compressed changelog and manual page, and the program without the
 # compilers' version notes.
