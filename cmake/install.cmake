@@ -1,6 +1,7 @@
 # Installation: the program, its manual page, and under share/doc/wickfold
-# the README, the licence, the examples (a settings file and an area list with DOS line
-# ends, a crontab line) and the JSON Schema of the json edition.
+# the README, the licence, the examples (a settings file and an area list
+# with DOS line ends, a crontab line, and in examples/ a systemd service and
+# timer) and the JSON Schema of the json edition.
 # `cmake --install build --prefix P` installs them; the Debian package
 # (cmake/package.cmake) is made from the same rules.
 include(GNUInstallDirs)
@@ -43,6 +44,9 @@ set(WICKFOLD_DOC_FILES
     ${CMAKE_SOURCE_DIR}/doc/crontab
     ${CMAKE_SOURCE_DIR}/doc/wickfold-list.schema.json)
 install(FILES ${WICKFOLD_DOC_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/wickfold)
+# A systemd service and timer for the nightly run, beside the crontab line.
+install(FILES ${CMAKE_SOURCE_DIR}/doc/wickfold.service ${CMAKE_SOURCE_DIR}/doc/wickfold.timer
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/wickfold/examples)
 
 # The tests run the installed program, so only on the build host.
 if(CMAKE_CROSSCOMPILING)
@@ -62,6 +66,17 @@ add_test(NAME install_tree
                  -DSCRATCH=${CMAKE_BINARY_DIR}/install_test
                  -P ${CMAKE_SOURCE_DIR}/tools/check_install.cmake)
 set_tests_properties(install_tree PROPERTIES RESOURCE_LOCK install_manifest)
+
+# The example systemd units pass systemd-analyze.
+find_program(WICKFOLD_SYSTEMD_ANALYZE systemd-analyze)
+add_test(NAME systemd_units
+         COMMAND ${CMAKE_COMMAND}
+                 -DSYSTEMD_ANALYZE=${WICKFOLD_SYSTEMD_ANALYZE}
+                 -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+                 -DWICKFOLD=$<TARGET_FILE:wickfold>
+                 -DSCRATCH=${CMAKE_BINARY_DIR}/systemd_test
+                 -P ${CMAKE_SOURCE_DIR}/tools/check_systemd_units.cmake)
+set_tests_properties(systemd_units PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED:")
 
 # The manual page renders without a groff warning and names every option and
 # variable that --help names.

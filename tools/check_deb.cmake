@@ -77,6 +77,8 @@ endif()
 foreach(file usr/bin/wickfold usr/share/man/man1/wickfold.1.gz
         usr/share/doc/wickfold/README.md usr/share/doc/wickfold/WICKFOLD.CFG
         usr/share/doc/wickfold/AREAS.LST usr/share/doc/wickfold/crontab
+        usr/share/doc/wickfold/examples/wickfold.service
+        usr/share/doc/wickfold/examples/wickfold.timer
         usr/share/doc/wickfold/wickfold-list.schema.json
         usr/share/doc/wickfold/copyright usr/share/doc/wickfold/changelog.gz)
   if(NOT EXISTS ${root}/${file})

@@ -28,6 +28,8 @@ set(expected
     ${doc}/README.md
     ${doc}/WICKFOLD.CFG
     ${doc}/crontab
+    ${doc}/examples/wickfold.service
+    ${doc}/examples/wickfold.timer
     ${doc}/wickfold-list.schema.json)
 file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
 list(SORT installed)
@@ -38,7 +40,8 @@ endif()
 foreach(pair "share/man/man1/wickfold.1=doc/wickfold.1" "${doc}/AREAS.LST=doc/AREAS.LST"
         "${doc}/LICENSE=LICENSE"
         "${doc}/README.md=README.md" "${doc}/WICKFOLD.CFG=doc/WICKFOLD.CFG"
-        "${doc}/crontab=doc/crontab"
+        "${doc}/crontab=doc/crontab" "${doc}/examples/wickfold.service=doc/wickfold.service"
+        "${doc}/examples/wickfold.timer=doc/wickfold.timer"
         "${doc}/wickfold-list.schema.json=doc/wickfold-list.schema.json")
   string(REPLACE "=" ";" pair "${pair}")
   list(GET pair 0 to)
@@ -124,7 +127,7 @@ if(NOT demo_list STREQUAL example_list OR demo_list STREQUAL "")
 endif()
 
 # The uninstall of the README: every file the manifest names goes, and only
-# the empty documentation folder is left for rmdir.
+# the empty documentation folders are left for rmdir.
 execute_process(COMMAND sh -c "xargs -d '\\n' rm -f -- < \"$1\"" sh
                         ${BUILD_DIR}/install_manifest.txt
                 RESULT_VARIABLE rc ERROR_VARIABLE err)
