@@ -132,6 +132,11 @@ execute_process(COMMAND sh -c "xargs -d '\\n' rm -f -- < \"$1\"" sh
                         ${BUILD_DIR}/install_manifest.txt
                 RESULT_VARIABLE rc ERROR_VARIABLE err)
 file(GLOB_RECURSE left RELATIVE ${prefix} ${prefix}/*)
+if(rc EQUAL 0 AND left STREQUAL "")
+  execute_process(COMMAND rmdir ${prefix}/share/doc/wickfold/examples
+                          ${prefix}/share/doc/wickfold
+                  RESULT_VARIABLE rc ERROR_VARIABLE err)
+endif()
 if(NOT rc EQUAL 0 OR NOT left STREQUAL "")
   fail("uninstalling by install_manifest.txt (${rc} ${err}) left:\n  ${left}")
 endif()
