@@ -1,8 +1,12 @@
-# Builds one commit twice, in two folders of different names and depths, as
-# the package is built (a plain Release configuration), and checks that the
-# stripped program and the Debian package come out byte for byte the same.
-# The package's times are the commit's (SOURCE_DATE_EPOCH).
-#   cmake -DSOURCE_DIR=... -DSCRATCH=... [-DCOMMIT=HEAD] -P check_reproducible.cmake
+# Builds one commit twice, in two folders of different names and depths, and
+# checks that the stripped program and the Debian package come out byte for
+# byte the same. The package's times are the commit's (SOURCE_DATE_EPOCH).
+# The build type is RelWithDebInfo unless given: its debug information names
+# source files, and the build ID that stripping keeps is made from it, so a
+# folder's name that got into the program shows (a Release build has no
+# debug information to show it).
+#   cmake -DSOURCE_DIR=... -DSCRATCH=... [-DCOMMIT=HEAD] [-DBUILD_TYPE=...]
+#         -P check_reproducible.cmake
 cmake_minimum_required(VERSION 3.25)
 
 function(fail)
@@ -20,6 +24,9 @@ endfunction()
 if(NOT COMMIT)
   set(COMMIT HEAD)
 endif()
+if(NOT BUILD_TYPE)
+  set(BUILD_TYPE RelWithDebInfo)
+endif()
 execute_process(COMMAND git -C ${SOURCE_DIR} log -1 --format=%ct ${COMMIT}
                 OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0 OR NOT epoch MATCHES "^[0-9]+$")
@@ -31,7 +38,7 @@ set(trees ${SCRATCH}/a ${SCRATCH}/second/build-here)
 foreach(tree IN LISTS trees)
   run(git clone --quiet --shared --no-checkout ${SOURCE_DIR} ${tree})
   run(git -C ${tree} checkout --quiet --detach ${COMMIT})
-  run(${CMAKE_COMMAND} -S ${tree} -B ${tree}/build -DCMAKE_BUILD_TYPE=Release
+  run(${CMAKE_COMMAND} -S ${tree} -B ${tree}/build -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
       -DWICKFOLD_BENCHMARKS=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON)
   run(${CMAKE_COMMAND} --build ${tree}/build --target wickfold -j4)
   run(${CMAKE_COMMAND} --install ${tree}/build --prefix ${tree}/prefix --strip)
