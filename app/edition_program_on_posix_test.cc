@@ -377,8 +377,12 @@ TEST_F(EditionProgramPosixTest, WebPageInABrowser) {
       Area("UPLOADS", "New uploads <b>unchecked</b>", {script, marked}),
       Area("GAMES", "Games", games),
       Area("EMPTY", "", {}),
-      // Short texts, which a table sized by its content would give other widths.
-      Area("SHORT", "Short", {File("A.TXT", "Tiny", 1, today - 1, 1)}),
+      // Short texts, which a table sized by its content would give other
+      // widths; the longest name, a size of 4 GiB and a large count, which
+      // the columns hold on one line.
+      Area("SHORT", "Short",
+           {File("A.TXT", "Tiny", 1, today - 1, 1),
+            File("ABCDEFGH.IMG", "Disk", 32 * 1024 * 1024, today - 1, 99999)}),
   });
   bbs.config.systemName = "The <Edition> BBS & Friends";
   bbs::testing::WriteBbs(folder_.Path(), bbs);
