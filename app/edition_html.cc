@@ -27,10 +27,11 @@ namespace {
 
 // The search box: it hides the rows that do not hold every word typed and
 // the areas left without one, makes the index, the areas' totals and the
-// grand totals count what is shown, and says so when nothing is. The SHA-256 (base64) of
-// the script element's text (a line feed, then this) stands in the page's policy below:
-// change one with the other. The browser test fails when they differ (the box never
-// appears); the hash of a page's script is
+// grand totals count what is shown, and says so when nothing is.
+// The SHA-256 (base64) of the script element's text (a line feed, then this)
+// stands in the page's policy below: change one with the other. The browser
+// test fails when they differ (the box never appears); the hash of a page's
+// script is
 //   python3 -c 'import re,sys,hashlib,base64; print(base64.b64encode(hashlib.
 //   sha256(re.search(r"<script>(.*?)</script>", open(sys.argv[1]).read(),
 //   re.S).group(1).encode()).digest()).decode())' PAGE
@@ -46,11 +47,13 @@ constexpr std::string_view kScript =
     "      return cell.textContent;\n"
     "    }).join(' ').toLowerCase();\n"
     "  });\n"
-    "  function number(n) { return String(n).replace(/\\B(?=(\\d{3})+(?!\\d))/g, ','); "
-    "}\n"
+    "  function number(n) {\n"
+    "    return String(n).replace(/\\B(?=(\\d{3})+(?!\\d))/g, ',');\n"
+    "  }\n"
     "  function files(n) { return number(n) + (n === 1 ? ' file' : ' files'); }\n"
-    "  function bytes(row) { return Number(row.cells[2].textContent.replace(/,/g, '')) "
-    "|| 0; }\n"
+    "  function bytes(row) {\n"
+    "    return Number(row.cells[2].textContent.replace(/,/g, '')) || 0;\n"
+    "  }\n"
     "  // Each area with its rows, its totals line and its index entry, and the\n"
     "  // texts they show without a search.\n"
     "  var areas = sections.map(function (section) {\n"
@@ -61,8 +64,8 @@ constexpr std::string_view kScript =
     "      section: section,\n"
     "      rows: Array.prototype.slice.call(section.querySelectorAll('tbody tr')),\n"
     "      totals: totals, totalsText: totals && totals.textContent,\n"
-    "      item: link && link.parentNode, count: count, countText: count && "
-    "count.nodeValue\n"
+    "      item: link && link.parentNode,\n"
+    "      count: count, countText: count && count.nodeValue\n"
     "    };\n"
     "  });\n"
     "  var grandText = grand && grand.textContent;\n"
@@ -109,7 +112,7 @@ constexpr std::string_view kScript =
     "})();\n";
 
 constexpr std::string_view kScriptHash =
-    "sha256-rCj0OzcAWJPxPUqgzUX2S5HHVwPV/UTSwaFnDaH6Bqw=";
+    "sha256-BU66q4E67RRpM8WyaoeqvZ+djufITJM93cLCHlMoMlU=";
 
 // One set of column widths for every area's table (a fixed layout takes
 // them from the heading row), so the columns line up from area to area; the
