@@ -72,9 +72,6 @@ InterpreterCall CommandInterpreter(const std::optional<std::string>& comspec,
                                    const std::optional<std::string>& path,
                                    const std::string& command);
 
-// True when the host's file names are case-sensitive ("ZIP" is not "zip").
-bool CaseSensitiveFileNames();
-
 }  // namespace platform
 
 #endif  // WICKFOLD_PLATFORM_PROCESS_CHILD_PROCESS_H_

@@ -227,6 +227,4 @@ InterpreterCall CommandInterpreter(const std::optional<std::string>& comspec,
   return {*found, {"/C", command}};
 }
 
-bool CaseSensitiveFileNames() { return true; }
-
 }  // namespace platform

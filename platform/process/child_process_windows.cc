@@ -281,6 +281,4 @@ InterpreterCall CommandInterpreter(const std::optional<std::string>& comspec,
   return {program, {"/C", resolved}};
 }
 
-bool CaseSensitiveFileNames() { return false; }
-
 }  // namespace platform
