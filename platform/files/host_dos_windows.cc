@@ -52,6 +52,7 @@ OVERLAPPED At(int64_t position) {
 }
 
 // Reads up to count bytes at offset; a short count means the end of the file.
+// A pipe whose writer has closed its end (ERROR_BROKEN_PIPE) has ended too.
 int PositionedRead(HANDLE file, char* bytes, std::size_t count, int64_t offset,
                    std::size_t* done) {
   *done = 0;
@@ -60,8 +61,9 @@ int PositionedRead(HANDLE file, char* bytes, std::size_t count, int64_t offset,
     const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(count - *done, 1u << 30));
     DWORD got = 0;
     if (!ReadFile(file, bytes + *done, ask, &got, &at)) {
-      if (GetLastError() == ERROR_HANDLE_EOF) break;
-      return LastError();
+      const DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) break;
+      return DosErrorFromSystemError(error);
     }
     if (got == 0) break;
     *done += got;
@@ -171,6 +173,21 @@ int CheckInsideTheBbs(const std::string& dos_path, const std::string& host_path,
                  OneLine(Narrow(FinalPath(file))) +
                  ", outside every mapped drive; it is not read");
   return kDosAccessDenied;
+}
+
+// "\\.\pipe\NAME", "\\server\pipe\NAME" (any case, either slash): a
+// name in a pipe file system, local or remote.
+bool IsPipeName(const std::string& host_path) {
+  auto separator = [](char c) { return c == '\\' || c == '/'; };
+  if (host_path.size() < 2 || !separator(host_path[0]) || !separator(host_path[1]))
+    return false;
+  std::size_t i = 2;
+  while (i < host_path.size() && !separator(host_path[i])) ++i;
+  if (i == 2 || i + 5 >= host_path.size()) return false;
+  std::string share = host_path.substr(i + 1, 4);
+  for (char& c : share)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return share == "PIPE" && separator(host_path[i + 5]);
 }
 
 }  // namespace
@@ -568,6 +585,9 @@ std::optional<FileIdentity> HostDos::Identify(const std::string& path, bool foll
   int error = 0;
   const std::optional<std::string> host = HostPath(path, &error);
   if (!host) return std::nullopt;
+  // Opening a named pipe takes one of its instances, and the run's own open
+  // would then find none; a pipe is never a file the list could replace.
+  if (IsPipeName(*host)) return std::nullopt;
   const DWORD flags =
       FILE_FLAG_BACKUP_SEMANTICS | (follow_link ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   HANDLE file = CreateFileW(Wide(*host).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
