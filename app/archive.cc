@@ -19,18 +19,6 @@ const std::string& AsWritten(const std::string& upper, const std::string& as_wri
   return as_written.empty() ? upper : as_written;
 }
 
-// What a shell means by an exit code of its own, for the warning: 127 and 126
-// for a command it could not find or run, 128 + n for one a signal ended.
-std::string ShellMeaning(int exit_status) {
-  if (exit_status == 127) return " (a shell's code for a command not found)";
-  if (exit_status == 126) return " (a shell's code for a command that cannot be run)";
-  const std::string name =
-      exit_status > 128 ? platform::SignalName(exit_status - 128) : "";
-  if (name.empty()) return "";
-  return " (a shell's code for signal " + std::to_string(exit_status - 128) + ", " +
-         name + ")";
-}
-
 }  // namespace
 
 void RunArchiver() {
@@ -72,7 +60,7 @@ void RunArchiver() {
                          (name.empty() ? "" : " (" + name + ")"));
   } else if (exit_status != 0) {
     platform::AddWarning("Warning: the archiver " + shown + " ended with exit code " +
-                         std::to_string(exit_status) + ShellMeaning(exit_status));
+                         platform::ExitCodeText(exit_status));
   }
 }
 

@@ -55,6 +55,30 @@ TEST(ProgramOnWindows, TheArchiverGetsItsSwitchesAsWritten) {
   EXPECT_NE(recorded.find("all.zip"), std::string::npos) << recorded;
 }
 
+// An archiver that crashed: its status code in hex, never a POSIX signal.
+TEST(ProgramOnWindows, AnArchiverThatCrashedIsReportedByItsStatusCode) {
+  const struct {
+    const char* command;
+    const char* warning;
+  } cases[] = {
+      {"exit -1073741819",
+       "Warning: the archiver \"exit -1073741819 ALL.ZIP\" ended with exit code "
+       "0xC0000005 (a crash: access violation)\n"},
+      {"exit 139",
+       "Warning: the archiver \"exit 139 ALL.ZIP\" ended with exit code 139\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    testing::ScratchFolder folder;
+    bbs::testing::WriteBbs(folder.Path(), bbs::testing::OneAreaBbs(1));
+    folder.Write("WICKFOLD.CFG", std::string("\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n") +
+                                     c.command + "\r\nALL.ZIP\r\n");
+    const testing::ProgramResult result = RunIn(folder);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, c.warning);
+  }
+}
+
 // A one-instance named pipe that gives `text` to the first client and then
 // closes its end, as a program writing a header into a pipe does.
 class OnePipe {
