@@ -246,6 +246,7 @@ int HostDos::Close(Handle handle) {
   if (file == INVALID_HANDLE_VALUE) return kDosInvalidHandle;
   read_ahead_.erase(handle);
   positions_.erase(handle);
+  ForgetOpenFileOnTermination(file);
   g_handles[static_cast<std::size_t>(handle - 5)] = INVALID_HANDLE_VALUE;
   if (!CloseHandle(file)) return LastError();
   return 0;
@@ -497,15 +498,18 @@ int HostDos::CreateNewFile(const std::string& target, NewFile* file, bool) {
   for (int i = 0; i < kNameTries; ++i) {
     const std::string name =
         folder + TemporaryFileName(NamePart(*host), NewTemporaryToken());
+    // DELETE access lets a console's close remove it through this handle; it
+    // is not shared for deletion, so nobody else can rename or remove it.
     HANDLE created =
-        CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                    FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created != INVALID_HANDLE_VALUE) {
       file->handle = AddHandle(created);
       positions_[file->handle] = 0;
       file->name = name;
       file->name_in_folder = NamePart(name);
       RemoveOnTermination(name);
+      RemoveOpenFileOnTermination(created);
       return 0;
     }
     const DWORD failure = GetLastError();

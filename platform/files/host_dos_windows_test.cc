@@ -13,6 +13,7 @@
 
 #include "platform/files/dos_path.h"
 #include "platform/files/list_device.h"
+#include "platform/process/exit.h"
 #include "platform/process/windows_api.h"
 #include "platform/screen/console.h"
 #include "platform/testing/host_test.h"
@@ -181,6 +182,43 @@ TEST_F(HostDosWindowsTest, TheNewListWaitsForAReaderOfTheOldOneThenTakesItsPlace
     ++entries;
   }
   EXPECT_EQ(entries, 2u);
+}
+
+// Closing the console (or a log-off, a shut-down) while the new list is
+// written leaves no temporary: the handler marks the open file for deletion,
+// and it goes when the process's handles close. Once the list is in place
+// the handler removes nothing.
+TEST_F(HostDosWindowsTest, ClosingTheConsoleRemovesTheNewListBeingWritten) {
+  InstallTerminationHandler();
+  auto entries = [this] {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root_))
+      names.push_back(entry.path().filename().string());
+    return names;
+  };
+  for (const DWORD event : {CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT}) {
+    SCOPED_TRACE(event);
+    HostDos::NewFile file;
+    ASSERT_EQ(dos_.CreateNewFile("D:\\ALL.TXT", &file), 0);
+    uint32_t done = 0;
+    ASSERT_EQ(dos_.Write(file.handle, "half a list", 11, &done), 0);
+    EXPECT_FALSE(OnConsoleControl(event));  // the system's end follows
+    // The process's end closes its handles.
+    ASSERT_EQ(dos_.Close(file.handle), 0);
+    file.handle = -1;
+    EXPECT_EQ(GetFileAttributesW(Wide(file.name).c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(entries(), std::vector<std::string>{"Bbs"});
+    dos_.DiscardNewFile(&file);
+  }
+
+  HostDos::NewFile file;
+  ASSERT_EQ(dos_.CreateNewFile("D:\\ALL.TXT", &file), 0);
+  uint32_t done = 0;
+  ASSERT_EQ(dos_.Write(file.handle, "the list", 8, &done), 0);
+  ASSERT_EQ(dos_.PutNewFileInPlace(&file), 0);
+  EXPECT_FALSE(OnConsoleControl(CTRL_CLOSE_EVENT));
+  EXPECT_EQ(Read("ALL.TXT"), "the list");
+  RemoveOnTermination("");
 }
 
 // The new list never replaces what is not a list to replace: a read-only

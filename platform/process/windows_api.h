@@ -36,6 +36,19 @@ inline std::string Narrow(std::wstring_view text) {
       std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
 
+// The new list's file, open: a console closed, a log-off or a shut-down marks
+// it for deletion through this handle (opened with DELETE access), so the
+// file goes with the process even though nobody else may delete it while it
+// is open (it is not shared for deletion). INVALID_HANDLE_VALUE: none. The
+// handle is forgotten before it is closed (ForgetOpenFileOnTermination),
+// never used after.
+void RemoveOpenFileOnTermination(HANDLE file);
+void ForgetOpenFileOnTermination(HANDLE file);
+
+// The console control handler the run installs, as the system calls it (on
+// a thread of its own); tests call it to stand for an event.
+BOOL WINAPI OnConsoleControl(DWORD event);
+
 // An environment variable in UTF-8; nullopt when it is not set.
 inline std::optional<std::string> EnvironmentVariable(const std::string& name) {
   const std::wstring wide_name = Wide(name);
