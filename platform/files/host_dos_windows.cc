@@ -44,6 +44,9 @@ HANDLE SystemHandle(Handle handle) {
 
 int LastError() { return DosErrorFromSystemError(GetLastError()); }
 
+// PositionedRead's answer for a read a break cancelled (no DOS code).
+constexpr int kBreakRead = -1;
+
 OVERLAPPED At(int64_t position) {
   OVERLAPPED at = {};
   at.Offset = static_cast<DWORD>(static_cast<uint64_t>(position) & 0xFFFFFFFFu);
@@ -63,6 +66,7 @@ int PositionedRead(HANDLE file, char* bytes, std::size_t count, int64_t offset,
     if (!ReadFile(file, bytes + *done, ask, &got, &at)) {
       const DWORD error = GetLastError();
       if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) break;
+      if (error == ERROR_OPERATION_ABORTED && BreakPending()) return kBreakRead;
       return DosErrorFromSystemError(error);
     }
     if (got == 0) break;
@@ -276,7 +280,16 @@ int HostDos::Read(Handle handle, void* buffer, uint32_t count, uint32_t* done) {
     return it->second.Read(read, bytes, count, done);
   int64_t& position = positions_[handle];
   std::size_t got = 0;
-  if (int rc = PositionedRead(file, bytes, count, position, &got)) return rc;
+  int rc = 0;
+  if (GetFileType(file) == FILE_TYPE_DISK) {
+    rc = PositionedRead(file, bytes, count, position, &got);
+  } else {
+    // A pipe or a device may keep the read waiting; a break ends it.
+    const BreakableRead breakable;
+    rc = PositionedRead(file, bytes, count, position, &got);
+  }
+  if (rc == kBreakRead) CheckBreak();
+  if (rc != 0) return rc;
   position += static_cast<int64_t>(got);
   *done = static_cast<uint32_t>(got);
   return 0;

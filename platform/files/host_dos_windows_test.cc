@@ -221,6 +221,40 @@ TEST_F(HostDosWindowsTest, ClosingTheConsoleRemovesTheNewListBeingWritten) {
   RemoveOnTermination("");
 }
 
+// A header read from a pipe whose writer says nothing and keeps it open:
+// Ctrl-C ends the wait as a break (exit code 255), not the read's failure.
+TEST_F(HostDosWindowsTest, CtrlCEndsAReadWaitingOnAQuietPipe) {
+  InstallBreakHandler();
+  ClearBreak();
+  HANDLE read_end = INVALID_HANDLE_VALUE;
+  HANDLE write_end = INVALID_HANDLE_VALUE;
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
+  const Handle handle = AdoptSystemHandle(read_end);
+  std::atomic<bool> returned{false};
+  std::thread control([&] {
+    Sleep(200);
+    EXPECT_TRUE(OnConsoleControl(CTRL_C_EVENT));
+    // A read the break did not end is let go, so the test ends either way.
+    testing::WaitUntil([&] { return returned.load(); });
+    if (!returned) CloseHandle(write_end);
+  });
+  char bytes[16];
+  uint32_t done = 0;
+  int halted = 0;
+  try {
+    dos_.Read(handle, bytes, sizeof bytes, &done);
+  } catch (const RunHalted& halt) {
+    halted = halt.code;
+  }
+  returned = true;
+  control.join();
+  EXPECT_EQ(halted, 255);
+  EXPECT_EQ(done, 0u);
+  ClearBreak();
+  dos_.Close(handle);
+  CloseHandle(write_end);
+}
+
 // The new list never replaces what is not a list to replace: a read-only
 // file, or a folder, made in its place while the list was written. The
 // refusal is access denied (5), what stands there stays as it was, and the

@@ -17,6 +17,23 @@ std::atomic<bool> g_break{false};
 std::atomic<bool> g_break_armed{false};
 std::atomic<bool> g_termination_armed{false};
 
+// The thread in a breakable read, if one is (the handler cancels its read).
+std::mutex g_read_mutex;
+HANDLE g_reading_thread = nullptr;
+
+// Cancels the breakable read going on, trying for a while: the reader may
+// have marked itself and not yet be in the system's read.
+void CancelBreakableRead() {
+  for (int tries = 0; tries < 100; ++tries) {
+    {
+      std::lock_guard<std::mutex> lock(g_read_mutex);
+      if (g_reading_thread == nullptr) return;
+      if (CancelSynchronousIo(g_reading_thread)) return;
+    }
+    Sleep(10);
+  }
+}
+
 // The file a termination event removes (process-wide: the handler reads it):
 // through its open handle while it is open, else by its path.
 std::mutex g_remove_mutex;
@@ -45,6 +62,7 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     case CTRL_BREAK_EVENT:
       if (!g_break_armed) return FALSE;
       g_break = true;
+      CancelBreakableRead();
       return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
@@ -79,6 +97,20 @@ void RemoveOnTermination(const std::string& host_path) {
   std::wstring wide = host_path.empty() ? std::wstring() : Wide(host_path);
   std::lock_guard<std::mutex> lock(g_remove_mutex);
   g_remove_path = std::move(wide);
+}
+
+BreakableRead::BreakableRead() {
+  HANDLE thread = nullptr;
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread,
+                  THREAD_TERMINATE, FALSE, 0);
+  std::lock_guard<std::mutex> lock(g_read_mutex);
+  g_reading_thread = thread;
+}
+
+BreakableRead::~BreakableRead() {
+  std::lock_guard<std::mutex> lock(g_read_mutex);
+  if (g_reading_thread != nullptr) CloseHandle(g_reading_thread);
+  g_reading_thread = nullptr;
 }
 
 void RemoveOpenFileOnTermination(HANDLE file) {

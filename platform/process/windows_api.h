@@ -45,6 +45,18 @@ inline std::string Narrow(std::wstring_view text) {
 void RemoveOpenFileOnTermination(HANDLE file);
 void ForgetOpenFileOnTermination(HANDLE file);
 
+// Marks the calling thread, for its life, as waiting in a read that may not
+// end by itself (a pipe whose writer is quiet): a Ctrl-C or Ctrl-Break then
+// cancels the read (CancelSynchronousIo), which fails with
+// ERROR_OPERATION_ABORTED, and the reader stops the run as for any break.
+class BreakableRead {
+ public:
+  BreakableRead();
+  ~BreakableRead();
+  BreakableRead(const BreakableRead&) = delete;
+  BreakableRead& operator=(const BreakableRead&) = delete;
+};
+
 // The console control handler the run installs, as the system calls it (on
 // a thread of its own); tests call it to stand for an event.
 BOOL WINAPI OnConsoleControl(DWORD event);
