@@ -80,7 +80,7 @@ std::optional<std::string> Resolve(const std::string& path, int* error) {
 }
 
 DWORD Attributes(const std::string& host) {
-  return GetFileAttributesW(Wide(host).c_str());
+  return GetFileAttributesW(SystemPath(host).c_str());
 }
 
 // True when a component of the DOS path is a name DOS and Windows keep for a
@@ -150,7 +150,7 @@ std::wstring Folded(std::wstring path) {
 }
 
 std::wstring FolderFinalPath(const std::string& folder) {
-  HANDLE held = CreateFileW(Wide(folder).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+  HANDLE held = CreateFileW(SystemPath(folder).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (held == INVALID_HANDLE_VALUE) return std::wstring();
   std::wstring path = FinalPath(held);
@@ -206,7 +206,7 @@ int HostDos::Open(const std::string& path, uint8_t mode, Handle* handle) {
   // A device is never opened from a name in host data or the settings: it is
   // missing, like a pipe where a record file should be.
   if ((mode & kOpenNamedByOperator) == 0 && NamesADevice(path)) return kDosFileNotFound;
-  HANDLE file = CreateFileW(Wide(*host).c_str(), GENERIC_READ, kShareAll, nullptr,
+  HANDLE file = CreateFileW(SystemPath(*host).c_str(), GENERIC_READ, kShareAll, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
   if (GetFileType(file) == FILE_TYPE_DISK && (mode & kOpenNamedByOperator) == 0) {
@@ -236,7 +236,7 @@ int HostDos::Create(const std::string& path, Handle* handle) {
   int error = 0;
   std::optional<std::string> host = Resolve(path, &error);
   if (!host) return error;
-  HANDLE file = CreateFileW(Wide(*host).c_str(), GENERIC_READ | GENERIC_WRITE,
+  HANDLE file = CreateFileW(SystemPath(*host).c_str(), GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
@@ -359,7 +359,7 @@ int HostDos::FindFirst(const std::string& path, uint8_t attribute_mask,
     search += '\\';
   search += '*';
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW(Wide(search).c_str(), FindExInfoBasic, &data,
+  HANDLE find = FindFirstFileExW(SystemPath(search).c_str(), FindExInfoBasic, &data,
                                  FindExSearchNameMatch, nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
@@ -412,7 +412,7 @@ int HostDos::Rename(const std::string& from, const std::string& to) {
   if (int error = HostPathPair(from, to, &source, &target)) return error;
   if (Attributes(target) != INVALID_FILE_ATTRIBUTES)
     return kDosAccessDenied;  // DOS never replaces
-  if (!MoveFileExW(Wide(source).c_str(), Wide(target).c_str(), 0)) {
+  if (!MoveFileExW(SystemPath(source).c_str(), SystemPath(target).c_str(), 0)) {
     const DWORD error = GetLastError();
     return error == ERROR_ALREADY_EXISTS ? kDosAccessDenied
                                          : DosErrorFromSystemError(error);
@@ -455,7 +455,7 @@ constexpr int kNameTries = 100;
 void HostDos::RemoveStaleTemporaries(const std::string& target) {
   const std::string folder = FolderPart(target);
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW(Wide(folder + "*").c_str(), FindExInfoBasic, &data,
+  HANDLE find = FindFirstFileExW(SystemPath(folder + "*").c_str(), FindExInfoBasic, &data,
                                  FindExSearchNameMatch, nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) return;
   const std::string target_name = NamePart(target);
@@ -477,7 +477,7 @@ void HostDos::RemoveStaleTemporaries(const std::string& target) {
     changed.LowPart = data.ftLastWriteTime.dwLowDateTime;
     changed.HighPart = data.ftLastWriteTime.dwHighDateTime;
     if (changed.QuadPart + day > now.QuadPart) continue;
-    stale.push_back(Wide(folder + name));
+    stale.push_back(SystemPath(folder + name));
   } while (FindNextFileW(find, &data));
   FindClose(find);
   for (const std::wstring& name : stale) DeleteFileW(name.c_str());
@@ -496,9 +496,14 @@ int HostDos::CreateNewFile(const std::string& target, NewFile* file, bool) {
   // The folder is held open from here to the end without delete sharing, so
   // neither it nor a folder above it can be renamed, removed or swapped for a
   // link while the list is written: its path keeps naming it.
-  HANDLE held = CreateFileW(Wide(folder.empty() ? "." : folder).c_str(),
-                            FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  // A long folder is named in the long form, which takes no trailing
+  // backslash.
+  std::string folder_itself = folder.empty() ? "." : folder;
+  if (folder_itself.size() >= MAX_PATH - 12 && folder_itself.back() == '\\')
+    folder_itself.pop_back();
+  HANDLE held = CreateFileW(SystemPath(folder_itself).c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (held == INVALID_HANDLE_VALUE) {
     const DWORD failure = GetLastError();
     return failure == ERROR_FILE_NOT_FOUND ? kDosPathNotFound
@@ -514,7 +519,7 @@ int HostDos::CreateNewFile(const std::string& target, NewFile* file, bool) {
     // DELETE access lets a console's close remove it through this handle; it
     // is not shared for deletion, so nobody else can rename or remove it.
     HANDLE created =
-        CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+        CreateFileW(SystemPath(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                     FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created != INVALID_HANDLE_VALUE) {
       file->handle = AddHandle(created);
@@ -546,8 +551,8 @@ int HostDos::PutNewFileInPlace(NewFile* file) {
   if (file->handle >= 0 && Close(file->handle) != 0 && rc == 0) rc = kDosDiskWrite;
   file->handle = -1;
   if (rc == 0) {
-    const std::wstring source = Wide(file->name);
-    const std::wstring target = Wide(file->target);
+    const std::wstring source = SystemPath(file->name);
+    const std::wstring target = SystemPath(file->target);
     const auto give_up = std::chrono::steady_clock::now() + kReplaceWait;
     for (;;) {
       if (MoveFileExW(source.c_str(), target.c_str(),
@@ -567,7 +572,7 @@ int HostDos::PutNewFileInPlace(NewFile* file) {
       std::this_thread::sleep_for(kReplaceRetry);
     }
   }
-  if (!file->name.empty()) DeleteFileW(Wide(file->name).c_str());
+  if (!file->name.empty()) DeleteFileW(SystemPath(file->name).c_str());
   file->name.clear();
   file->name_in_folder.clear();
   RemoveOnTermination("");
@@ -579,7 +584,7 @@ int HostDos::PutNewFileInPlace(NewFile* file) {
 void HostDos::DiscardNewFile(NewFile* file) {
   if (file->handle >= 0) Close(file->handle);
   file->handle = -1;
-  if (!file->name.empty()) DeleteFileW(Wide(file->name).c_str());
+  if (!file->name.empty()) DeleteFileW(SystemPath(file->name).c_str());
   file->name.clear();
   file->name_in_folder.clear();
   RemoveOnTermination("");
@@ -594,7 +599,7 @@ int HostDos::Delete(const std::string& path) {
   const DWORD attributes = Attributes(*host);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
     return kDosAccessDenied;
-  if (!DeleteFileW(Wide(*host).c_str())) return LastError();
+  if (!DeleteFileW(SystemPath(*host).c_str())) return LastError();
   return 0;
 }
 
@@ -607,8 +612,8 @@ std::optional<FileIdentity> HostDos::Identify(const std::string& path, bool foll
   if (IsPipeName(*host)) return std::nullopt;
   const DWORD flags =
       FILE_FLAG_BACKUP_SEMANTICS | (follow_link ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  HANDLE file = CreateFileW(Wide(*host).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                            flags, nullptr);
+  HANDLE file = CreateFileW(SystemPath(*host).c_str(), 0, kShareAll, nullptr,
+                            OPEN_EXISTING, flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info;
   const bool known = GetFileInformationByHandle(file, &info) != 0;

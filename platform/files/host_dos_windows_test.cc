@@ -255,6 +255,62 @@ TEST_F(HostDosWindowsTest, CtrlCEndsAReadWaitingOnAQuietPipe) {
   CloseHandle(write_end);
 }
 
+// A BBS kept deep in folders, past the 260 characters of a plain path: its
+// files are opened, found and read, and the list is written and put in
+// place, through the long form of the path.
+TEST_F(HostDosWindowsTest, PathsPastTheOldLimitAreOpenedFoundAndWritten) {
+  std::string dos = "D:";
+  std::wstring host = L"\\\\?\\" + Wide(root_);
+  for (int i = 0; i < 3; ++i) {
+    const std::string part = "Folder" + std::to_string(i) + std::string(90, 'x');
+    dos += "\\" + part;
+    host += L"\\" + Wide(part);
+    ASSERT_TRUE(CreateDirectoryW(host.c_str(), nullptr)) << GetLastError();
+  }
+  ASSERT_GT(root_.size() + dos.size(), 300u);
+  const std::wstring record = host + L"\\AREA.SL2";
+  HANDLE made = CreateFileW(record.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(made, INVALID_HANDLE_VALUE);
+  DWORD put = 0;
+  WriteFile(made, "record", 6, &put, nullptr);
+  CloseHandle(made);
+
+  Handle handle = -1;
+  ASSERT_EQ(dos_.Open(dos + "\\AREA.SL2", kOpenRead | kDenyNone, &handle), 0);
+  char bytes[16] = {};
+  uint32_t done = 0;
+  EXPECT_EQ(dos_.Read(handle, bytes, sizeof bytes, &done), 0);
+  EXPECT_EQ(std::string(bytes, done), "record");
+  EXPECT_EQ(dos_.Close(handle), 0);
+  FoundFile found;
+  EXPECT_EQ(dos_.FindFirst(dos + "\\*.SL2", 0, &found), 0);
+  EXPECT_EQ(found.name, "AREA.SL2");
+  EXPECT_TRUE(dos_.Identify(dos + "\\AREA.SL2", true).has_value());
+
+  for (int run = 0; run < 2; ++run) {  // a new list, then one that replaces it
+    SCOPED_TRACE(run);
+    HostDos::NewFile file;
+    ASSERT_EQ(dos_.CreateNewFile(dos + "\\ALL.TXT", &file), 0);
+    const std::string text = "list " + std::to_string(run);
+    ASSERT_EQ(
+        dos_.Write(file.handle, text.data(), static_cast<uint32_t>(text.size()), &done),
+        0);
+    ASSERT_EQ(dos_.PutNewFileInPlace(&file), 0);
+    ASSERT_EQ(dos_.Open(dos + "\\ALL.TXT", kOpenRead | kDenyNone, &handle), 0);
+    EXPECT_EQ(dos_.Read(handle, bytes, sizeof bytes, &done), 0);
+    EXPECT_EQ(std::string(bytes, done), text);
+    EXPECT_EQ(dos_.Close(handle), 0);
+  }
+  EXPECT_EQ(dos_.Delete(dos + "\\AREA.SL2"), 0);
+  EXPECT_EQ(dos_.Delete(dos + "\\ALL.TXT"), 0);
+  // Nothing else is left for the folders to be removed.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(RemoveDirectoryW(host.c_str())) << GetLastError();
+    host.erase(host.find_last_of(L'\\'));
+  }
+}
+
 // The new list never replaces what is not a list to replace: a read-only
 // file, or a folder, made in its place while the list was written. The
 // refusal is access denied (5), what stands there stays as it was, and the

@@ -94,7 +94,7 @@ void InstallTerminationHandler() {
 }
 
 void RemoveOnTermination(const std::string& host_path) {
-  std::wstring wide = host_path.empty() ? std::wstring() : Wide(host_path);
+  std::wstring wide = host_path.empty() ? std::wstring() : SystemPath(host_path);
   std::lock_guard<std::mutex> lock(g_remove_mutex);
   g_remove_path = std::move(wide);
 }

@@ -61,6 +61,27 @@ class BreakableRead {
 // a thread of its own); tests call it to stand for an event.
 BOOL WINAPI OnConsoleControl(DWORD event);
 
+// A host path as the system's file calls take it: as it stands, or, when its
+// full path is too long for that (a folder's 248 characters, a file's 260),
+// that full path in the long form ("\\?\C:\...", "\\?\UNC\server\share\..."),
+// which takes up to 32,767. A path already in a "\\?\" or "\\.\" form
+// stays as it is.
+inline std::wstring SystemPath(std::string_view host_path) {
+  std::wstring wide = Wide(host_path);
+  if (wide.compare(0, 4, L"\\\\?\\") == 0 || wide.compare(0, 4, L"\\\\.\\") == 0)
+    return wide;
+  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  constexpr DWORD kPlainLimit = MAX_PATH - 12;  // with the NUL, as the count is
+  if (length == 0 || length <= kPlainLimit) return wide;
+  std::wstring full(length, L'\0');
+  const DWORD got = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (got == 0 || got >= length) return wide;
+  full.resize(got);
+  if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  if (full.size() >= 3 && full[1] == L':') return L"\\\\?\\" + full;
+  return wide;
+}
+
 // An environment variable in UTF-8; nullopt when it is not set.
 inline std::optional<std::string> EnvironmentVariable(const std::string& name) {
   const std::wstring wide_name = Wide(name);
