@@ -155,11 +155,13 @@ TEST(Program, WarnsOnStandardErrorAboutOperatorFilesThatWillNotServe) {
        "Warning: cannot open the footer file FOOT.TXT; the list has no footer\n"},
       {"none named", "\r\nALL.TXT\r\n\r\n", ""},
       {"all there", "HERE.LST\r\nALL.TXT\r\nHERE.TXT\r\nHERE.TXT", ""},
-      {"an area list with Unix line ends names no area", "UNIX.LST\r\nALL.TXT\r\n\r\n",
-       "Warning: the area list file UNIX.LST has line feeds without carriage returns; "
+      {"an area list with Unix line ends", "UNIX.LST\r\nALL.TXT\r\n\r\n", ""},
+      {"an area list with line ends of two kinds names no area",
+       "MIXED.LST\r\nALL.TXT\r\n\r\n",
+       "Warning: the area list file MIXED.LST has line feeds without carriage returns; "
        "its lines must end with CR LF\n"
-       "Warning: the area list file UNIX.LST names no area; listing every area\n"},
-      {"Unix line ends after a comment line", "NOTE.LST\r\nALL.TXT\r\n\r\n",
+       "Warning: the area list file MIXED.LST names no area; listing every area\n"},
+      {"line ends of two kinds after a comment line", "NOTE.LST\r\nALL.TXT\r\n\r\n",
        "Warning: the area list file NOTE.LST has line feeds without carriage returns; "
        "its lines must end with CR LF\n"
        "Warning: the area list file NOTE.LST names no area; listing every area\n"},
@@ -169,8 +171,9 @@ TEST(Program, WarnsOnStandardErrorAboutOperatorFilesThatWillNotServe) {
     testing::ScratchFolder folder;
     bbs::testing::WriteBbs(folder.Path(), bbs::testing::OneAreaBbs(1));
     folder.Write("HERE.LST", "UPLOADS\r\n");
-    folder.Write("UNIX.LST", "UPLOADS\nGAMES\n");
-    folder.Write("NOTE.LST", "# the areas\nUPLOADS\nGAMES\n");
+    folder.Write("UNIX.LST", "# the areas\nUPLOADS\n");
+    folder.Write("MIXED.LST", "UPLOADS\nGAMES\r\n");
+    folder.Write("NOTE.LST", "# the areas\nUPLOADS\nGAMES\r\n");
     folder.Write("HERE.TXT", "Hello\r\n");
     folder.Write("WICKFOLD.CFG", c.lines_1_3_4 + "\r\nN\r\nN\r\n\r\n\r\n");
     const testing::ProgramResult result = RunIn(folder);

@@ -39,8 +39,8 @@ class SettingsReader {
   // case change. Stops the run when the file has no line left.
   std::string Next(std::string* as_written = nullptr) {
     if (file_.AtEnd()) {
-      // A line ends only at a carriage return: a file with Unix line ends
-      // reads as one line and ends early.
+      // In a file that has carriage returns a line ends only at one: line
+      // feeds without them (line ends of two kinds) join lines.
       if (line_feeds_)
         platform::AddWarningOnce("Warning: the settings file " +
                                  platform::PathForMessage(name_) +
