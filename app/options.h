@@ -1,8 +1,11 @@
-// The command line: options first (arguments that begin with "--"), then the
-// optional settings file, then anything else (ignored, with a warning).
+// The command line: options first (arguments that begin with "--", and the
+// short forms "-o" and "-f"), then the optional settings file, then anything
+// else (ignored, with a warning).
 //
 //   wickfold [options] [settings-file]
 //
+// An option that takes a value has it after "=" ("--new=7") or as the next
+// argument, whatever that is ("--new 7", "-o FILE").
 // "-h", "--help", "/?" and "--version" alone show the help or the version
 // ("--help" and "--version" also among options).
 // "--" ends the options, so a settings file whose name begins with "--" can
@@ -10,7 +13,8 @@
 // is a usage error: a message on standard error and exit code 64.
 //
 // Adding an option: a field in Options and one row in the table in
-// options.cc (its name, whether it takes "=VALUE", and how it is applied).
+// options.cc (its name, its short form, whether it takes a value, and how it
+// is applied).
 #ifndef WICKFOLD_APP_OPTIONS_H_
 #define WICKFOLD_APP_OPTIONS_H_
 
