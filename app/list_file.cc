@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "app/options.h"
 #include "app/warnings.h"
 #include "platform/files/host_dos.h"
 #include "platform/files/list_device.h"
@@ -126,6 +127,19 @@ ListFile::ListFile(platform::Dos& dos, const std::string& list_file,
   s.handle = handle;
   s.open = true;
   install_discard();
+}
+
+ListFile::ListFile(platform::Dos& dos, ToStandardOutput)
+    : state_(std::make_shared<State>()), buffer_(kBufferSize) {
+  State& s = *state_;
+  s.dos = &dos;
+  s.host = dos.HostFiles();
+  s.name = s.target = kStandardOutputName;
+  if (s.host == nullptr) platform::FatalError(platform::kDosInvalidHandle, s.name);
+  const int rc = platform::OpenStandardOutputForList(&s.handle);
+  if (rc != 0) platform::FatalError(rc, s.name);
+  s.open = true;
+  platform::InstallExitStep([state = state_] { state->Discard(); });
 }
 
 ListFile::~ListFile() = default;

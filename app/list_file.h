@@ -29,6 +29,11 @@ class ListFile {
   // first (CheckListIsNoInput).
   ListFile(platform::Dos& dos, const std::string& list_file,
            const std::vector<ListInput>& inputs = {});
+  // Writes the list into this process's standard output as it is open
+  // (--output=-): no temporary, nothing put in place; messages name it
+  // kStandardOutputName. Only where the DOS has the host's file system.
+  struct ToStandardOutput {};
+  ListFile(platform::Dos& dos, ToStandardOutput);
   ListFile(const ListFile&) = delete;
   ListFile& operator=(const ListFile&) = delete;
   // The run's end removes an unfinished new file, even after this is gone.

@@ -62,7 +62,8 @@ constexpr OptionRow kOptionTable[] = {
      }},
     {"--output", "-o", "FILE",
      "write the list to FILE (a host path) instead of\n"
-     "the settings' list file, replaced the same way",
+     "the settings' list file, replaced the same way;\n"
+     "- for standard output (messages on standard error)",
      [](Options& o, const std::string& value) {
        if (value.empty()) return std::string("FILE is empty");
        o.output = value;

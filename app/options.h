@@ -37,12 +37,21 @@ struct Options {
   // --new=DAYS: only files dated no more than DAYS days before the run's date.
   std::optional<int32_t> newDays;
   EditionFormat format = EditionFormat::kText;  // --format=
-  std::string output;      // --output=FILE, a host path; empty: settings line 2
+  // --output=FILE, a host path; empty: settings line 2; "-": standard output.
+  std::string output;
   bool noArchive = false;  // --no-archive
   // A DOSBox configuration whose mount commands map drives ("" for none:
   // then WICKFOLD_DOSBOX_CONF names one, if set).
   std::string dosboxConf;
 };
+
+// The --output value that sends the list to standard output.
+inline constexpr const char* kStandardOutputOption = "-";
+// How messages name standard output as the list.
+inline constexpr const char* kStandardOutputName = "standard output";
+inline bool ListToStandardOutput(const Options& options) {
+  return options.output == kStandardOutputOption;
+}
 
 // Exit code of a command line that names an unknown option or gives one a
 // faulty value; the run did not start.

@@ -1,5 +1,9 @@
 #include "app/run.h"
 
+#include <memory>
+#include <optional>
+#include <string_view>
+
 #include "app/archive.h"
 #include "app/dosbox_conf.h"
 #include "app/edition.h"
@@ -18,6 +22,7 @@
 #include "platform/files/bulk_memory.h"
 #include "platform/files/dos.h"
 #include "platform/files/dos_path.h"
+#include "platform/files/list_device.h"
 #include "platform/process/child_process.h"
 #include "platform/process/exit.h"
 #include "platform/screen/console.h"
@@ -113,8 +118,13 @@ void Run::List() {
   head.reverseSort = settings.ReverseSort;
   SetListedSince(head.newSince);
   const std::unique_ptr<ListEncoder> encoder = MakeEditionEncoder(options.format);
-  ListFile list(platform::TheDos(),
+  const std::unique_ptr<ListFile> list_file =
+      ListToStandardOutput(options)
+          ? std::make_unique<ListFile>(platform::TheDos(), ListFile::ToStandardOutput{})
+          : std::make_unique<ListFile>(
+                platform::TheDos(),
                 options.output.empty() ? settings.ListFile : options.output, inputs);
+  ListFile& list = *list_file;
   ListProducer edition(list, *encoder);
   CheckOperatorFile(OperatorFile::kHeader, settings.HeaderFile);
   edition.Head(head);
@@ -149,7 +159,9 @@ void Run::List() {
   platform::LeaveScreen();
   // Warnings come after the last screen step, before the archiver's output.
   platform::FlushWarnings();
-  if (!options.noArchive) RunArchiver();
+  // A list on standard output is no file to pack, and the archiver's own
+  // output would land in it.
+  if (!options.noArchive && !ListToStandardOutput(options)) RunArchiver();
   bbs::CloseHostFiles();
   // A break that came after the last check and before the archiver started
   // still ends the run with 255; one while the archiver runs is its own.
@@ -159,8 +171,55 @@ void Run::List() {
 
 namespace {
 
+// The console of a run whose list goes to standard output: its messages go
+// to standard error.
+class StandardErrorConsole : public platform::Console {
+ public:
+  void Write(std::string_view text) override {
+    platform::WriteStandardStream(platform::StandardStream::kError, text);
+  }
+};
+
+// For a list on standard output: no status screen, and the console on
+// standard error (a test's own console stays), while it lives.
+class ConsoleOffStandardOutput {
+ public:
+  ConsoleOffStandardOutput() {
+    previous_screen_ = platform::SetScreen(&no_screen_);
+    if (&platform::TheConsole() == &platform::StandardOutputConsole())
+      previous_console_ = platform::SetConsole(&console_);
+  }
+  ~ConsoleOffStandardOutput() {
+    if (previous_console_) platform::SetConsole(*previous_console_);
+    platform::SetScreen(previous_screen_);
+  }
+  ConsoleOffStandardOutput(const ConsoleOffStandardOutput&) = delete;
+  ConsoleOffStandardOutput& operator=(const ConsoleOffStandardOutput&) = delete;
+
+ private:
+  StandardErrorConsole console_;
+  platform::CellGrid no_screen_{80, 25};
+  platform::Screen* previous_screen_ = nullptr;
+  std::optional<platform::Console*> previous_console_;
+};
+
 int ProgramBody(Run& run, const std::vector<std::string>& arguments) {
-  const CommandLineParts parts = ParseOptions(arguments);
+  CommandLineParts parts = ParseOptions(arguments);
+  // The text edition holds the BBS's bytes as they are, control bytes and
+  // all: never sent to a terminal.
+  if (parts.action == CommandLineParts::Action::kRun &&
+      ListToStandardOutput(parts.options) &&
+      parts.options.format == EditionFormat::kText &&
+      platform::StandardOutputIsTerminal()) {
+    parts.action = CommandLineParts::Action::kUsageError;
+    parts.error =
+        "--output=-: standard output is a terminal, and the text edition holds the "
+        "BBS's bytes as they are; send it to a pipe or a file, or give --format=utf8";
+  }
+  std::optional<ConsoleOffStandardOutput> off_standard_output;
+  if (parts.action == CommandLineParts::Action::kRun &&
+      ListToStandardOutput(parts.options))
+    off_standard_output.emplace();
   switch (parts.action) {
     case CommandLineParts::Action::kHelp:
       platform::ConsoleWrite(HelpText());
@@ -215,10 +274,11 @@ int ProgramBody(Run& run, const std::vector<std::string>& arguments) {
     code = kStrictExit;
   }
   if (code == 0 && state.listWritten)
-    ShowClosingLine(
-        {state.options.output.empty() ? state.settings.ListFile : state.options.output,
-         state.totals.GrandFiles, state.totals.GrandBytes, state.areasListed,
-         platform::MonotonicMilliseconds() - started});
+    ShowClosingLine({ListToStandardOutput(state.options) ? kStandardOutputName
+                     : state.options.output.empty()      ? state.settings.ListFile
+                                                         : state.options.output,
+                     state.totals.GrandFiles, state.totals.GrandBytes, state.areasListed,
+                     platform::MonotonicMilliseconds() - started});
   return code;
 }
 

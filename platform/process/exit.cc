@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "platform/files/dos.h"
@@ -130,8 +131,14 @@ void ReportQuietly(int code, const std::string& detail) {
     ConsoleWriteLine(line);
   } catch (const std::bad_alloc&) {
     if (code == kDosOutOfMemory) {
+      // Straight to standard output where the console writes there (its
+      // screen may need memory to show it); another console gets it as is.
+      constexpr std::string_view kLine = "Fatal error 203: out of memory\n";
       try {
-        WriteStandardStream(StandardStream::kOutput, "Fatal error 203: out of memory\n");
+        if (&TheConsole() == &StandardOutputConsole())
+          WriteStandardStream(StandardStream::kOutput, kLine);
+        else
+          TheConsole().Write(kLine);
       } catch (...) {
       }
     }
