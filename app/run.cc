@@ -88,7 +88,7 @@ void Run::List() {
   if (!state_.stoppedBecause.empty()) platform::Halt(kUsageExit);
   ClearScreen();
   if (!bbs::OpenHostFiles()) {
-    platform::ConsoleWriteLine("Error opening CONFIG.SL2");
+    platform::ConsoleWriteLastLine("Error opening CONFIG.SL2");
     platform::Halt(kHostConfigErrorExit);
   }
   state_.settings = ReadSettingsFile(state_.settingsFile);
@@ -180,6 +180,13 @@ class StandardErrorConsole : public platform::Console {
   }
 };
 
+// A screen that reaches no display.
+class NoDisplay : public platform::CellGrid {
+ public:
+  NoDisplay() : CellGrid(80, 25) {}
+  bool Shown() const override { return false; }
+};
+
 // For a list on standard output: no status screen, and the console on
 // standard error (a test's own console stays), while it lives.
 class ConsoleOffStandardOutput {
@@ -198,7 +205,7 @@ class ConsoleOffStandardOutput {
 
  private:
   StandardErrorConsole console_;
-  platform::CellGrid no_screen_{80, 25};
+  NoDisplay no_screen_;
   platform::Screen* previous_screen_ = nullptr;
   std::optional<platform::Console*> previous_console_;
 };

@@ -63,6 +63,10 @@ std::string HostPathTried(const std::string& dos_path);
 // path alone when the host path is spelled the same; control characters as
 // in OneLine (console.h).
 std::string PathForMessage(const std::string& dos_path);
+// The absolute host folder a DOS path's file is looked for in ("/srv/bbs/"
+// for "WICKFOLD.CFG" run there), ending in the host's separator; "" when its
+// drive is not mapped or the current folder cannot be told.
+std::string HostFolderLookedIn(const std::string& dos_path);
 
 // --- Paths from the host's own data ------------------------------------
 // The data path in CONFIG.SL2 and the areas' paths in FILEDIR.SL2 come from

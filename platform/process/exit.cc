@@ -85,7 +85,7 @@ void FatalError(int code, const std::string& what) {
   std::string line =
       "Fatal error " + std::to_string(code) + ": " + FatalErrorText(code, what);
   if (!what.empty()) line += " on " + what;
-  ConsoleWriteLine(line);
+  ConsoleWriteLastLine(line);
   Halt(code);
 }
 
@@ -128,7 +128,7 @@ void ReportQuietly(int code, const std::string& detail) {
     std::string line =
         "Fatal error " + std::to_string(code) + ": " + FatalErrorText(code);
     if (!detail.empty()) line += " (" + detail + ")";
-    ConsoleWriteLine(line);
+    ConsoleWriteLastLine(line);
   } catch (const std::bad_alloc&) {
     if (code == kDosOutOfMemory) {
       // Straight to standard output where the console writes there (its
