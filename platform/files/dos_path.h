@@ -38,6 +38,10 @@ std::string DriveVariable(char letter);
 // not empty still wins for its drive.
 void SetConfiguredDrive(char letter, const std::string& folder);
 void ClearConfiguredDrives();
+// A drive a DOSBox configuration mounts from a disk image (imgmount), which
+// the host cannot read: it stays unmapped, and its warning says so and where
+// it is mounted (`where`, "line 5 of the DOSBox configuration dosbox.conf").
+void SetImageDrive(char letter, const std::string& where);
 
 // The configured folder of a drive, nullopt when none is.
 std::optional<std::string> ConfiguredDrive(char letter);
