@@ -69,6 +69,14 @@ constexpr OptionRow kOptionTable[] = {
        o.output = value;
        return std::string();
      }},
+    {"--check", nullptr, nullptr,
+     "read all a run reads, write nothing (no list, no\n"
+     "archive), and report the drives, settings, areas\n"
+     "and warnings; exit code 0, or 65 where --strict fails",
+     [](Options& o, const std::string&) {
+       o.check = true;
+       return std::string();
+     }},
     {"--no-archive", nullptr, nullptr,
      "do not run the archiver of settings lines 7 and 8",
      [](Options& o, const std::string&) {

@@ -43,6 +43,10 @@ struct Options {
   // A DOSBox configuration whose mount commands map drives ("" for none:
   // then WICKFOLD_DOSBOX_CONF names one, if set).
   std::string dosboxConf;
+  // --check: read everything a run reads, write nothing, and report what was
+  // found on standard output (exit 0, or kStrictExit where a --strict run
+  // would fail).
+  bool check = false;
 };
 
 // The --output value that sends the list to standard output.

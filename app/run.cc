@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "app/archive.h"
+#include "app/check_report.h"
 #include "app/dosbox_conf.h"
 #include "app/edition.h"
 #include "app/file_entries.h"
@@ -97,12 +99,29 @@ void Run::List() {
   // Before the area list narrows the catalogue: an area left out of the list
   // still has a directory the list must not replace.
   const std::vector<ListInput> inputs = RunInputs();
+  const Options& options = state_.options;
+  CheckReport report;
   if (!settings.AreaListFile.empty()) {
+    std::vector<std::string> catalogue;
+    if (options.check)
+      for (const bbs::AreaRecord* area = bbs::Catalogue().first; area; area = area->next)
+        catalogue.push_back(area->name);
     const bool opened = CheckOperatorFile(OperatorFile::kAreaList, settings.AreaListFile);
     if (!bbs::ApplyAreaList(settings.AreaListFile) && opened)
       WarnNoAreaListed(settings.AreaListFile);
+    // The catalogue's areas the list leaves out (one of two of a name, and
+    // so on), for the check.
+    std::multiset<std::string> listed;
+    for (const bbs::AreaRecord* area = bbs::Catalogue().first; area; area = area->next)
+      if (options.check) listed.insert(area->name);
+    for (const std::string& name : catalogue) {
+      const auto kept = listed.find(name);
+      if (kept == listed.end())
+        report.leftOut.push_back(name);
+      else
+        listed.erase(kept);
+    }
   }
-  const Options& options = state_.options;
   // Without an archive step the screen says so.
   Settings shown = settings;
   if (options.noArchive) shown.ArchiveCommand.clear();
@@ -118,12 +137,18 @@ void Run::List() {
   head.reverseSort = settings.ReverseSort;
   SetListedSince(head.newSince);
   const std::unique_ptr<ListEncoder> encoder = MakeEditionEncoder(options.format);
-  const std::unique_ptr<ListFile> list_file =
-      ListToStandardOutput(options)
-          ? std::make_unique<ListFile>(platform::TheDos(), ListFile::ToStandardOutput{})
-          : std::make_unique<ListFile>(
-                platform::TheDos(),
-                options.output.empty() ? settings.ListFile : options.output, inputs);
+  const std::string list_name =
+      options.output.empty() ? settings.ListFile : options.output;
+  std::unique_ptr<ListFile> list_file;
+  if (options.check)
+    list_file = std::make_unique<ListFile>(platform::TheDos(),
+                                           ListToStandardOutput(options) ? "" : list_name,
+                                           inputs, ListFile::WritingNothing{});
+  else if (ListToStandardOutput(options))
+    list_file =
+        std::make_unique<ListFile>(platform::TheDos(), ListFile::ToStandardOutput{});
+  else
+    list_file = std::make_unique<ListFile>(platform::TheDos(), list_name, inputs);
   ListFile& list = *list_file;
   ListProducer edition(list, *encoder);
   CheckOperatorFile(OperatorFile::kHeader, settings.HeaderFile);
@@ -145,6 +170,9 @@ void Run::List() {
     // A list of new files leaves out the areas that have none.
     if (!head.newSince || totals.AreaFiles != 0) {
       ++state_.areasListed;
+      if (options.check)
+        report.areas.push_back(
+            {area->name, area->description, totals.AreaFiles, totals.AreaBytes});
       EntryList().Sort();
       edition.Area(area->name, area->description, EntryList(), totals.AreaFiles,
                    totals.AreaBytes);
@@ -154,9 +182,26 @@ void Run::List() {
   ShowAreaCollected(-1);  // the footer may be slow to open
   CheckOperatorFile(OperatorFile::kFooter, settings.FooterFile);
   edition.Tail(settings.FooterFile, totals.GrandFiles, totals.GrandBytes);
-  state_.listWritten = true;
+  state_.listWritten = !options.check;
   ClearScreen();
   platform::LeaveScreen();
+  if (options.check) {
+    // The warnings are the report's, on standard output; what a --strict run
+    // makes of them is its exit code.
+    report.settingsFile = state_.settingsFile;
+    report.settings = settings;
+    report.listFile = ListToStandardOutput(options) ? kStandardOutputName
+                      : options.output.empty()
+                          ? platform::PathForMessage(settings.ListFile)
+                          : platform::OneLine(options.output);
+    report.warnings = platform::Warnings();
+    platform::ClearWarnings();
+    platform::WriteStandardStream(platform::StandardStream::kOutput,
+                                  CheckReportText(report));
+    bbs::CloseHostFiles();
+    if (!report.warnings.empty()) platform::Halt(kStrictExit);
+    return;
+  }
   // Warnings come after the last screen step, before the archiver's output.
   platform::FlushWarnings();
   // A list on standard output is no file to pack, and the archiver's own
@@ -187,13 +232,14 @@ class NoDisplay : public platform::CellGrid {
   bool Shown() const override { return false; }
 };
 
-// For a list on standard output: no status screen, and the console on
-// standard error (a test's own console stays), while it lives.
+// For a list on standard output or a check: no status screen, and (for the
+// list) the console on standard error (a test's own console stays), while
+// it lives.
 class ConsoleOffStandardOutput {
  public:
-  ConsoleOffStandardOutput() {
+  explicit ConsoleOffStandardOutput(bool console_too) {
     previous_screen_ = platform::SetScreen(&no_screen_);
-    if (&platform::TheConsole() == &platform::StandardOutputConsole())
+    if (console_too && &platform::TheConsole() == &platform::StandardOutputConsole())
       previous_console_ = platform::SetConsole(&console_);
   }
   ~ConsoleOffStandardOutput() {
@@ -216,7 +262,7 @@ int ProgramBody(Run& run, const std::vector<std::string>& arguments) {
   // all: never sent to a terminal.
   if (parts.action == CommandLineParts::Action::kRun &&
       ListToStandardOutput(parts.options) &&
-      parts.options.format == EditionFormat::kText &&
+      parts.options.format == EditionFormat::kText && !parts.options.check &&
       platform::StandardOutputIsTerminal()) {
     parts.action = CommandLineParts::Action::kUsageError;
     parts.error =
@@ -225,8 +271,8 @@ int ProgramBody(Run& run, const std::vector<std::string>& arguments) {
   }
   std::optional<ConsoleOffStandardOutput> off_standard_output;
   if (parts.action == CommandLineParts::Action::kRun &&
-      ListToStandardOutput(parts.options))
-    off_standard_output.emplace();
+      (ListToStandardOutput(parts.options) || parts.options.check))
+    off_standard_output.emplace(ListToStandardOutput(parts.options));
   switch (parts.action) {
     case CommandLineParts::Action::kHelp:
       platform::ConsoleWrite(HelpText());
@@ -271,7 +317,7 @@ int ProgramBody(Run& run, const std::vector<std::string>& arguments) {
   if (code == kUsageExit && !state.stoppedBecause.empty())
     platform::WriteStandardStream(platform::StandardStream::kError,
                                   state.stoppedBecause + "\n");
-  if (late_warning || code == kStrictExit) {
+  if (!state.options.check && (late_warning || code == kStrictExit)) {
     const char* text =
         late_warning ? "wickfold: --strict: a warning came after the list was written\n"
         : state.listWithheld

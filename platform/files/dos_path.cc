@@ -42,6 +42,13 @@ void SetImageDrive(char letter, const std::string& where) {
   TheRunState().imageDrives[support::AsciiUpper(letter)] = where;
 }
 
+std::optional<std::string> ImageDrive(char letter) {
+  const std::map<char, std::string>& images = TheRunState().imageDrives;
+  const auto image = images.find(support::AsciiUpper(letter));
+  if (image == images.end()) return std::nullopt;
+  return image->second;
+}
+
 std::optional<std::string> ConfiguredDrive(char letter) {
   const auto configured = ConfiguredDrives().find(support::AsciiUpper(letter));
   if (configured != ConfiguredDrives().end() && !configured->second.empty())

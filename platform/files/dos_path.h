@@ -42,6 +42,8 @@ void ClearConfiguredDrives();
 // the host cannot read: it stays unmapped, and its warning says so and where
 // it is mounted (`where`, "line 5 of the DOSBox configuration dosbox.conf").
 void SetImageDrive(char letter, const std::string& where);
+// Where a drive in a disk image is mounted, nullopt for any other drive.
+std::optional<std::string> ImageDrive(char letter);
 
 // The configured folder of a drive, nullopt when none is.
 std::optional<std::string> ConfiguredDrive(char letter);

@@ -35,6 +35,8 @@ std::string DeviceOf(const std::string& dos_path) {
 
 }  // namespace
 
+bool NamesListDevice(const std::string& dos_path) { return !DeviceOf(dos_path).empty(); }
+
 int OpenStandardOutputForList(Handle* handle) {
   *handle = -1;
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
