@@ -72,7 +72,7 @@ constexpr OptionRow kOptionTable[] = {
     {"--check", nullptr, nullptr,
      "read all a run reads, write nothing (no list, no\n"
      "archive), and report the drives, settings, areas\n"
-     "and warnings; exit code 0, or 65 where --strict fails",
+     "and warnings; exit code 65 where --strict fails",
      [](Options& o, const std::string&) {
        o.check = true;
        return std::string();
@@ -144,7 +144,7 @@ std::string BuildHelp() {
       "order (N, D or T), reverse (Y), archiver command, archive name. Warnings go\n"
       "to standard error, one line each.\n"
       "Exit code 0: the list was written; 1: no list was made (configuration or\n"
-      "settings); 64: a faulty command line; 65: --strict and a warning.\n"
+      "settings); 64: a faulty command line; 65: --strict or --check and a warning.\n"
       "\n"
       "A nightly pair of runs: the whole list (packed by the archiver), then the\n"
       "week's new files as a web page for the BBS's site:\n"
