@@ -109,17 +109,19 @@ void Run::List() {
     const bool opened = CheckOperatorFile(OperatorFile::kAreaList, settings.AreaListFile);
     if (!bbs::ApplyAreaList(settings.AreaListFile) && opened)
       WarnNoAreaListed(settings.AreaListFile);
-    // The catalogue's areas the list leaves out (one of two of a name, and
-    // so on), for the check.
-    std::multiset<std::string> listed;
-    for (const bbs::AreaRecord* area = bbs::Catalogue().first; area; area = area->next)
-      if (options.check) listed.insert(area->name);
-    for (const std::string& name : catalogue) {
-      const auto kept = listed.find(name);
-      if (kept == listed.end())
-        report.leftOut.push_back(name);
-      else
-        listed.erase(kept);
+    // For the check: the catalogue's areas the list leaves out, matched by
+    // name, each listed area once (of two areas of a name it may keep one).
+    if (options.check) {
+      std::multiset<std::string> listed;
+      for (const bbs::AreaRecord* area = bbs::Catalogue().first; area; area = area->next)
+        listed.insert(area->name);
+      for (const std::string& name : catalogue) {
+        const auto kept = listed.find(name);
+        if (kept == listed.end())
+          report.leftOut.push_back(name);
+        else
+          listed.erase(kept);
+      }
     }
   }
   // Without an archive step the screen says so.
