@@ -132,8 +132,8 @@ TEST(StrictProgram, EveryWarningFailsTheRunAndKeepsThePreviousList) {
        "Warning: cannot open the header file HEAD.TXT; the list has no header\n",
        0,
        false},
-      {"settings with Unix line ends",
-       [](const Folder& f) { f.Write("WICKFOLD.CFG", "\nALL.TXT\n\n\nN\nN\n\n\n"); },
+      {"settings with line ends of two kinds",
+       [](const Folder& f) { f.Write("WICKFOLD.CFG", "\nALL.TXT\n\n\nN\nN\n\n\r\n"); },
        {},
        "",
        "Warning: the settings file WICKFOLD.CFG has line feeds without carriage returns; "
