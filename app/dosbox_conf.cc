@@ -121,8 +121,9 @@ class Reader {
     if (command.front() == '@') command = Trimmed(command.substr(1));
     std::size_t end = 0;
     while (end < command.size() && !IsBlank(command[end])) ++end;
-    if (Lowered(command.substr(0, end)) != "mount") return;
-    Mount(number, command.substr(end));
+    const std::string name = Lowered(command.substr(0, end));
+    if (name == "mount") Mount(number, command.substr(end));
+    if (name == "imgmount") ImageMount(number, command.substr(end));
   }
 
   DosboxDrives Finish() {
@@ -160,11 +161,7 @@ class Reader {
     }
     const std::optional<char> letter = DriveLetter(positional[0]);
     if (!letter) return Warn(number, "not a drive letter: " + Shown(positional[0]));
-    if (unmount) {
-      std::erase_if(drives_.mounts,
-                    [&](const DosboxMount& mount) { return mount.letter == *letter; });
-      return;
-    }
+    if (unmount) return Unmount(*letter);
     if (positional.size() == 1) return Warn(number, "no folder after the drive letter");
     if (positional.size() > 2)
       return Warn(number,
@@ -177,9 +174,48 @@ class Reader {
       return Warn(number, "the folder " + Shown(*folder) +
                               " is relative, and DOSBox takes it from the folder it "
                               "was started in");
-    for (const DosboxMount& mount : drives_.mounts)
-      if (mount.letter == *letter) return;  // DOSBox keeps a mounted drive's folder
+    if (Mounted(*letter)) return;  // DOSBox keeps a mounted drive's folder
     drives_.mounts.push_back({*letter, *folder});
+  }
+
+  // "imgmount D disk.img [options]", "imgmount -u D". Only the drive letter
+  // counts: nothing in an image is read, so a line that names none (a drive
+  // number, nothing at all) is passed over.
+  void ImageMount(int number, std::string_view rest) {
+    const std::optional<std::vector<Argument>> arguments = SplitArguments(rest);
+    if (!arguments) return;
+    bool unmount = false;
+    std::optional<char> letter;
+    for (std::size_t i = 0; i < arguments->size() && !letter; ++i) {
+      const Argument& argument = (*arguments)[i];
+      if (argument.quoted || argument.text.size() < 2 || argument.text[0] != '-') {
+        letter = DriveLetter(argument.text);
+        if (!letter) return;
+        continue;
+      }
+      const std::string option = Lowered(argument.text);
+      if (option == "-u") unmount = true;
+      if (TakesValue(option) || option == "-fs" || option == "-ide") ++i;
+    }
+    if (!letter) return;
+    if (unmount) return Unmount(*letter);
+    if (Mounted(*letter)) return;
+    drives_.images.push_back({*letter, number});
+  }
+
+  bool Mounted(char letter) const {
+    for (const DosboxMount& mount : drives_.mounts)
+      if (mount.letter == letter) return true;
+    for (const DosboxImage& image : drives_.images)
+      if (image.letter == letter) return true;
+    return false;
+  }
+
+  void Unmount(char letter) {
+    std::erase_if(drives_.mounts,
+                  [&](const DosboxMount& mount) { return mount.letter == letter; });
+    std::erase_if(drives_.images,
+                  [&](const DosboxImage& image) { return image.letter == letter; });
   }
 
   const std::string& name_;
@@ -322,6 +358,9 @@ std::string LoadDosboxDrives() {
            why;
   for (const DosboxMount& mount : drives.mounts)
     platform::SetConfiguredDrive(mount.letter, mount.folder);
+  for (const DosboxImage& image : drives.images)
+    platform::SetImageDrive(image.letter, "line " + std::to_string(image.line) +
+                                              " of the DOSBox configuration " + name);
   for (const std::string& warning : drives.warnings) platform::AddWarning(warning);
   return "";
 }

@@ -11,7 +11,10 @@
 // folder may be quoted ("/srv/my bbs"); "~" and "~/..." stand for the home
 // folder. Options (-t TYPE, -label NAME, -size ..., -freesize N, -usecd N,
 // -ioctl and any other) are ignored; "mount -u c" unmounts the drive. As in
-// DOSBox, a drive already mounted keeps its first folder. Other commands,
+// DOSBox, a drive already mounted keeps its first folder. "imgmount" with a
+// drive letter mounts a disk image, which the host cannot read: the drive
+// stays unmapped, and a path on it is warned of as one in a disk image (a
+// drive number, "imgmount 2 ...", is no DOS drive). Other commands,
 // empty lines and comments ("#", "%", "rem", "::") are passed over.
 //
 // A mount command that cannot be read (an unclosed quote, no folder, not a
@@ -35,8 +38,15 @@ struct DosboxMount {
   std::string folder;
 };
 
+// A drive mounted from a disk image (imgmount): the host cannot read it.
+struct DosboxImage {
+  char letter = 'D';  // upper case
+  int line = 0;       // of the configuration
+};
+
 struct DosboxDrives {
   std::vector<DosboxMount> mounts;    // one per drive, in the order first mounted
+  std::vector<DosboxImage> images;    // drives in disk images, none of them mounted
   std::vector<std::string> warnings;  // whole warning lines
   // Why the text is no DOSBox configuration, the end of a sentence that names
   // the file ("has no [autoexec] section"); "" when it is one. An unusable

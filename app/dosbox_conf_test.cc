@@ -105,6 +105,38 @@ TEST(ReadDosboxConf, MountCommandsOfTheAutoexecSection) {
   }
 }
 
+// A drive mounted from a disk image is no folder; it is known as an image,
+// and a mount of either kind keeps the drive until it is unmounted.
+TEST(ReadDosboxConf, DrivesInDiskImages) {
+  struct Case {
+    const char* autoexec;  // the lines after "[autoexec]" (line 2 on)
+    std::string images;    // letter and line of each image, "D3"
+    std::map<char, std::string> mounts;
+  } cases[] = {
+      {"imgmount d disk.img", "D2", {}},
+      {"@IMGMOUNT E \"my disk.iso\" -t iso -fs iso", "E2", {}},
+      {"imgmount -t hdd -size 512,63,16,142 c: /srv/c.img", "C2", {}},
+      {"imgmount 2 /srv/hdd.img -t hdd -fs none", "", {}},  // a BIOS drive number
+      {"imgmount", "", {}},
+      {"mount d /srv/d\nimgmount d disk.img", "", {{'D', "/srv/d"}}},
+      {"imgmount d disk.img\nmount d /srv/d", "D2", {}},
+      {"imgmount d disk.img\nimgmount -u d\nmount d /srv/d", "", {{'D', "/srv/d"}}},
+      {"imgmount d disk.img\nmount -u d", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.autoexec);
+    const DosboxDrives drives =
+        ReadDosboxConf(OnHost(std::string("[autoexec]\n") + c.autoexec), "dosbox.conf",
+                       OnHost("/home/sysop"));
+    std::string images;
+    for (const DosboxImage& image : drives.images)
+      images += image.letter + std::to_string(image.line);
+    EXPECT_EQ(images, c.images);
+    EXPECT_EQ(Mounts(drives), OnHost(c.mounts));
+    EXPECT_TRUE(drives.warnings.empty());
+  }
+}
+
 TEST(ReadDosboxConf, OnlyTheAutoexecSectionsCountAndAWarningNamesItsLine) {
   // Mounts before and after [autoexec] are no commands; a second [autoexec]
   // goes on where the first stopped.
@@ -168,6 +200,10 @@ TEST(DosboxDrives, TheRunFindsItsBbsOnADriveMountedByDosboxPosix) {
   folder.Write("dosbox.conf", "[autoexec]\r\nmount c \"" + folder.Path() +
                                   "\" -t dir\r\nmount d relative\r\nc:\r\n");
   folder.Write("wrong.conf", OnHost("[autoexec]\nmount c /no/such/folder\n"));
+  folder.Write("image.conf", "[autoexec]\nmount c \"" + folder.Path() +
+                                 "\"\nimgmount d /srv/disk.img -t hdd -fs fat\n");
+  folder.Write("IMAGE.CFG",
+               "\r\nC:\\SL\\ALL.TXT\r\nD:\\HEADER.TXT\r\n\r\nN\r\nN\r\n\r\n\r\n");
   const std::string list = folder.Path() + "/SL/ALL.TXT";
   const std::string bad_line =
       "Warning: cannot read line 3 of the DOSBox configuration dosbox.conf";
@@ -212,6 +248,17 @@ TEST(DosboxDrives, TheRunFindsItsBbsOnADriveMountedByDosboxPosix) {
        false,
        OnHost("Warning: the DOSBox configuration mounts drive C: on /no/such/folder, "
               "which is not a folder")},
+      {"a path on a drive in a disk image",
+       {"--dosbox-conf=image.conf", "IMAGE.CFG"},
+       std::nullopt,
+       std::nullopt,
+       0,
+       true,
+       "Warning: drive D: is a disk image (line 3 of the DOSBox configuration image.conf "
+       "mounts it with imgmount), which cannot be read from the host; put its files in a "
+       "folder and mount that instead (mount D FOLDER), or set WICKFOLD_DRIVE_D to a "
+       "folder where the host mounts the image\n"
+       "Warning: cannot open the header file D:\\HEADER.TXT; the list has no header\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -285,6 +285,41 @@ TEST_F(GoldenTest, HeaderAndFooterAreCopiedLineByLine) {
   ExpectGolden(list, "header_footer_single_file");
 }
 
+// Settings, area list, header and footer saved with Unix line ends give the
+// list their DOS twins give: the area list's areas only, in its order, and
+// the header and footer line by line.
+TEST_F(GoldenTest, OperatorFilesWithUnixLineEndsGiveTheListOfDosLineEnds) {
+  const std::map<std::string, std::string> files = {
+      {"WICKFOLD.CFG", "AREAS.LST\nALL.TXT\nheader.txt\nfooter.txt\nN\nN\n\n\n"},
+      {"AREAS.LST", "# the others are the sysop's\nONE\nuploads\nGAMES\n"},
+      {"HEADER.TXT", "Welcome\n" + std::string(300, 'x') +
+                         "\n  spaces stay  \n\n\xC9\xCD\xBB code page 437\n"},
+      {"FOOTER.TXT", "Footer\nlast line without a line break"},
+  };
+  std::map<std::string, std::string> dos_files;
+  for (const auto& [name, text] : files) {
+    std::string dos;
+    for (const char c : text) dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    dos_files[name] = dos;
+  }
+  const std::string dos_list = Run(StandardBbs(), dos_files, {}, {}, PatchLiveMarkers);
+  const std::string unix_list = Run(StandardBbs(), files, {}, {}, PatchLiveMarkers);
+  EXPECT_EQ(WithDateMarker(unix_list, day_), WithDateMarker(dos_list, day_));
+  EXPECT_NE(unix_list.find("\r\nWelcome\r\n" + std::string(255, 'x') +
+                           "\r\n  spaces stay  \r\n"),
+            std::string::npos)
+      << unix_list;
+  EXPECT_EQ(unix_list.find('\n'), unix_list.find("\r\n") + 1) << "no bare line feed";
+  const std::size_t one = unix_list.find("Exactly one file");
+  const std::size_t uploads = unix_list.find("New uploads, not yet checked");
+  const std::size_t games = unix_list.find("Games for DOS");
+  EXPECT_TRUE(one < uploads && uploads < games && games != std::string::npos)
+      << unix_list;
+  EXPECT_EQ(unix_list.find("Disk images"), std::string::npos) << "an area left out";
+  EXPECT_NE(unix_list.find("\r\nFooter\r\nlast line without a line break\r\n"),
+            std::string::npos);
+}
+
 TEST_F(GoldenTest, EmptyCatalogueWithMissingHeaderAndEmptyFooter) {
   FixtureBbs bbs;
   bbs.config = Config();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "app/options.h"
 #include "app/warnings.h"
 #include "platform/files/host_dos.h"
 #include "platform/files/list_device.h"
@@ -24,6 +25,7 @@ struct ListFile::State {
   std::string target;
   std::string temporary;               // the temporary elsewhere than on the host
   platform::HostDos::NewFile on_host;  // the new file on the host
+  bool nothing = false;                // --check: every byte is dropped
 
   // End of run before the list was put in place: drop the partial temporary.
   // A list written in place stays as far as it was written.
@@ -128,10 +130,45 @@ ListFile::ListFile(platform::Dos& dos, const std::string& list_file,
   install_discard();
 }
 
+ListFile::ListFile(platform::Dos& dos, ToStandardOutput)
+    : state_(std::make_shared<State>()), buffer_(kBufferSize) {
+  State& s = *state_;
+  s.dos = &dos;
+  s.host = dos.HostFiles();
+  s.name = s.target = kStandardOutputName;
+  if (s.host == nullptr) platform::FatalError(platform::kDosInvalidHandle, s.name);
+  const int rc = platform::OpenStandardOutputForList(&s.handle);
+  if (rc != 0) platform::FatalError(rc, s.name);
+  s.open = true;
+  platform::InstallExitStep([state = state_] { state->Discard(); });
+}
+
+ListFile::ListFile(platform::Dos& dos, const std::string& list_file,
+                   const std::vector<ListInput>& inputs, WritingNothing)
+    : state_(std::make_shared<State>()), buffer_(kBufferSize) {
+  State& s = *state_;
+  s.dos = &dos;
+  s.host = dos.HostFiles();
+  s.name = s.target = list_file;
+  s.nothing = true;
+  // A device is written in place, never replaced: nothing to look at.
+  if (list_file.empty() || s.host == nullptr || platform::NamesListDevice(list_file))
+    return;
+  const int rc = s.host->CheckReplaceable(list_file);
+  if (rc != 0) platform::FatalError(rc, list_file);
+  if (std::optional<std::string> linked = s.host->LinkedFile(list_file))
+    s.target = *linked;
+  CheckListIsNoInput(s.target, inputs);
+}
+
 ListFile::~ListFile() = default;
 
 void ListFile::Flush() {
   State& s = *state_;
+  if (s.nothing) {
+    used_ = 0;
+    return;
+  }
   std::size_t at = 0;
   while (at < used_) {
     uint32_t count = static_cast<uint32_t>(used_ - at);
@@ -157,6 +194,7 @@ void ListFile::Write(std::string_view text) {
 void ListFile::Finish() {
   Flush();
   State& s = *state_;
+  if (s.nothing) return;
   if (s.on_host.handle >= 0) {
     // On the host a rename over the old list is atomic, so a reader sees the
     // old list or the new one, never neither.

@@ -29,6 +29,17 @@ class ListFile {
   // first (CheckListIsNoInput).
   ListFile(platform::Dos& dos, const std::string& list_file,
            const std::vector<ListInput>& inputs = {});
+  // Writes the list into this process's standard output as it is open
+  // (--output=-): no temporary, nothing put in place; messages name it
+  // kStandardOutputName. Only where the DOS has the host's file system.
+  struct ToStandardOutput {};
+  ListFile(platform::Dos& dos, ToStandardOutput);
+  // Makes nothing (--check): the list path is looked at as a run would (a
+  // read-only list, one of `inputs`) without opening it, every byte written
+  // is dropped, and Finish puts nothing in place.
+  struct WritingNothing {};
+  ListFile(platform::Dos& dos, const std::string& list_file,
+           const std::vector<ListInput>& inputs, WritingNothing);
   ListFile(const ListFile&) = delete;
   ListFile& operator=(const ListFile&) = delete;
   // The run's end removes an unfinished new file, even after this is gone.

@@ -61,9 +61,10 @@ void CheckListIsNoInput(const std::string& list_file,
                         const std::vector<ListInput>& inputs) {
   const ListInput* input = InputTheListWouldReplace(list_file, inputs);
   if (input == nullptr) return;
-  platform::ConsoleWriteLine("The list " + platform::PathForMessage(list_file) + " is " +
-                             input->what + " " + platform::PathForMessage(input->path) +
-                             ", which the run reads; nothing was written");
+  platform::ConsoleWriteLastLine("The list " + platform::PathForMessage(list_file) +
+                                 " is " + input->what + " " +
+                                 platform::PathForMessage(input->path) +
+                                 ", which the run reads; nothing was written");
   platform::Halt(kListIsInputExit);
 }
 

@@ -255,5 +255,56 @@ TEST(ListTargetPosix, StandardOutputAsTheListIsWrittenWhereItStands) {
   }
 }
 
+// "-" as the list sends it to standard output, in any form of the option,
+// byte for byte the list a plain run writes, with nothing left in the folder
+// and no archiver run; every message then goes to standard error.
+TEST(ListTargetPosix, ADashSendsTheListToStandardOutputAndMessagesToStandardError) {
+  Folder folder;
+  WriteBbs(folder);
+  folder.Write("WICKFOLD.CFG",
+               "\r\nALL.TXT\r\nHEAD.TXT\r\n\r\nN\r\nN\r\necho\r\npacked\r\n");
+  ASSERT_EQ(RunIn(folder, {"--no-archive"}).exitCode, 0);
+  const std::string list = ReadFile(folder.Path() + "/ALL.TXT");
+  fs::remove(folder.Path() + "/ALL.TXT");
+  const std::vector<std::string> entries = Entries(folder);
+  const std::string warning =
+      "Warning: cannot open the header file HEAD.TXT; the list has no header\n";
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--output=-"}, {"--output", "-"}, {"-o", "-"}}) {
+    SCOPED_TRACE(arguments.back());
+    const testing::ProgramResult piped = RunIn(folder, arguments);
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_EQ(piped.out, list);
+    EXPECT_EQ(piped.err, warning);
+    EXPECT_EQ(Entries(folder), entries);
+  }
+  const testing::ProgramResult strict = RunIn(folder, {"--strict", "-o", "-"});
+  EXPECT_EQ(strict.exitCode, 65);
+  EXPECT_EQ(strict.out, list);
+  EXPECT_EQ(strict.err,
+            warning + "wickfold: --strict: the list went to a device as it was made\n");
+  fs::remove(folder.Path() + "/CONFIG.SL2");
+  const testing::ProgramResult failed = RunIn(folder, {"-o", "-"});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_EQ(failed.err, "Error opening CONFIG.SL2\n");
+}
+
+// The text edition, the BBS's bytes as they are, never goes to a terminal.
+TEST(ListTargetPosix, ADashOnATerminalTakesNoTextEdition) {
+  if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "needs script(1) for a terminal";
+  Folder folder;
+  WriteBbs(folder);
+  const testing::ProgramResult refused = testing::RunProgram(
+      "/usr/bin/script",
+      {"-qec", std::string("'") + WICKFOLD_EXE + "' -o -", "/dev/null"}, folder.Path(),
+      {{"ZORIV", std::nullopt}, {"COMSPEC", std::nullopt}});
+  EXPECT_EQ(refused.exitCode, 64);
+  EXPECT_NE(refused.out.find("wickfold: --output=-: standard output is a terminal"),
+            std::string::npos)
+      << refused.out;
+  EXPECT_EQ(refused.out.find("A.ZIP"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace app

@@ -11,26 +11,27 @@ namespace {
 // A hundred years of days is as far back as --new reaches.
 constexpr int kMostNewDays = 36525;
 
-// One option. `value` is the "=VALUE" part's placeholder in the help ("DAYS")
-// for an option that takes one, or nullptr for a plain switch. `apply` sets
-// the option from its value ("" for a switch) and returns "" or what is wrong
-// with the value.
+// One option. `short_name` is its one-letter form ("-o") or nullptr; `value`
+// is the value's placeholder in the help ("DAYS") for an option that takes
+// one, or nullptr for a plain switch. `apply` sets the option from its value
+// ("" for a switch) and returns "" or what is wrong with the value.
 struct OptionRow {
   const char* name;
+  const char* short_name;
   const char* value;
   const char* help;  // "\n" starts another line of help under the first
   std::string (*apply)(Options& options, const std::string& value);
 };
 
 constexpr OptionRow kOptionTable[] = {
-    {"--strict", nullptr,
+    {"--strict", nullptr, nullptr,
      "make every warning a failure: the new list is not\n"
      "put in place, the old one stays, exit code 65",
      [](Options& o, const std::string&) {
        o.strict = true;
        return std::string();
      }},
-    {"--new", "DAYS",
+    {"--new", nullptr, "DAYS",
      "list only the files dated no more than DAYS days\n"
      "before today (0: today's), and only the areas that\n"
      "have one: a list of new files (--new=7)",
@@ -42,7 +43,7 @@ constexpr OptionRow kOptionTable[] = {
        o.newDays = std::stoi(value);
        return std::string();
      }},
-    {"--format", "FORMAT",
+    {"--format", "-f", "FORMAT",
      "the list's edition: text (the list, code page 437\n"
      "with DOS line ends; the default), utf8 (the same\n"
      "lines in UTF-8 with LF), html (one web page), json",
@@ -59,20 +60,30 @@ constexpr OptionRow kOptionTable[] = {
          return std::string("FORMAT is text, utf8, html or json");
        return std::string();
      }},
-    {"--output", "FILE",
+    {"--output", "-o", "FILE",
      "write the list to FILE (a host path) instead of\n"
-     "the settings' list file, replaced the same way",
+     "the settings' list file, replaced the same way;\n"
+     "- for standard output (messages on standard error)",
      [](Options& o, const std::string& value) {
        if (value.empty()) return std::string("FILE is empty");
        o.output = value;
        return std::string();
      }},
-    {"--no-archive", nullptr, "do not run the archiver of settings lines 7 and 8",
+    {"--check", nullptr, nullptr,
+     "read all a run reads, write nothing (no list, no\n"
+     "archive), and report the drives, settings, areas\n"
+     "and warnings; exit code 65 where --strict fails",
+     [](Options& o, const std::string&) {
+       o.check = true;
+       return std::string();
+     }},
+    {"--no-archive", nullptr, nullptr,
+     "do not run the archiver of settings lines 7 and 8",
      [](Options& o, const std::string&) {
        o.noArchive = true;
        return std::string();
      }},
-    {"--dosbox-conf", "FILE",
+    {"--dosbox-conf", nullptr, "FILE",
      "map the drives that the mount commands of this\n"
      "DOSBox configuration's [autoexec] section mount",
      [](Options& o, const std::string& value) {
@@ -87,6 +98,14 @@ constexpr std::size_t kHelpColumn = 27;
 const OptionRow* FindOption(std::string_view name) {
   for (const OptionRow& row : kOptionTable)
     if (name == row.name) return &row;
+  return nullptr;
+}
+
+// Only the very argument "-o" or "-f" is a short option (its value the next
+// argument): any other argument that starts with one dash is a file name.
+const OptionRow* FindShortOption(std::string_view argument) {
+  for (const OptionRow& row : kOptionTable)
+    if (row.short_name != nullptr && argument == row.short_name) return &row;
   return nullptr;
 }
 
@@ -110,7 +129,8 @@ std::string BuildHelp() {
                     "the settings file to read (default WICKFOLD.CFG\n"
                     "in the current folder)");
   for (const OptionRow& row : kOptionTable) {
-    std::string left = row.name;
+    std::string left = row.short_name ? std::string(row.short_name) + ", " : "";
+    left += row.name;
     if (row.value) left += std::string("=") + row.value;
     text += HelpEntry(left, row.help);
   }
@@ -118,12 +138,13 @@ std::string BuildHelp() {
   text += HelpEntry("--version", "show the version (as the only argument)");
   text +=
       "\n"
-      "Options come before the settings file (\"--\" ends them). The settings file\n"
-      "has eight lines, with DOS line ends (CR LF): area list file, list file,\n"
-      "header file, footer file, sort order (N, D or T), reverse (Y), archiver\n"
-      "command, archive name. Warnings go to standard error, one line each.\n"
+      "Options come before the settings file (\"--\" ends them); an option's value\n"
+      "may also be the next argument (--new 7, -o FILE). The settings file has\n"
+      "eight lines: area list file, list file, header file, footer file, sort\n"
+      "order (N, D or T), reverse (Y), archiver command, archive name. Warnings go\n"
+      "to standard error, one line each.\n"
       "Exit code 0: the list was written; 1: no list was made (configuration or\n"
-      "settings); 64: a faulty command line; 65: --strict and a warning.\n"
+      "settings); 64: a faulty command line; 65: --strict or --check and a warning.\n"
       "\n"
       "A nightly pair of runs: the whole list (packed by the archiver), then the\n"
       "week's new files as a web page for the BBS's site:\n"
@@ -178,6 +199,13 @@ CommandLineParts ParseOptions(const std::vector<std::string>& arguments) {
   std::size_t next = 0;
   for (; next < arguments.size(); ++next) {
     const std::string& argument = arguments[next];
+    if (const OptionRow* row = FindShortOption(argument)) {
+      if (next + 1 == arguments.size())
+        return usage_error(argument + " needs a value: " + argument + " " + row->value);
+      std::string problem = row->apply(parts.options, arguments[++next]);
+      if (!problem.empty()) return usage_error(argument + ": " + problem);
+      continue;
+    }
     if (argument.size() < 2 || argument.compare(0, 2, "--") != 0) break;
     if (argument == "--") {
       ++next;
@@ -196,7 +224,10 @@ CommandLineParts ParseOptions(const std::vector<std::string>& arguments) {
     if (row == nullptr) return usage_error("unknown option " + name);
     std::string value;
     if (row->value) {
+      // The value follows "=", or is the next argument whatever it is.
       std::optional<std::string> given = OptionValue(argument, name);
+      if (!given && equals == std::string::npos && next + 1 < arguments.size())
+        given = arguments[++next];
       if (!given) return usage_error(name + " needs a value: " + name + "=" + row->value);
       value = *given;
     } else if (equals != std::string::npos) {

@@ -1,8 +1,11 @@
-// The command line: options first (arguments that begin with "--"), then the
-// optional settings file, then anything else (ignored, with a warning).
+// The command line: options first (arguments that begin with "--", and the
+// short forms "-o" and "-f"), then the optional settings file, then anything
+// else (ignored, with a warning).
 //
 //   wickfold [options] [settings-file]
 //
+// An option that takes a value has it after "=" ("--new=7") or as the next
+// argument, whatever that is ("--new 7", "-o FILE").
 // "-h", "--help", "/?" and "--version" alone show the help or the version
 // ("--help" and "--version" also among options).
 // "--" ends the options, so a settings file whose name begins with "--" can
@@ -10,7 +13,8 @@
 // is a usage error: a message on standard error and exit code 64.
 //
 // Adding an option: a field in Options and one row in the table in
-// options.cc (its name, whether it takes "=VALUE", and how it is applied).
+// options.cc (its name, its short form, whether it takes a value, and how it
+// is applied).
 #ifndef WICKFOLD_APP_OPTIONS_H_
 #define WICKFOLD_APP_OPTIONS_H_
 
@@ -33,12 +37,25 @@ struct Options {
   // --new=DAYS: only files dated no more than DAYS days before the run's date.
   std::optional<int32_t> newDays;
   EditionFormat format = EditionFormat::kText;  // --format=
-  std::string output;      // --output=FILE, a host path; empty: settings line 2
+  // --output=FILE, a host path; empty: settings line 2; "-": standard output.
+  std::string output;
   bool noArchive = false;  // --no-archive
   // A DOSBox configuration whose mount commands map drives ("" for none:
   // then WICKFOLD_DOSBOX_CONF names one, if set).
   std::string dosboxConf;
+  // --check: read everything a run reads, write nothing, and report what was
+  // found on standard output (exit 0, or kStrictExit where a --strict run
+  // would fail).
+  bool check = false;
 };
+
+// The --output value that sends the list to standard output.
+inline constexpr const char* kStandardOutputOption = "-";
+// How messages name standard output as the list.
+inline constexpr const char* kStandardOutputName = "standard output";
+inline bool ListToStandardOutput(const Options& options) {
+  return options.output == kStandardOutputOption;
+}
 
 // Exit code of a command line that names an unknown option or gives one a
 // faulty value; the run did not start.

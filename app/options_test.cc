@@ -40,6 +40,15 @@ TEST(ParseOptions, OptionsThenSettingsFileThenExtras) {
       {{"--xyz"}, Action::kUsageError, false, nullptr, {}},
       {{"--strict=yes"}, Action::kUsageError, false, nullptr, {}},
       {{"--STRICT", "MY.CFG"}, Action::kUsageError, false, nullptr, {}},
+      // A value as the next argument is no settings file; a switch takes none.
+      {{"--new", "7", "MY.CFG"}, Action::kRun, false, "MY.CFG", {}},
+      {{"-o", "L.TXT", "--strict", "MY.CFG"}, Action::kRun, true, "MY.CFG", {}},
+      {{"--strict", "7"}, Action::kRun, true, "7", {}},
+      {{"--no-archive", "-f", "html", "-o"}, Action::kUsageError, false, nullptr, {}},
+      // Only "-o" and "-f" themselves are options; "-old.cfg" is a file.
+      {{"-old.cfg"}, Action::kRun, false, "-old.cfg", {}},
+      {{"-fjson"}, Action::kRun, false, "-fjson", {}},
+      {{"MY.CFG", "-o", "x"}, Action::kRun, false, "MY.CFG", {"-o", "x"}},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -123,6 +132,25 @@ TEST(ParseOptions, ValuesOfTheOptionsAndWhatIsWrongWithThem) {
       {{"--dosbox-conf=dosbox.conf"}, "format=text dosbox-conf=dosbox.conf"},
       {{"--dosbox-conf="}, "error --dosbox-conf: the file name is empty"},
       {{"--dosbox-conf"}, "error --dosbox-conf needs a value: --dosbox-conf=FILE"},
+      // The value as the next argument, whatever it is, as with "=".
+      {{"--format", "json"}, "format=json"},
+      {{"--new", "7"}, "new=7 format=text"},
+      {{"--new", "x"}, days},
+      {{"--new", ""}, days},
+      {{"--format", "pdf"}, format},
+      {{"--output", "-"}, "format=text output=-"},
+      {{"--output", "--no-archive"}, "format=text output=--no-archive"},
+      {{"--output", ""}, "error --output: FILE is empty"},
+      {{"--dosbox-conf", "d.conf"}, "format=text dosbox-conf=d.conf"},
+      {{"--no-archive", "--new"}, "error --new needs a value: --new=DAYS"},
+      {{"--format=", "json"}, format},  // "=" gives the value, empty here
+      {{"-o", "new.txt"}, "format=text output=new.txt"},
+      {{"-f", "utf8"}, "format=utf8"},
+      {{"-f", "HTML"}, "error -f: FORMAT is text, utf8, html or json"},
+      {{"-o", ""}, "error -o: FILE is empty"},
+      {{"-o"}, "error -o needs a value: -o FILE"},
+      {{"-f"}, "error -f needs a value: -f FORMAT"},
+      {{"-o", "a", "-f", "json", "--output", "b"}, "format=json output=b"},
       // All together, each as good as alone; of one given twice the last counts.
       {{"--new=36525", "--format=text", "--no-archive", "--format=json", "--output=o",
         "--dosbox-conf=d.conf"},
@@ -154,6 +182,9 @@ TEST(HelpText, ListsEveryOptionInItsColumn) {
   EXPECT_NE(help.find("\n  --strict                 make every warning"),
             std::string::npos);
   EXPECT_NE(help.find("\n  --version                show the version"),
+            std::string::npos);
+  EXPECT_NE(help.find("\n  -o, --output=FILE        write the list"), std::string::npos);
+  EXPECT_NE(help.find("\n  -f, --format=FORMAT      the list's edition"),
             std::string::npos);
 }
 

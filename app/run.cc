@@ -1,6 +1,12 @@
 #include "app/run.h"
 
+#include <memory>
+#include <optional>
+#include <set>
+#include <string_view>
+
 #include "app/archive.h"
+#include "app/check_report.h"
 #include "app/dosbox_conf.h"
 #include "app/edition.h"
 #include "app/file_entries.h"
@@ -18,6 +24,7 @@
 #include "platform/files/bulk_memory.h"
 #include "platform/files/dos.h"
 #include "platform/files/dos_path.h"
+#include "platform/files/list_device.h"
 #include "platform/process/child_process.h"
 #include "platform/process/exit.h"
 #include "platform/screen/console.h"
@@ -83,7 +90,7 @@ void Run::List() {
   if (!state_.stoppedBecause.empty()) platform::Halt(kUsageExit);
   ClearScreen();
   if (!bbs::OpenHostFiles()) {
-    platform::ConsoleWriteLine("Error opening CONFIG.SL2");
+    platform::ConsoleWriteLastLine("Error opening CONFIG.SL2");
     platform::Halt(kHostConfigErrorExit);
   }
   state_.settings = ReadSettingsFile(state_.settingsFile);
@@ -92,12 +99,35 @@ void Run::List() {
   // Before the area list narrows the catalogue: an area left out of the list
   // still has a directory the list must not replace.
   const std::vector<ListInput> inputs = RunInputs();
-  if (!settings.AreaListFile.empty()) {
-    const bool opened = CheckOperatorFile(OperatorFile::kAreaList, settings.AreaListFile);
-    if (!bbs::ApplyAreaList(settings.AreaListFile) && opened)
-      WarnNoAreaListed(settings.AreaListFile);
-  }
   const Options& options = state_.options;
+  CheckReport report;
+  if (!settings.AreaListFile.empty()) {
+    std::vector<std::string> catalogue;
+    if (options.check)
+      for (const bbs::AreaRecord* area = bbs::Catalogue().first; area; area = area->next)
+        catalogue.push_back(area->name);
+    bool opened = false;
+    if (!bbs::ApplyAreaList(settings.AreaListFile, &opened)) {
+      if (opened)
+        WarnNoAreaListed(settings.AreaListFile);
+      else
+        WarnCannotOpen(OperatorFile::kAreaList, settings.AreaListFile);
+    }
+    // For the check: the catalogue's areas the list leaves out, matched by
+    // name, each listed area once (of two areas of a name it may keep one).
+    if (options.check) {
+      std::multiset<std::string> listed;
+      for (const bbs::AreaRecord* area = bbs::Catalogue().first; area; area = area->next)
+        listed.insert(area->name);
+      for (const std::string& name : catalogue) {
+        const auto kept = listed.find(name);
+        if (kept == listed.end())
+          report.leftOut.push_back(name);
+        else
+          listed.erase(kept);
+      }
+    }
+  }
   // Without an archive step the screen says so.
   Settings shown = settings;
   if (options.noArchive) shown.ArchiveCommand.clear();
@@ -113,10 +143,20 @@ void Run::List() {
   head.reverseSort = settings.ReverseSort;
   SetListedSince(head.newSince);
   const std::unique_ptr<ListEncoder> encoder = MakeEditionEncoder(options.format);
-  ListFile list(platform::TheDos(),
-                options.output.empty() ? settings.ListFile : options.output, inputs);
+  const std::string list_name =
+      options.output.empty() ? settings.ListFile : options.output;
+  std::unique_ptr<ListFile> list_file;
+  if (options.check)
+    list_file = std::make_unique<ListFile>(platform::TheDos(),
+                                           ListToStandardOutput(options) ? "" : list_name,
+                                           inputs, ListFile::WritingNothing{});
+  else if (ListToStandardOutput(options))
+    list_file =
+        std::make_unique<ListFile>(platform::TheDos(), ListFile::ToStandardOutput{});
+  else
+    list_file = std::make_unique<ListFile>(platform::TheDos(), list_name, inputs);
+  ListFile& list = *list_file;
   ListProducer edition(list, *encoder);
-  CheckOperatorFile(OperatorFile::kHeader, settings.HeaderFile);
   edition.Head(head);
   for (bbs::AreaRecord* area = bbs::Catalogue().first; area != nullptr;
        area = area->next) {
@@ -135,6 +175,9 @@ void Run::List() {
     // A list of new files leaves out the areas that have none.
     if (!head.newSince || totals.AreaFiles != 0) {
       ++state_.areasListed;
+      if (options.check)
+        report.areas.push_back(
+            {area->name, area->description, totals.AreaFiles, totals.AreaBytes});
       EntryList().Sort();
       edition.Area(area->name, area->description, EntryList(), totals.AreaFiles,
                    totals.AreaBytes);
@@ -142,14 +185,32 @@ void Run::List() {
     NewEntryList();  // releases the area's entries before the next area is read
   }
   ShowAreaCollected(-1);  // the footer may be slow to open
-  CheckOperatorFile(OperatorFile::kFooter, settings.FooterFile);
   edition.Tail(settings.FooterFile, totals.GrandFiles, totals.GrandBytes);
-  state_.listWritten = true;
+  state_.listWritten = !options.check;
   ClearScreen();
   platform::LeaveScreen();
+  if (options.check) {
+    // The warnings are the report's, on standard output; what a --strict run
+    // makes of them is its exit code.
+    report.settingsFile = state_.settingsFile;
+    report.settings = settings;
+    report.listFile = ListToStandardOutput(options) ? kStandardOutputName
+                      : options.output.empty()
+                          ? platform::PathForMessage(settings.ListFile)
+                          : platform::OneLine(options.output);
+    report.warnings = platform::Warnings();
+    platform::ClearWarnings();
+    platform::WriteStandardStream(platform::StandardStream::kOutput,
+                                  CheckReportText(report));
+    bbs::CloseHostFiles();
+    if (!report.warnings.empty()) platform::Halt(kStrictExit);
+    return;
+  }
   // Warnings come after the last screen step, before the archiver's output.
   platform::FlushWarnings();
-  if (!options.noArchive) RunArchiver();
+  // A list on standard output is no file to pack, and the archiver's own
+  // output would land in it.
+  if (!options.noArchive && !ListToStandardOutput(options)) RunArchiver();
   bbs::CloseHostFiles();
   // A break that came after the last check and before the archiver started
   // still ends the run with 255; one while the archiver runs is its own.
@@ -159,8 +220,63 @@ void Run::List() {
 
 namespace {
 
+// The console of a run whose list goes to standard output: its messages go
+// to standard error.
+class StandardErrorConsole : public platform::Console {
+ public:
+  void Write(std::string_view text) override {
+    platform::WriteStandardStream(platform::StandardStream::kError, text);
+  }
+};
+
+// A screen that reaches no display.
+class NoDisplay : public platform::CellGrid {
+ public:
+  NoDisplay() : CellGrid(80, 25) {}
+  bool Shown() const override { return false; }
+};
+
+// For a list on standard output or a check: no status screen, and (for the
+// list) the console on standard error (a test's own console stays), while
+// it lives.
+class ConsoleOffStandardOutput {
+ public:
+  explicit ConsoleOffStandardOutput(bool console_too) {
+    previous_screen_ = platform::SetScreen(&no_screen_);
+    if (console_too && &platform::TheConsole() == &platform::StandardOutputConsole())
+      previous_console_ = platform::SetConsole(&console_);
+  }
+  ~ConsoleOffStandardOutput() {
+    if (previous_console_) platform::SetConsole(*previous_console_);
+    platform::SetScreen(previous_screen_);
+  }
+  ConsoleOffStandardOutput(const ConsoleOffStandardOutput&) = delete;
+  ConsoleOffStandardOutput& operator=(const ConsoleOffStandardOutput&) = delete;
+
+ private:
+  StandardErrorConsole console_;
+  NoDisplay no_screen_;
+  platform::Screen* previous_screen_ = nullptr;
+  std::optional<platform::Console*> previous_console_;
+};
+
 int ProgramBody(Run& run, const std::vector<std::string>& arguments) {
-  const CommandLineParts parts = ParseOptions(arguments);
+  CommandLineParts parts = ParseOptions(arguments);
+  // The text edition holds the BBS's bytes as they are, control bytes and
+  // all: never sent to a terminal.
+  if (parts.action == CommandLineParts::Action::kRun &&
+      ListToStandardOutput(parts.options) &&
+      parts.options.format == EditionFormat::kText && !parts.options.check &&
+      platform::StandardOutputIsTerminal()) {
+    parts.action = CommandLineParts::Action::kUsageError;
+    parts.error =
+        "--output=-: standard output is a terminal, and the text edition holds the "
+        "BBS's bytes as they are; send it to a pipe or a file, or give --format=utf8";
+  }
+  std::optional<ConsoleOffStandardOutput> off_standard_output;
+  if (parts.action == CommandLineParts::Action::kRun &&
+      (ListToStandardOutput(parts.options) || parts.options.check))
+    off_standard_output.emplace(ListToStandardOutput(parts.options));
   switch (parts.action) {
     case CommandLineParts::Action::kHelp:
       platform::ConsoleWrite(HelpText());
@@ -205,7 +321,7 @@ int ProgramBody(Run& run, const std::vector<std::string>& arguments) {
   if (code == kUsageExit && !state.stoppedBecause.empty())
     platform::WriteStandardStream(platform::StandardStream::kError,
                                   state.stoppedBecause + "\n");
-  if (late_warning || code == kStrictExit) {
+  if (!state.options.check && (late_warning || code == kStrictExit)) {
     const char* text =
         late_warning ? "wickfold: --strict: a warning came after the list was written\n"
         : state.listWithheld
@@ -215,10 +331,11 @@ int ProgramBody(Run& run, const std::vector<std::string>& arguments) {
     code = kStrictExit;
   }
   if (code == 0 && state.listWritten)
-    ShowClosingLine(
-        {state.options.output.empty() ? state.settings.ListFile : state.options.output,
-         state.totals.GrandFiles, state.totals.GrandBytes, state.areasListed,
-         platform::MonotonicMilliseconds() - started});
+    ShowClosingLine({ListToStandardOutput(state.options) ? kStandardOutputName
+                     : state.options.output.empty()      ? state.settings.ListFile
+                                                         : state.options.output,
+                     state.totals.GrandFiles, state.totals.GrandBytes, state.areasListed,
+                     platform::MonotonicMilliseconds() - started});
   return code;
 }
 

@@ -143,6 +143,71 @@ TEST(Program, SettingsErrorsWithAHostEndWithExitCodeOne) {
   }
 }
 
+// Standard output and standard error in one stream, as a cron mail has them:
+// the warnings that lead to the end of a run come before its last line, and
+// a settings file that is not found is followed by where it was looked for.
+TEST(Program, WarningsThatLeadToTheEndComeBeforeItsLastLine) {
+  if (!platform::testing::PosixHost()) GTEST_SKIP() << "needs /bin/sh";
+  testing::ScratchFolder folder;
+  bbs::testing::WriteBbs(folder.Path(), bbs::testing::OneAreaBbs(1));
+  folder.Write("MIXED.CFG", "\nALL.TXT\n\n\nN\nN\n\n\r\n");
+  folder.Write("FAR.CFG", "\r\nC:\\ALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
+  const std::string root = folder.Path();
+  const std::string no_folder =
+      "Warning: WICKFOLD_DRIVE_C names " + root +
+      "/NOPE, which is not a folder; nothing on drive C: can be "
+      "found\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string drive;  // WICKFOLD_DRIVE_C under the folder
+    int code;
+    std::string both;  // standard output and standard error together
+  } cases[] = {
+      {{},
+       "",
+       1,
+       "Couldn't find WICKFOLD.CFG\nwickfold: the settings file was looked for in " +
+           root + "/\n"},
+      {{"SUB/X.CFG"},
+       "",
+       1,
+       "Couldn't find SUB/X.CFG\nwickfold: the settings file was looked for in " + root +
+           "/SUB/\n"},
+      {{"c:\\x.cfg"},
+       "/NOPE",
+       1,
+       no_folder +
+           "Couldn't find c:\\x.cfg\nwickfold: the settings file was looked for in " +
+           root + "/NOPE/\n"},
+      {{"MIXED.CFG"},
+       "",
+       1,
+       "Warning: the settings file MIXED.CFG has line feeds without carriage returns; "
+       "its "
+       "lines must end with CR LF\nMIXED.CFG is not complete.\n"},
+      {{"--no-archive", "FAR.CFG"},
+       "/NOPE",
+       3,
+       no_folder + "Warning: cannot open the area catalogue C:\\SL\\DATA\\FILEDIR.SL2 (" +
+           root +
+           "/NOPE/SL/DATA/FILEDIR.SL2); the list has no areas\n"
+           "Fatal error 3: path not found on C:\\ALL.TXT\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.both);
+    std::vector<std::string> arguments = {"-c", "\"$0\" \"$@\" 2>&1", WICKFOLD_EXE};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const testing::ProgramResult result =
+        testing::RunProgram("/bin/sh", arguments, folder.Path(),
+                            {{"WICKFOLD_DRIVE_C", root + c.drive},
+                             {"ZORIV", std::nullopt},
+                             {"COMSPEC", std::nullopt}});
+    EXPECT_EQ(result.exitCode, c.code);
+    EXPECT_EQ(result.out, c.both);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
 TEST(Program, WarnsOnStandardErrorAboutOperatorFilesThatWillNotServe) {
   struct Case {
     const char* label;
@@ -155,11 +220,13 @@ TEST(Program, WarnsOnStandardErrorAboutOperatorFilesThatWillNotServe) {
        "Warning: cannot open the footer file FOOT.TXT; the list has no footer\n"},
       {"none named", "\r\nALL.TXT\r\n\r\n", ""},
       {"all there", "HERE.LST\r\nALL.TXT\r\nHERE.TXT\r\nHERE.TXT", ""},
-      {"an area list with Unix line ends names no area", "UNIX.LST\r\nALL.TXT\r\n\r\n",
-       "Warning: the area list file UNIX.LST has line feeds without carriage returns; "
+      {"an area list with Unix line ends", "UNIX.LST\r\nALL.TXT\r\n\r\n", ""},
+      {"an area list with line ends of two kinds names no area",
+       "MIXED.LST\r\nALL.TXT\r\n\r\n",
+       "Warning: the area list file MIXED.LST has line feeds without carriage returns; "
        "its lines must end with CR LF\n"
-       "Warning: the area list file UNIX.LST names no area; listing every area\n"},
-      {"Unix line ends after a comment line", "NOTE.LST\r\nALL.TXT\r\n\r\n",
+       "Warning: the area list file MIXED.LST names no area; listing every area\n"},
+      {"line ends of two kinds after a comment line", "NOTE.LST\r\nALL.TXT\r\n\r\n",
        "Warning: the area list file NOTE.LST has line feeds without carriage returns; "
        "its lines must end with CR LF\n"
        "Warning: the area list file NOTE.LST names no area; listing every area\n"},
@@ -169,8 +236,9 @@ TEST(Program, WarnsOnStandardErrorAboutOperatorFilesThatWillNotServe) {
     testing::ScratchFolder folder;
     bbs::testing::WriteBbs(folder.Path(), bbs::testing::OneAreaBbs(1));
     folder.Write("HERE.LST", "UPLOADS\r\n");
-    folder.Write("UNIX.LST", "UPLOADS\nGAMES\n");
-    folder.Write("NOTE.LST", "# the areas\nUPLOADS\nGAMES\n");
+    folder.Write("UNIX.LST", "# the areas\nUPLOADS\n");
+    folder.Write("MIXED.LST", "UPLOADS\nGAMES\r\n");
+    folder.Write("NOTE.LST", "# the areas\nUPLOADS\nGAMES\r\n");
     folder.Write("HERE.TXT", "Hello\r\n");
     folder.Write("WICKFOLD.CFG", c.lines_1_3_4 + "\r\nN\r\nN\r\n\r\n\r\n");
     const testing::ProgramResult result = RunIn(folder);

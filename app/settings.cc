@@ -7,6 +7,7 @@
 #include "platform/files/text_file.h"
 #include "platform/process/exit.h"
 #include "platform/screen/console.h"
+#include "platform/screen/host_output.h"
 #include "support/text.h"
 
 namespace app {
@@ -25,8 +26,8 @@ std::string CutAndTrim(std::string line) {
 }
 
 [[noreturn]] void LineError(const std::string& name, int n) {
-  platform::ConsoleWriteLine("Line " + std::to_string(n) + " of " + name +
-                             " has an error.");
+  platform::ConsoleWriteLastLine("Line " + std::to_string(n) + " of " + name +
+                                 " has an error.");
   platform::Halt(kSettingsErrorExit);
 }
 
@@ -39,14 +40,14 @@ class SettingsReader {
   // case change. Stops the run when the file has no line left.
   std::string Next(std::string* as_written = nullptr) {
     if (file_.AtEnd()) {
-      // A line ends only at a carriage return: a file with Unix line ends
-      // reads as one line and ends early.
+      // In a file that has carriage returns a line ends only at one: line
+      // feeds without them (line ends of two kinds) join lines.
       if (line_feeds_)
         platform::AddWarningOnce("Warning: the settings file " +
                                  platform::PathForMessage(name_) +
                                  " has line feeds without carriage returns; its lines "
                                  "must end with CR LF");
-      platform::ConsoleWriteLine(name_ + " is not complete.");
+      platform::ConsoleWriteLastLine(name_ + " is not complete.");
       platform::Halt(kSettingsErrorExit);
     }
     const std::string line = file_.ReadLine();
@@ -85,7 +86,17 @@ void ReadSettings() { TheRun().settings = ReadSettingsFile(SettingsFileName()); 
 Settings ReadSettingsFile(const std::string& name) {
   platform::TextReader file;
   if (file.Open(name, platform::kOpenNamedByOperator) != 0) {
-    platform::ConsoleWriteLine("Couldn't find " + name);
+    // Where it was looked for, which the line itself (kept as it always was)
+    // does not say: under cron the current folder is easily not the BBS's.
+    // Asked first: a warning the mapping records is then one of those
+    // written before the line.
+    const std::string folder = platform::HostFolderLookedIn(name);
+    platform::ConsoleWriteLastLine("Couldn't find " + name);
+    // (A drive without a folder has its warning, written above.)
+    if (!folder.empty())
+      platform::WriteStandardStream(platform::StandardStream::kError,
+                                    "wickfold: the settings file was looked for in " +
+                                        platform::OneLine(folder) + "\n");
     platform::Halt(kSettingsErrorExit);
   }
   SettingsReader reader(file, name);

@@ -66,7 +66,8 @@ TEST(ReadSettings, StopsWithItsMessageAndExitCodeOne) {
       {"line 5 tab-led", Lines({"", "L", "", "", "\tN", "", "", ""}), line5},
       {"Ctrl-Z after line 5",
        Lines({"", "L", "", "", "N"}) + "\x1A" + Lines({"", "", ""}), not_complete},
-      {"lone line feeds are no line ends", "A\nL\n\nN\nY\nP\nQ\nR\n", not_complete},
+      {"lone line feeds are no line ends where a CR ends a line",
+       "A\nL\n\nN\nY\nP\nQ\nR\r\n", not_complete},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -192,6 +193,9 @@ TEST(ReadSettings, LineEndsAndTheEndOfTheFile) {
        "ALLFILES"},
       {"a lone line feed is a character",
        kValid.substr(0, kValid.size() - 10) + "all\nfiles", "ALL\nFILES"},
+      {"Unix line ends", "A\nL\n\n\nN\nY\nP\nname\n", "NAME"},
+      {"Unix line ends, no break after the eighth line", "A\nL\n\n\nN\nY\nP\nname",
+       "NAME"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

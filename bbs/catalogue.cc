@@ -187,8 +187,9 @@ std::string AreaListEntry(std::string line) {
   return line.substr(first, last - first + 1);
 }
 
-// A line holding a line feed means the file has Unix line ends (a line ends
-// only at a carriage return): the names after it are part of that line.
+// A line holding a line feed means the file has line ends of two kinds: where
+// a file has carriage returns a line ends only at one, so the names after
+// such a line feed are part of its line.
 void WarnUnixLineEnds(const std::string& file_name) {
   platform::AddWarningOnce("Warning: the area list file " +
                            platform::PathForMessage(file_name) +
@@ -271,9 +272,11 @@ void LoadAreaCatalogue() {
   Catalogue().count = list.count;
 }
 
-bool ApplyAreaList(const std::string& file_name) {
+bool ApplyAreaList(const std::string& file_name, bool* opened) {
+  if (opened) *opened = false;
   platform::TextReader reader;
   if (reader.Open(file_name) != 0) return false;
+  if (opened) *opened = true;
   ListBuilder list;
   try {
     while (!reader.AtEnd()) {

@@ -55,7 +55,7 @@ bool FindConfig(const std::string& home, platform::FoundFile* found) {
 }
 
 [[noreturn]] void VersionMismatch() {
-  platform::ConsoleWriteLine("Version mismatch -- Please run CONFIG program");
+  platform::ConsoleWriteLastLine("Version mismatch -- Please run CONFIG program");
   CloseHostFiles();
   platform::Halt(1);
 }

@@ -19,6 +19,7 @@ namespace platform {
 struct RunState {
   RunWarnings warnings;                          // console.cc
   std::map<char, std::string> configuredDrives;  // dos_path.cc
+  std::map<char, std::string> imageDrives;       // dos_path.cc
   int lastChildSignal = 0;                       // child_process.cc
   std::vector<std::function<void()>> exitSteps;  // exit.cc
   void (*beforeFlush)() = nullptr;               // screen.cc

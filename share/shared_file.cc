@@ -77,7 +77,7 @@ bool Conflict(int result) {
 }
 
 void StopWith(const char* message) {
-  platform::ConsoleWriteLine("");
+  platform::ConsoleWriteLastLine("");
   platform::ConsoleWriteLine(message);
   platform::Halt(2);
 }
@@ -320,9 +320,14 @@ int32_t RecordCount(SharedFile& f) {
 }
 
 void ReportFileError(const BinaryFile& file, const std::string& operation, int code) {
-  platform::ConsoleWriteLine(operation + " Error " + std::to_string(code) + " on file " +
-                             file.path);
-  if (operation == "READ" || operation == "WRITE") platform::Halt(2);
+  const std::string line =
+      operation + " Error " + std::to_string(code) + " on file " + file.path;
+  if (operation != "READ" && operation != "WRITE") {
+    platform::ConsoleWriteLine(line);
+    return;
+  }
+  platform::ConsoleWriteLastLine(line);
+  platform::Halt(2);
 }
 
 }  // namespace share

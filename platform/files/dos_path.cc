@@ -33,7 +33,21 @@ void SetConfiguredDrive(char letter, const std::string& folder) {
   ConfiguredDrives()[support::AsciiUpper(letter)] = folder;
 }
 
-void ClearConfiguredDrives() { ConfiguredDrives().clear(); }
+void ClearConfiguredDrives() {
+  ConfiguredDrives().clear();
+  TheRunState().imageDrives.clear();
+}
+
+void SetImageDrive(char letter, const std::string& where) {
+  TheRunState().imageDrives[support::AsciiUpper(letter)] = where;
+}
+
+std::optional<std::string> ImageDrive(char letter) {
+  const std::map<char, std::string>& images = TheRunState().imageDrives;
+  const auto image = images.find(support::AsciiUpper(letter));
+  if (image == images.end()) return std::nullopt;
+  return image->second;
+}
 
 std::optional<std::string> ConfiguredDrive(char letter) {
   const auto configured = ConfiguredDrives().find(support::AsciiUpper(letter));
@@ -58,9 +72,17 @@ std::vector<std::string> BbsFolders() {
 }
 
 std::string UnmappedDriveWarning(char letter) {
-  return std::string("Warning: drive ") + support::AsciiUpper(letter) +
-         ": is not mapped to a folder; set " + DriveVariable(letter) +
-         " to the folder that stands for it";
+  const char drive = support::AsciiUpper(letter);
+  const std::map<char, std::string>& images = TheRunState().imageDrives;
+  if (const auto image = images.find(drive); image != images.end())
+    return std::string("Warning: drive ") + drive + ": is a disk image (" +
+           OneLine(image->second) +
+           " mounts it with imgmount), which cannot be read from the host; put its "
+           "files in a folder and mount that instead (mount " +
+           drive + " FOLDER), or set " + DriveVariable(drive) +
+           " to a folder where the host mounts the image";
+  return std::string("Warning: drive ") + drive + ": is not mapped to a folder; set " +
+         DriveVariable(letter) + " to the folder that stands for it";
 }
 
 std::string MissingDriveFolderWarning(char letter, const std::string& folder) {

@@ -38,6 +38,12 @@ std::string DriveVariable(char letter);
 // not empty still wins for its drive.
 void SetConfiguredDrive(char letter, const std::string& folder);
 void ClearConfiguredDrives();
+// A drive a DOSBox configuration mounts from a disk image (imgmount), which
+// the host cannot read: it stays unmapped, and its warning says so and where
+// it is mounted (`where`, "line 5 of the DOSBox configuration dosbox.conf").
+void SetImageDrive(char letter, const std::string& where);
+// Where a drive in a disk image is mounted, nullopt for any other drive.
+std::optional<std::string> ImageDrive(char letter);
 
 // The configured folder of a drive, nullopt when none is.
 std::optional<std::string> ConfiguredDrive(char letter);
@@ -63,6 +69,10 @@ std::string HostPathTried(const std::string& dos_path);
 // path alone when the host path is spelled the same; control characters as
 // in OneLine (console.h).
 std::string PathForMessage(const std::string& dos_path);
+// The absolute host folder a DOS path's file is looked for in ("/srv/bbs/"
+// for "WICKFOLD.CFG" run there), ending in the host's separator; "" when its
+// drive is not mapped or the current folder cannot be told.
+std::string HostFolderLookedIn(const std::string& dos_path);
 
 // --- Paths from the host's own data ------------------------------------
 // The data path in CONFIG.SL2 and the areas' paths in FILEDIR.SL2 come from

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <utility>
@@ -129,6 +130,21 @@ std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
   }
   if (error) *error = 0;
   return host;
+}
+
+std::string HostFolderLookedIn(const std::string& dos_path) {
+  // A drive without a folder has no host path.
+  std::string path = HostPathTried(dos_path);
+  if (path == dos_path && dos_path.size() >= 2 && dos_path[1] == ':' &&
+      IsDriveLetter(dos_path[0]))
+    return "";
+  if (path.empty() || path[0] != '/') {
+    char* here = getcwd(nullptr, 0);
+    if (here == nullptr) return "";
+    path = std::string(here) + "/" + path;
+    std::free(here);
+  }
+  return path.substr(0, path.find_last_of('/') + 1);
 }
 
 CurrentFolder HostCurrentFolder() {

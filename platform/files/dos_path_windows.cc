@@ -84,7 +84,7 @@ std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
     host = *mapped;
     for (char& c : host)
       if (c == '/') c = '\\';
-    const DWORD attributes = GetFileAttributesW(Wide(host).c_str());
+    const DWORD attributes = GetFileAttributesW(SystemPath(host).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
       AddWarningOnce(MissingDriveFolderWarning(dos_path[0], *mapped));
   } else {
@@ -127,6 +127,18 @@ bool StartsWithIgnoringCase(const std::string& text, const std::string& start) {
 }
 
 }  // namespace
+
+std::string HostFolderLookedIn(const std::string& dos_path) {
+  const std::wstring wide = Wide(HostPathTried(dos_path));
+  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return "";
+  std::wstring full(length, L'\0');
+  const DWORD got = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (got == 0 || got >= length) return "";
+  full.resize(got);
+  const std::string whole = Narrow(full);
+  return whole.substr(0, whole.find_last_of("\\/") + 1);
+}
 
 CurrentFolder HostCurrentFolder() {
   CurrentFolder best;

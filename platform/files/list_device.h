@@ -19,6 +19,18 @@ namespace platform {
 // written at its position: appended to where it appends, never truncated.
 std::optional<int> OpenListDevice(const std::string& dos_path, Handle* handle);
 
+// True when OpenListDevice would open the path as a device (it is not
+// opened here).
+bool NamesListDevice(const std::string& dos_path);
+
+// This process's standard output, as it is open, for the list (--output=-):
+// 0 and the handle, or the DOS error.
+int OpenStandardOutputForList(Handle* handle);
+
+// Standard output is a terminal (or, on Windows, a console or another
+// character device).
+bool StandardOutputIsTerminal();
+
 }  // namespace platform
 
 #endif  // WICKFOLD_PLATFORM_FILES_LIST_DEVICE_H_

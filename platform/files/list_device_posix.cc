@@ -27,14 +27,27 @@ bool NamesStandardOutput(const std::string& path) {
 
 }  // namespace
 
+bool NamesListDevice(const std::string& dos_path) {
+  if (NamesStandardOutput(dos_path)) return true;
+  int error = 0;
+  const std::optional<std::string> host = HostPath(dos_path, &error);
+  struct stat info;
+  return host && lstat(host->c_str(), &info) == 0 && IsDevice(info);
+}
+
+int OpenStandardOutputForList(Handle* handle) {
+  *handle = -1;
+  const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  *handle = fd;
+  return 0;
+}
+
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
 std::optional<int> OpenListDevice(const std::string& dos_path, Handle* handle) {
   *handle = -1;
-  if (NamesStandardOutput(dos_path)) {
-    const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) return DosErrorFromErrno(errno);
-    *handle = fd;
-    return 0;
-  }
+  if (NamesStandardOutput(dos_path)) return OpenStandardOutputForList(handle);
   int error = 0;
   const std::optional<std::string> host = HostPath(dos_path, &error);
   struct stat info;

@@ -35,6 +35,26 @@ std::string DeviceOf(const std::string& dos_path) {
 
 }  // namespace
 
+bool NamesListDevice(const std::string& dos_path) { return !DeviceOf(dos_path).empty(); }
+
+int OpenStandardOutputForList(Handle* handle) {
+  *handle = -1;
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) return kDosInvalidHandle;
+  HANDLE own = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), output, GetCurrentProcess(), &own, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS))
+    return DosErrorFromSystemError(GetLastError());
+  *handle = AdoptSystemHandle(own);
+  return 0;
+}
+
+bool StandardOutputIsTerminal() {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  return output != nullptr && output != INVALID_HANDLE_VALUE &&
+         GetFileType(output) == FILE_TYPE_CHAR;
+}
+
 std::optional<int> OpenListDevice(const std::string& dos_path, Handle* handle) {
   *handle = -1;
   const std::string device = DeviceOf(dos_path);

@@ -10,6 +10,9 @@ constexpr std::size_t kMaxLine = 255;
 constexpr int kCarriageReturn = 13;
 constexpr int kLineFeed = 10;
 constexpr int kEndOfFileMark = 26;  // Ctrl-Z
+// How far a file is looked through for a carriage return before it is taken
+// for one with DOS line ends; an operator's text file is far smaller.
+constexpr std::size_t kLineEndsLookAhead = 1 << 20;
 
 }  // namespace
 
@@ -26,6 +29,7 @@ int TextReader::Open(const std::string& path, uint8_t mode) {
   buffer_.clear();
   pos_ = 0;
   eof_ = false;
+  ends_ = LineEnds::kNotYetKnown;
   Handle handle = -1;
   const int code = TheDos().Open(path, kOpenRead | kDenyNone | mode, &handle);
   if (code != 0) return code;
@@ -33,24 +37,50 @@ int TextReader::Open(const std::string& path, uint8_t mode) {
   return 0;
 }
 
-void TextReader::Fill() {
-  buffer_.resize(kBufferSize);
+bool TextReader::ReadMore() {
+  if (eof_) return false;
+  buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(pos_));
+  pos_ = 0;
+  const std::size_t kept = buffer_.size();
+  buffer_.resize(kept + kBufferSize);
   uint32_t done = 0;
-  const int code = TheDos().Read(handle_, buffer_.data(), kBufferSize, &done);
+  const int code = TheDos().Read(handle_, buffer_.data() + kept, kBufferSize, &done);
   if (code != 0) FatalError(code, path_);
   if (done > kBufferSize) done = kBufferSize;
-  buffer_.resize(done);
-  pos_ = 0;
+  buffer_.resize(kept + done);
   if (done == 0) eof_ = true;
+  return done != 0;
+}
+
+void TextReader::FindLineEnds() {
+  std::size_t at = pos_;
+  for (;;) {
+    for (; at < buffer_.size(); ++at) {
+      if (buffer_[at] == kCarriageReturn) {
+        ends_ = LineEnds::kCarriageReturn;
+        return;
+      }
+      if (buffer_[at] == kEndOfFileMark) {
+        ends_ = LineEnds::kLineFeed;
+        return;
+      }
+    }
+    if (buffer_.size() - pos_ > kLineEndsLookAhead) {
+      ends_ = LineEnds::kCarriageReturn;
+      return;
+    }
+    const std::size_t looked = at - pos_;
+    if (!ReadMore()) {
+      ends_ = LineEnds::kLineFeed;
+      return;
+    }
+    at = pos_ + looked;
+  }
 }
 
 int TextReader::Peek() {
   if (handle_ < 0) return -1;
-  if (pos_ >= buffer_.size()) {
-    if (eof_) return -1;
-    Fill();
-    if (pos_ >= buffer_.size()) return -1;
-  }
+  if (pos_ >= buffer_.size() && !ReadMore()) return -1;
   return buffer_[pos_];
 }
 
@@ -61,6 +91,8 @@ bool TextReader::AtEnd() {
 
 std::string TextReader::ReadLine() {
   std::string line;
+  if (ends_ == LineEnds::kNotYetKnown && handle_ >= 0) FindLineEnds();
+  const bool line_feeds_end_lines = ends_ == LineEnds::kLineFeed;
   for (;;) {
     const int c = Peek();
     // A Ctrl-Z ends the input wherever it stands; it is never consumed.
@@ -70,6 +102,7 @@ std::string TextReader::ReadLine() {
       if (Peek() == kLineFeed) ++pos_;
       break;
     }
+    if (c == kLineFeed && line_feeds_end_lines) break;
     // Characters past the 255th are read and dropped up to the line's end.
     if (line.size() < kMaxLine) line += static_cast<char>(c);
   }
@@ -83,6 +116,7 @@ void TextReader::Close() {
   buffer_.clear();
   pos_ = 0;
   eof_ = false;
+  ends_ = LineEnds::kNotYetKnown;
   if (code != 0) FatalError(code, path_);
 }
 

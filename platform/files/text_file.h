@@ -3,9 +3,12 @@
 //
 // A line is read up to the next carriage return, at most 255 characters (the
 // rest of a longer line is skipped). A carriage return followed by one line
-// feed ends the line; a lone line feed is an ordinary character. The input
-// ends at its last byte or at a Ctrl-Z (26). Read errors stop the run with
-// the fatal-error report.
+// feed ends the line; a lone line feed is an ordinary character. A file that
+// holds no carriage return at all (one written with Unix line ends) is read
+// with each line feed ending a line instead; the first megabyte is looked
+// through for one, and a file with none there is read as it would be with
+// one. The input ends at its last byte or at a Ctrl-Z (26): nothing after it
+// counts. Read errors stop the run with the fatal-error report.
 #ifndef WICKFOLD_PLATFORM_FILES_TEXT_FILE_H_
 #define WICKFOLD_PLATFORM_FILES_TEXT_FILE_H_
 
@@ -35,14 +38,21 @@ class TextReader {
   bool IsOpen() const { return handle_ >= 0; }
 
  private:
+  enum class LineEnds { kNotYetKnown, kCarriageReturn, kLineFeed };
+
   int Peek();  // next byte, or -1 at the end of the file
-  void Fill();
+  // Reads the next block onto the end of the buffer (dropping what was read
+  // before pos_); false at the end of the file.
+  bool ReadMore();
+  // Looks ahead from pos_ for a carriage return, up to a Ctrl-Z or the end.
+  void FindLineEnds();
 
   std::string path_;
   Handle handle_ = -1;
   std::vector<uint8_t> buffer_;
   std::size_t pos_ = 0;
   bool eof_ = false;
+  LineEnds ends_ = LineEnds::kNotYetKnown;
 };
 
 }  // namespace platform

@@ -45,6 +45,18 @@ TEST(TextReader, SplitsLines) {
        std::string(300, 'x') + "\r\ny",
        {std::string(255, 'x'), "y"}},
       {"bytes above 127 kept", "\xC4\xB3\x84\r\n", {"\xC4\xB3\x84"}},
+      // A file without a single carriage return has Unix line ends.
+      {"LF lines", "one\ntwo\n", {"one", "two"}},
+      {"LF: empty lines, last line without a break", "\n\nx", {"", "", "x"}},
+      {"LF: 300 characters keep 255",
+       std::string(300, 'x') + "\ny",
+       {std::string(255, 'x'), "y"}},
+      {"LF: Ctrl-Z ends the input, a CR after it does not count",
+       "a\nb\x1A\r\nc\n",
+       {"a", "b"}},
+      {"one CR far into the file keeps LF a character",
+       "a\n" + std::string(9000, 'x') + "\r",
+       {"a\n" + std::string(253, 'x')}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -55,15 +67,27 @@ TEST(TextReader, SplitsLines) {
 TEST(TextReader, LinesAcrossBufferBoundaries) {
   // Lines of every length around the read buffer's size, so that line ends
   // (and a CR LF pair) fall on and across its edges.
-  std::string content;
-  std::vector<std::string> expected;
-  for (int n = 0; n < 40; ++n) {
-    std::string line(static_cast<std::size_t>(200 + n * 7),
-                     static_cast<char>('a' + n % 26));
-    content += line + "\r\n";
-    expected.push_back(line.substr(0, 255));
+  for (const char* end : {"\r\n", "\n"}) {
+    SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+    std::string content;
+    std::vector<std::string> expected;
+    for (int n = 0; n < 40; ++n) {
+      std::string line(static_cast<std::size_t>(200 + n * 7),
+                       static_cast<char>('a' + n % 26));
+      content += line + end;
+      expected.push_back(line.substr(0, 255));
+    }
+    EXPECT_EQ(ReadAllLines(content), expected);
   }
-  EXPECT_EQ(ReadAllLines(content), expected);
+}
+
+TEST(TextReader, AFileWithoutACarriageReturnInItsFirstMegabyteKeepsDosLineEnds) {
+  // Only so far is a file looked through; past that it is read as ever.
+  const std::string first(1 << 20, 'x');
+  EXPECT_EQ(ReadAllLines(first + "\nb\n"),
+            std::vector<std::string>{first.substr(0, 255)});
+  EXPECT_EQ(ReadAllLines(first.substr(3) + "\nb\n"),  // a megabyte in all
+            (std::vector<std::string>{first.substr(0, 255), "b"}));
 }
 
 TEST(TextReader, OpenReportsTheDosCode) {

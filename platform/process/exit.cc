@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "platform/files/dos.h"
@@ -84,7 +85,7 @@ void FatalError(int code, const std::string& what) {
   std::string line =
       "Fatal error " + std::to_string(code) + ": " + FatalErrorText(code, what);
   if (!what.empty()) line += " on " + what;
-  ConsoleWriteLine(line);
+  ConsoleWriteLastLine(line);
   Halt(code);
 }
 
@@ -127,11 +128,17 @@ void ReportQuietly(int code, const std::string& detail) {
     std::string line =
         "Fatal error " + std::to_string(code) + ": " + FatalErrorText(code);
     if (!detail.empty()) line += " (" + detail + ")";
-    ConsoleWriteLine(line);
+    ConsoleWriteLastLine(line);
   } catch (const std::bad_alloc&) {
     if (code == kDosOutOfMemory) {
+      // Straight to standard output where the console writes there (its
+      // screen may need memory to show it); another console gets it as is.
+      constexpr std::string_view kLine = "Fatal error 203: out of memory\n";
       try {
-        WriteStandardStream(StandardStream::kOutput, "Fatal error 203: out of memory\n");
+        if (&TheConsole() == &StandardOutputConsole())
+          WriteStandardStream(StandardStream::kOutput, kLine);
+        else
+          TheConsole().Write(kLine);
       } catch (...) {
       }
     }

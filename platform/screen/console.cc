@@ -68,6 +68,11 @@ void ConsoleWriteLine(std::string_view text) {
   NoticeBreak();
 }
 
+void ConsoleWriteLastLine(std::string_view text) {
+  if (!TheScreen().Shown()) FlushWarnings();
+  ConsoleWriteLine(text);
+}
+
 void AddWarning(const std::string& text) {
   RunWarnings& w = Collected();
   w.pending.push_back(OneLine(text));

@@ -29,6 +29,12 @@ Console& StandardOutputConsole();
 // A line is one line: its bytes are shown as OneLine shows them.
 void ConsoleWrite(std::string_view text);
 void ConsoleWriteLine(std::string_view text);
+// A line that ends the run ("Fatal error ...", "Couldn't find ..."), as
+// ConsoleWriteLine writes it, after the run's pending warnings, which came
+// before it and often say why: standard output and standard error then read
+// in order where they meet (a cron mail, 2>&1). Where a display is up the
+// warnings still wait until it is left.
+void ConsoleWriteLastLine(std::string_view text);
 
 // Warnings go to standard error, but only after the run's last screen step:
 // they are collected in the run's RunWarnings and written by FlushWarnings.
