@@ -219,6 +219,22 @@ FileEntry DecodeEntry(const uint8_t* in) {
   return e;
 }
 
+EntryView ViewEntry(const uint8_t* in) {
+  const PayloadTexts texts = TextsOf(in);
+  EntryView e;
+  e.name = texts.name;
+  e.description = texts.description;
+  e.extra1 = texts.extra1;
+  e.extra2 = texts.extra2;
+  e.sizeBytes = Int64At(in + kPSize);
+  e.year = in[kPDate];
+  e.month = in[kPDate + 1];
+  e.day = in[kPDate + 2];
+  e.downloads = PayloadI32(in + kPDownloads);
+  e.status = in[kPStatus];
+  return e;
+}
+
 FileEntryList::~FileEntryList() { FreeAll(); }
 
 bool FileEntryList::WrongOrder(const support::ListNode* a, const support::ListNode* b) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "support/sortable_list.h"
 
@@ -49,6 +50,15 @@ int32_t EncodeRecord(const uint8_t* record, uint8_t* out);
 int32_t EncodedRecordSize(const uint8_t* record);
 // The entry of a whole payload.
 FileEntry DecodeEntry(const uint8_t* in);
+// The same fields read in place: the texts point into the payload.
+struct EntryView {
+  std::string_view name, description, extra1, extra2;
+  int64_t sizeBytes = 0;
+  uint8_t year = 0, month = 0, day = 0;
+  int32_t downloads = 0;
+  uint8_t status = 0;
+};
+EntryView ViewEntry(const uint8_t* in);
 // True when the bytes are a whole payload: texts within their capacities,
 // the size theirs. A node left without its payload (memory ran out) holds
 // none, and gets no line.

@@ -24,12 +24,31 @@ constexpr const char* kGlyphs[256] = {
     "≡", "±", "≥",  "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ",  "²", "■", "\u00a0",
 };
 
+constexpr std::array<Utf8Glyph, 256> MakeUtf8Glyphs() {
+  std::array<Utf8Glyph, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    const char* glyph = kGlyphs[c];
+    uint8_t size = 0;
+    while (glyph[size] != '\0') {
+      table[c].bytes[size] = glyph[size];
+      ++size;
+    }
+    table[c].size = size;
+  }
+  return table;
+}
+
 }  // namespace
+
+constexpr std::array<Utf8Glyph, 256> kCp437Utf8Glyphs = MakeUtf8Glyphs();
 
 std::string_view Cp437Glyph(uint8_t c) { return kGlyphs[c]; }
 
 void AppendCp437AsUtf8(std::string& out, std::string_view text) {
-  for (const char c : text) out += kGlyphs[static_cast<uint8_t>(c)];
+  const std::size_t at = out.size();
+  out.resize(at + 3 * text.size() + sizeof(Utf8Glyph));
+  char* end = PutMapped(out.data() + at, text, kCp437Utf8Glyphs);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 void AppendCp437TextAsUtf8(std::string& out, std::string_view text) {
