@@ -87,7 +87,7 @@ class JsonEdition final : public ListEncoder {
     at = PutBytes(at, ",\"size\":");
     at = PutDecimal(at, e.sizeBytes);
     at = PutBytes(at, ",\"date\":");
-    if (EntryDay(e.year, e.month, e.day)) {
+    if (IsEntryDay(e.year, e.month, e.day)) {
       *at++ = '"';
       at = PutIsoDay(at, 1900 + e.year, e.month, e.day);
       *at++ = '"';

@@ -114,6 +114,15 @@ int32_t CollectArea();
 // (91 is 1991, 126 is 2026); nothing for a date on no calendar day (month 0,
 // 31 June, 29 February 1991, ...).
 std::optional<int32_t> EntryDay(uint8_t year, uint8_t month, uint8_t day);
+// True when EntryDay gives a day: the same calendar, without the day number.
+inline bool IsEntryDay(uint8_t year, uint8_t month, uint8_t day) {
+  if (month < 1 || month > 12 || day < 1) return false;
+  if (month != 2)
+    return day <= (month == 4 || month == 6 || month == 9 || month == 11 ? 30 : 31);
+  const int full_year = 1900 + year;
+  const bool leap = full_year % 4 == 0 && (full_year % 100 != 0 || full_year % 400 == 0);
+  return day <= (leap ? 29 : 28);
+}
 // A list of new files: CollectArea passes over a record dated before `since`
 // (or on no calendar day) as over a deleted one, neither counted nor listed.
 // Nothing (the start): every live record.
