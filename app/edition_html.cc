@@ -131,7 +131,7 @@ constexpr std::size_t HtmlRoom(std::size_t length) {
 
 // A text from the BBS's files in UTF-8, escaped for HTML text and attributes.
 char* PutHtml(char* out, std::string_view cp437) {
-  return support::PutMapped(out, cp437, kHtmlGlyphs);
+  return support::PutMapped<'&', '<', '>', '"', '\''>(out, cp437, kHtmlGlyphs);
 }
 
 void AppendHtml(std::string& out, std::string_view cp437) {
@@ -297,7 +297,7 @@ class HtmlEdition final : public ListEncoder {
   }
 
  private:
-  static constexpr std::size_t kChunk = 64 * 1024;
+  static constexpr std::size_t kChunk = 256 * 1024;
 
   static std::string Trimmed(const std::string& text) {
     return support::StripChar(text, 'B', ' ');

@@ -37,7 +37,7 @@ constexpr std::size_t StringRoom(std::size_t length) {
 // A JSON string of the code page 437 text.
 char* PutString(char* out, std::string_view cp437) {
   *out++ = '"';
-  out = support::PutMapped(out, cp437, kJsonGlyphs);
+  out = support::PutMapped<'"', '\\'>(out, cp437, kJsonGlyphs);
   *out++ = '"';
   return out;
 }

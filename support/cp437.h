@@ -27,10 +27,40 @@ extern const std::array<Utf8Glyph, 256> kCp437Utf8Glyphs;
 // Copies each byte's entry of `table` (entries of a 4- or 8-byte struct like
 // Utf8Glyph, their last byte the size kept) to out; gives the end. Room for
 // text.size() times the longest entry, and one whole entry more.
-template <class Table>
+//
+// The table must give every printable ASCII byte (32 to 126) as itself, but
+// for the bytes `kEscaped`: eight bytes at a time that are all such are
+// copied as they are, which is most of any text.
+template <char... kEscaped, class Table>
 inline char* PutMapped(char* out, std::string_view text, const Table& table) {
-  for (const char c : text) {
-    const auto& entry = table[static_cast<uint8_t>(c)];
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (end - at >= 8) {
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    // Each byte below 128, at least 32 and at most 126 (no carry crosses a
+    // byte of a word below 128 in either sum), and none of those escaped.
+    [[maybe_unused]] const auto holds = [word](char c) {
+      const uint64_t v = word ^ (static_cast<uint8_t>(c) * kOnes);
+      return ((v - kOnes) & ~v & kHigh) != 0;
+    };
+    if ((word & kHigh) == 0 && ((word + 0x60 * kOnes) & kHigh) == kHigh &&
+        ((word + kOnes) & kHigh) == 0 && !(false || ... || holds(kEscaped))) {
+      std::memcpy(out, at, 8);
+      out += 8;
+      at += 8;
+      continue;
+    }
+    for (const char* stop = at + 8; at < stop; ++at) {
+      const auto& entry = table[static_cast<uint8_t>(*at)];
+      std::memcpy(out, &entry, sizeof entry);
+      out += entry.size;
+    }
+  }
+  for (; at < end; ++at) {
+    const auto& entry = table[static_cast<uint8_t>(*at)];
     std::memcpy(out, &entry, sizeof entry);
     out += entry.size;
   }
