@@ -66,6 +66,8 @@ constexpr int kPDate = 12;
 constexpr int kPStatus = 15;
 constexpr int kPLengths = 16;  // name, description, extra line 1, extra line 2
 static_assert(kPLengths + 4 == kEntryFixedSize);  // as IsWholeEntry reads them
+// ViewEntry (file_entries.h) reads the fixed fields at these places.
+static_assert(kPSize == 0 && kPDownloads == 8 && kPDate == 12 && kPStatus == 15);
 constexpr int kCapacities[4] = {kNameCapacity, kDescriptionCapacity, kExtraCapacity,
                                 kExtraCapacity};
 
@@ -206,22 +208,6 @@ int32_t EncodeEntry(const FileEntry& e, uint8_t* out) {
 FileEntry DecodeEntry(const uint8_t* in) {
   const PayloadTexts texts = TextsOf(in);
   FileEntry e;
-  e.name = texts.name;
-  e.description = texts.description;
-  e.extra1 = texts.extra1;
-  e.extra2 = texts.extra2;
-  e.sizeBytes = Int64At(in + kPSize);
-  e.year = in[kPDate];
-  e.month = in[kPDate + 1];
-  e.day = in[kPDate + 2];
-  e.downloads = PayloadI32(in + kPDownloads);
-  e.status = in[kPStatus];
-  return e;
-}
-
-EntryView ViewEntry(const uint8_t* in) {
-  const PayloadTexts texts = TextsOf(in);
-  EntryView e;
   e.name = texts.name;
   e.description = texts.description;
   e.extra1 = texts.extra1;

@@ -58,7 +58,28 @@ struct EntryView {
   int32_t downloads = 0;
   uint8_t status = 0;
 };
-EntryView ViewEntry(const uint8_t* in);
+// Inline: the editions read every entry through it.
+inline EntryView ViewEntry(const uint8_t* in) {
+  const auto little = [in](int at, int bytes) {
+    uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | in[at + i];
+    return v;
+  };
+  const uint8_t* lengths = in + kEntryFixedSize - 4;
+  const char* text = reinterpret_cast<const char*>(in + kEntryFixedSize);
+  EntryView e;
+  e.name = std::string_view(text, lengths[0]);
+  e.description = std::string_view(text += lengths[0], lengths[1]);
+  e.extra1 = std::string_view(text += lengths[1], lengths[2]);
+  e.extra2 = std::string_view(text + lengths[2], lengths[3]);
+  e.sizeBytes = static_cast<int64_t>(little(0, 8));
+  e.downloads = static_cast<int32_t>(static_cast<uint32_t>(little(8, 4)));
+  e.year = in[12];
+  e.month = in[13];
+  e.day = in[14];
+  e.status = in[15];
+  return e;
+}
 // True when the bytes are a whole payload: texts within their capacities,
 // the size theirs. A node left without its payload (memory ran out) holds
 // none, and gets no line.
