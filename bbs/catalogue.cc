@@ -270,9 +270,11 @@ void LoadAreaCatalogue() {
   Catalogue().count = list.count;
 }
 
-bool ApplyAreaList(const std::string& file_name) {
+bool ApplyAreaList(const std::string& file_name, bool* opened) {
+  if (opened) *opened = false;
   platform::TextReader reader;
   if (reader.Open(file_name) != 0) return false;
+  if (opened) *opened = true;
   ListBuilder list;
   try {
     while (!reader.AtEnd()) {

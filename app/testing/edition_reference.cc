@@ -12,6 +12,7 @@
 #include "platform/files/dos.h"
 #include "platform/testing/sim_dos.h"
 #include "support/cp437.h"
+#include "support/dates.h"
 #include "support/text.h"
 
 namespace app::testing {
@@ -244,6 +245,7 @@ class ReferenceHtml final : public ListEncoder {
     out += "</header>\n<main>\n";
     Out().Write(out);
     dateLine_ = Trimmed(part.dateLine);
+    newSince_ = head.newSince;
   }
 
   void AreaHeading(const AreaHeadingPart& part) override {
@@ -279,7 +281,10 @@ class ReferenceHtml final : public ListEncoder {
 
   void Closing(const ClosingPart& part) override {
     std::string out = "<nav aria-label=\"File areas\">\n<h2>File areas</h2>\n";
-    if (index_.empty()) {
+    if (index_.empty() && newSince_) {
+      out += "<p>No file is dated on or after " +
+             Html(support::LongDate(*newSince_, true, true)) + ".</p>\n";
+    } else if (index_.empty()) {
       out += "<p>No file areas.</p>\n";
     } else {
       out += "<ul>\n";
@@ -351,6 +356,7 @@ class ReferenceHtml final : public ListEncoder {
   std::string spool_;  // the areas' sections
   std::vector<IndexItem> index_;
   std::string dateLine_;
+  std::optional<int32_t> newSince_;  // a list of new files: its first day
   // The area being written: its index item, its text not yet spooled, and
   // whether its table has begun.
   IndexItem item_;
