@@ -9,12 +9,16 @@
 // The index comes before the areas but needs every area's count, so the
 // areas' sections wait in an anonymous temporary file (in memory where none
 // can be made) and follow the index when the tail is written.
+#include "app/edition_html.h"
+
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <string_view>
 
 #include "app/edition.h"
+#include "app/edition_put.h"
 #include "app/list_file.h"
 #include "platform/files/temp_file.h"
 #include "platform/process/exit.h"
@@ -24,6 +28,8 @@
 
 namespace app {
 namespace {
+
+// The page's own text: the head with its style, the table's head, the script.
 
 // The search box: it hides the rows that do not hold every word typed and
 // the areas left without one, makes the index, the areas' totals and the
@@ -144,29 +150,50 @@ constexpr std::string_view kStyle =
     "td:nth-child(5)::before{content:'Downloads: '}\n"
     "td:last-child{display:block}}\n";
 
-// A text from the BBS's files in UTF-8, escaped for HTML text and attributes.
-void AppendHtml(std::string& out, std::string_view cp437) {
-  for (const char c : cp437) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += support::Cp437Glyph(static_cast<uint8_t>(c));
-    }
+// A character's bytes on the page, ready to copy as support::Utf8Glyph's
+// are: its glyph, or the reference that escapes it.
+struct HtmlGlyph {
+  char bytes[7];
+  uint8_t size;
+};
+using HtmlGlyphs = std::array<HtmlGlyph, 256>;
+
+HtmlGlyphs MakeHtmlGlyphs() {
+  HtmlGlyphs table{};
+  for (int c = 0; c < 256; ++c) {
+    const support::Utf8Glyph& glyph = support::kCp437Utf8Glyphs[c];
+    std::copy(glyph.bytes, glyph.bytes + glyph.size, table[c].bytes);
+    table[c].size = glyph.size;
   }
+  const auto escape = [&](char c, std::string_view reference) {
+    HtmlGlyph& entry = table[static_cast<uint8_t>(c)];
+    std::copy(reference.begin(), reference.end(), entry.bytes);
+    entry.size = static_cast<uint8_t>(reference.size());
+  };
+  escape('&', "&amp;");
+  escape('<', "&lt;");
+  escape('>', "&gt;");
+  escape('"', "&quot;");
+  escape('\'', "&#39;");
+  return table;
+}
+
+const HtmlGlyphs kHtmlGlyphs = MakeHtmlGlyphs();
+
+// The most bytes PutHtml writes for `length` bytes.
+constexpr std::size_t HtmlRoom(std::size_t length) {
+  return 6 * length + sizeof(HtmlGlyph);
+}
+
+// A text from the BBS's files in UTF-8, escaped for HTML text and attributes.
+char* PutHtml(char* out, std::string_view cp437) {
+  return support::PutMapped<'&', '<', '>', '"', '\''>(out, cp437, kHtmlGlyphs);
+}
+
+void AppendHtml(std::string& out, std::string_view cp437) {
+  const std::size_t at = out.size();
+  out.resize(at + HtmlRoom(cp437.size()));
+  out.resize(static_cast<std::size_t>(PutHtml(out.data() + at, cp437) - out.data()));
 }
 
 std::string Html(std::string_view cp437) {
@@ -190,7 +217,7 @@ class Spool {
   Spool(const Spool&) = delete;
   Spool& operator=(const Spool&) = delete;
 
-  void Write(const std::string& bytes) {
+  void Write(std::string_view bytes) {
     if (!file_) {
       memory_ += bytes;
       return;
@@ -210,11 +237,12 @@ class Spool {
     }
     if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)
       platform::FatalError(101, "the web page's temporary file");
-    std::string chunk(64 * 1024, '\0');
+    // Read straight into the list file's buffer, a whole buffer at a time.
     for (;;) {
-      const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file_);
-      if (n > 0) list.Write(std::string_view(chunk.data(), n));
-      if (n < chunk.size()) break;
+      char* room = list.Room(ListFile::kBufferSize);
+      const std::size_t n = std::fread(room, 1, ListFile::kBufferSize, file_);
+      list.Commit(room + n);
+      if (n < ListFile::kBufferSize) break;
     }
     if (std::ferror(file_)) platform::FatalError(100, "the web page's temporary file");
   }
@@ -222,7 +250,7 @@ class Spool {
  private:
   // The temporary took only part of `bytes`: what it holds and the rest wait
   // in memory from now on.
-  void ToMemory(const std::string& bytes) {
+  void ToMemory(std::string_view bytes) {
     std::clearerr(file_);
     long end = -1;
     if (std::fseek(file_, 0, SEEK_END) == 0) end = std::ftell(file_);
@@ -233,7 +261,7 @@ class Spool {
     memory_.resize(held);
     if (std::fread(memory_.data(), 1, held, file_) != held)
       platform::FatalError(100, "the web page's temporary file");
-    memory_.append(bytes, held - spooled_);
+    memory_.append(bytes.substr(held - spooled_));
     std::fclose(file_);
     file_ = nullptr;
   }
@@ -256,18 +284,8 @@ class HtmlEdition final : public ListEncoder {
     const EditionHead& head = part.head;
     const std::string title =
         head.systemName.empty() ? std::string("File list") : Html(head.systemName);
-    std::string out =
-        "<!DOCTYPE html>\n"
-        "<html lang=\"en\">\n"
-        "<head>\n"
-        "<meta charset=\"utf-8\">\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-        "style-src 'unsafe-inline'; script-src '";
-    out += kScriptHash;
-    out += "'\">\n<title>" + title + "</title>\n<style>\n";
-    out += kStyle;
-    out += "</style>\n</head>\n<body>\n<header>\n<h1>" + title + "</h1>\n";
+    std::string out = HtmlPageTop(title);
+    out += "<header>\n<h1>" + title + "</h1>\n";
     if (!part.header.lines.empty()) out += Preformatted(part.header.lines);
     if (part.newFilesLine)
       out += "<p class=\"covers\">" + Html(Trimmed(*part.newFilesLine)) + "</p>\n";
@@ -281,34 +299,30 @@ class HtmlEdition final : public ListEncoder {
     const std::string id = "area-" + std::to_string(part.number);
     item_ = IndexItem{Html(part.description.empty() ? part.name : part.description),
                       part.files};
-    out_ = "<section id=\"" + id + "\" aria-labelledby=\"" + id + "-title\">\n";
-    out_ += "<h2 id=\"" + id + "-title\">" + item_.title + "</h2>\n";
+    out_.Append("<section id=\"" + id + "\" aria-labelledby=\"" + id + "-title\">\n");
+    out_.Append("<h2 id=\"" + id + "-title\">" + item_.title + "</h2>\n");
     table_ = false;
   }
 
   void Entry(const EntryPart& part) override {
     if (!table_) {
-      out_ +=
-          "<table>\n<thead><tr><th scope=\"col\">Filename</th>"
-          "<th scope=\"col\">St</th><th scope=\"col\">Size</th>"
-          "<th scope=\"col\">Date</th><th scope=\"col\">D/L</th>"
-          "<th scope=\"col\">Description</th></tr></thead>\n<tbody>\n";
+      out_.Append(HtmlTableTop());
       table_ = true;
     }
-    AppendRow(out_, part.Fields());
-    if (out_.size() >= kChunk) {
-      spool_.Write(out_);
-      out_.clear();
+    out_.Commit(PutRow(out_.Room(kLongestRow), part.View()));
+    if (out_.Size() >= kChunk) {
+      spool_.Write(out_.View());
+      out_.Clear();
     }
   }
 
   void AreaTotals(const AreaTotalsPart& part) override {
-    if (table_) out_ += "</tbody>\n</table>\n";
-    out_ += "<p class=\"totals\">";
-    AppendHtml(out_, part.line);
-    out_ += "</p>\n</section>\n";
-    spool_.Write(out_);
-    out_.clear();
+    if (table_) out_.Append("</tbody>\n</table>\n");
+    out_.Append("<p class=\"totals\">");
+    out_.Commit(PutHtml(out_.Room(HtmlRoom(part.line.size())), part.line));
+    out_.Append("</p>\n</section>\n");
+    spool_.Write(out_.View());
+    out_.Clear();
     index_.push_back(std::move(item_));
   }
 
@@ -337,14 +351,13 @@ class HtmlEdition final : public ListEncoder {
     out = "<p class=\"grand\">" + Html(grand_) + "</p>\n</main>\n<footer>\n";
     if (!footer_.empty()) out += Preformatted(footer_);
     out += "<p>" + Html(dateLine_) + "</p>\n";
-    out += "<p>" + Html(Trimmed(part.lines.front())) + "</p>\n</footer>\n<script>\n";
-    out += kScript;
-    out += "</script>\n</body>\n</html>\n";
+    out += "<p>" + Html(Trimmed(part.lines.front())) + "</p>\n</footer>\n";
+    out += HtmlPageEnd();
     Out().Write(out);
   }
 
  private:
-  static constexpr std::size_t kChunk = 64 * 1024;
+  static constexpr std::size_t kChunk = 256 * 1024;
 
   static std::string Trimmed(const std::string& text) {
     return support::StripChar(text, 'B', ' ');
@@ -367,30 +380,36 @@ class HtmlEdition final : public ListEncoder {
     return out + "</pre>\n";
   }
 
+  // The most bytes PutRow writes.
+  static constexpr std::size_t kLongestRow =
+      HtmlRoom(kNameCapacity + kDescriptionCapacity + 2 * kExtraCapacity) +
+      2 * kLongestNumber + 128;
+
   // One row. The cells' and the row's end tags are left out, as HTML allows:
   // on a large board they would be a quarter of the page.
-  static void AppendRow(std::string& out, const FileEntry& e) {
-    out += "<tr><td>";
-    AppendHtml(out, e.name);
-    out += e.status != 0 ? "<td>+<td>" : "<td><td>";
-    out += support::NumberWithCommas(e.sizeBytes);
-    out += "<td>";
+  static char* PutRow(char* out, const EntryView& e) {
+    out = PutBytes(out, "<tr><td>");
+    out = PutHtml(out, e.name);
+    out = PutBytes(out, e.status != 0 ? "<td>+<td>" : "<td><td>");
+    out = PutWithCommas(out, e.sizeBytes);
+    out = PutBytes(out, "<td>");
     // A calendar day as YYYY-MM-DD, which reads the same everywhere; any
     // other stored date as the list shows it.
-    if (std::optional<int32_t> day = EntryDay(e.year, e.month, e.day))
-      out += IsoDate(*day);
+    if (IsEntryDay(e.year, e.month, e.day))
+      out = PutIsoDay(out, 1900 + e.year, e.month, e.day);
     else
-      out += DateText(e.year, e.month, e.day);
-    out += "<td>";
-    out += support::NumberWithCommas(e.downloads);
-    out += "<td>";
-    AppendHtml(out, e.description);
-    for (const std::string* extra : {&e.extra1, &e.extra2}) {
-      if (extra->empty()) continue;
-      out += "<br>";
-      AppendHtml(out, *extra);
+      out = PutBytes(out, DateText(e.year, e.month, e.day));
+    out = PutBytes(out, "<td>");
+    out = PutWithCommas(out, e.downloads);
+    out = PutBytes(out, "<td>");
+    out = PutHtml(out, e.description);
+    for (const std::string_view extra : {e.extra1, e.extra2}) {
+      if (extra.empty()) continue;
+      out = PutBytes(out, "<br>");
+      out = PutHtml(out, extra);
     }
-    out += '\n';
+    *out++ = '\n';
+    return out;
   }
 
   Spool spool_;
@@ -400,13 +419,45 @@ class HtmlEdition final : public ListEncoder {
   // The area being written: its index item, its text not yet spooled, and
   // whether its table has begun.
   IndexItem item_;
-  std::string out_;
+  Chunk out_;
   bool table_ = false;
   std::vector<std::string> footer_;
   std::string grand_;
 };
 
 }  // namespace
+
+std::string HtmlPageTop(std::string_view title) {
+  std::string out =
+      "<!DOCTYPE html>\n"
+      "<html lang=\"en\">\n"
+      "<head>\n"
+      "<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+      "style-src 'unsafe-inline'; script-src '";
+  out += kScriptHash;
+  out += "'\">\n<title>";
+  out += title;
+  out += "</title>\n<style>\n";
+  out += kStyle;
+  out += "</style>\n</head>\n<body>\n";
+  return out;
+}
+
+std::string_view HtmlTableTop() {
+  return "<table>\n<thead><tr><th scope=\"col\">Filename</th>"
+         "<th scope=\"col\">St</th><th scope=\"col\">Size</th>"
+         "<th scope=\"col\">Date</th><th scope=\"col\">D/L</th>"
+         "<th scope=\"col\">Description</th></tr></thead>\n<tbody>\n";
+}
+
+std::string HtmlPageEnd() {
+  std::string out = "<script>\n";
+  out += kScript;
+  out += "</script>\n</body>\n</html>\n";
+  return out;
+}
 
 std::unique_ptr<ListEncoder> MakeHtmlEdition() {
   return std::make_unique<HtmlEdition>(platform::OpenTemporaryFile());

@@ -1,11 +1,15 @@
 // The JSON edition: one document (the schema is doc/wickfold-list.schema.json).
-// It is written as it goes, one file object at a time, so a large area costs
-// no more memory than for the text list; every value is made by the JSON
-// library, the document's frame (the open areas and files arrays) is joined
-// around them.
-#include <nlohmann/json.hpp>
+// It is written as it goes, one file object at a time, straight into the list
+// file's buffer, so a large area costs no more memory than for the text list.
+//
+// Every text is code page 437 and goes out as its glyphs, none of which is a
+// control character, so the only characters a JSON string must escape are
+// the quote and the backslash: one table gives each byte's UTF-8 glyph,
+// escaped, and a string is written in one pass over its bytes.
+#include <array>
 
 #include "app/edition.h"
+#include "app/edition_put.h"
 #include "app/file_entries.h"
 #include "app/list_file.h"
 #include "support/cp437.h"
@@ -13,99 +17,126 @@
 namespace app {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Glyphs = std::array<support::Utf8Glyph, 256>;
 
-// An object's text without its closing brace, so more members can follow.
-std::string OpenObject(const Json& object) {
-  std::string text = object.dump();
-  text.pop_back();
-  return text;
+Glyphs MakeJsonGlyphs() {
+  Glyphs table = support::kCp437Utf8Glyphs;
+  table['"'] = {{'\\', '"', 0}, 2};
+  table['\\'] = {{'\\', '\\', 0}, 2};
+  return table;
 }
 
-Json Totals(int32_t files, int64_t bytes) {
-  Json totals = Json::object();
-  totals["files"] = files;
-  totals["bytes"] = bytes;
-  return totals;
+const Glyphs kJsonGlyphs = MakeJsonGlyphs();
+
+// The most bytes a string of `length` code page 437 bytes takes: three a
+// byte, the quotes, and the room the table's copy writes past the end.
+constexpr std::size_t StringRoom(std::size_t length) {
+  return 3 * length + 2 + sizeof(support::Utf8Glyph);
 }
 
-Json FileObject(const FileEntry& e) {
-  Json file = Json::object();
-  file["name"] = support::Cp437ToUtf8(e.name);
-  file["size"] = e.sizeBytes;
-  if (std::optional<int32_t> day = EntryDay(e.year, e.month, e.day))
-    file["date"] = IsoDate(*day);
-  else
-    file["date"] = nullptr;
-  file["downloads"] = e.downloads;
-  file["flag"] = e.status != 0;
-  Json lines = Json::array({support::Cp437ToUtf8(e.description)});
-  if (!e.extra1.empty()) lines.push_back(support::Cp437ToUtf8(e.extra1));
-  if (!e.extra2.empty()) lines.push_back(support::Cp437ToUtf8(e.extra2));
-  file["description"] = std::move(lines);
-  return file;
+// A JSON string of the code page 437 text.
+char* PutString(char* out, std::string_view cp437) {
+  *out++ = '"';
+  out = support::PutMapped<'"', '\\'>(out, cp437, kJsonGlyphs);
+  *out++ = '"';
+  return out;
 }
+
+// The most bytes one file object and its comma take.
+constexpr std::size_t kLongestFile =
+    StringRoom(kNameCapacity) + StringRoom(kDescriptionCapacity) +
+    2 * StringRoom(kExtraCapacity) + 2 * kLongestNumber + 128;
 
 class JsonEdition final : public ListEncoder {
  public:
   void Head(const HeadPart& part) override {
     const EditionHead& head = part.head;
-    Json document = Json::object();
-    document["system"] = support::Cp437ToUtf8(head.systemName);
-    document["date"] = IsoDate(head.today);
-    if (head.newSince)
-      document["newSince"] = IsoDate(*head.newSince);
-    else
-      document["newSince"] = nullptr;
-    Json order = Json::object();
-    order["key"] = SortKeyName(head.sortType);
-    order["reverse"] = head.reverseSort;
-    document["order"] = std::move(order);
-    out_ = OpenObject(document) + ",\"areas\":[";
-    Flush();
+    std::string out = "{\"system\":";
+    Put(out, StringRoom(head.systemName.size()),
+        [&](char* at) { return PutString(at, head.systemName); });
+    out += ",\"date\":\"" + IsoDate(head.today) + "\",\"newSince\":";
+    out += head.newSince ? "\"" + IsoDate(*head.newSince) + "\"" : std::string("null");
+    out += ",\"order\":{\"key\":\"" + SortKeyName(head.sortType) + "\",\"reverse\":";
+    out += head.reverseSort ? "true" : "false";
+    out += "},\"areas\":[";
+    Out().Write(out);
   }
 
   void AreaHeading(const AreaHeadingPart& part) override {
-    Json area = Json::object();
-    area["name"] = support::Cp437ToUtf8(part.name);
-    area["description"] = support::Cp437ToUtf8(part.description);
-    area["totals"] = Totals(part.files, part.bytes);
-    out_ += areas_ == 0 ? "\n" : ",\n";
+    std::string out = areas_ == 0 ? "\n" : ",\n";
     ++areas_;
-    out_ += OpenObject(area) + ",\"files\":[";
+    out += "{\"name\":";
+    Put(out, StringRoom(part.name.size()),
+        [&](char* at) { return PutString(at, part.name); });
+    out += ",\"description\":";
+    Put(out, StringRoom(part.description.size()),
+        [&](char* at) { return PutString(at, part.description); });
+    out += ",\"totals\":" + Totals(part.files, part.bytes) + ",\"files\":[";
+    Out().Write(out);
     first_ = true;
   }
 
   void Entry(const EntryPart& part) override {
-    if (!first_) out_ += ',';
+    const EntryView e = part.View();
+    char* const start = Out().Room(kLongestFile);
+    char* at = start;
+    if (!first_) *at++ = ',';
     first_ = false;
-    out_ += FileObject(part.Fields()).dump();
-    if (out_.size() >= kChunk) Flush();
+    at = PutBytes(at, "{\"name\":");
+    at = PutString(at, e.name);
+    at = PutBytes(at, ",\"size\":");
+    at = PutDecimal(at, e.sizeBytes);
+    at = PutBytes(at, ",\"date\":");
+    if (IsEntryDay(e.year, e.month, e.day)) {
+      *at++ = '"';
+      at = PutIsoDay(at, 1900 + e.year, e.month, e.day);
+      *at++ = '"';
+    } else {
+      at = PutBytes(at, "null");
+    }
+    at = PutBytes(at, ",\"downloads\":");
+    at = PutDecimal(at, e.downloads);
+    at = PutBytes(at, e.status != 0 ? ",\"flag\":true,\"description\":["
+                                    : ",\"flag\":false,\"description\":[");
+    at = PutString(at, e.description);
+    if (!e.extra1.empty()) {
+      *at++ = ',';
+      at = PutString(at, e.extra1);
+    }
+    if (!e.extra2.empty()) {
+      *at++ = ',';
+      at = PutString(at, e.extra2);
+    }
+    *at++ = ']';
+    *at++ = '}';
+    Out().Commit(at);
   }
 
-  void AreaTotals(const AreaTotalsPart&) override {
-    out_ += "]}";
-    Flush();
-  }
+  void AreaTotals(const AreaTotalsPart&) override { Out().Write("]}"); }
 
   // The operator's header and footer are the text list's, not the data's.
   void Footer(const OperatorText&) override {}
 
   void GrandTotals(const GrandTotalsPart& part) override {
-    out_ += "\n],\"totals\":" + Totals(part.files, part.bytes).dump() + "}\n";
+    Out().Write("\n],\"totals\":" + Totals(part.files, part.bytes) + "}\n");
   }
 
-  void Closing(const ClosingPart&) override { Flush(); }
+  void Closing(const ClosingPart&) override {}
 
  private:
-  static constexpr std::size_t kChunk = 64 * 1024;
-
-  void Flush() {
-    Out().Write(out_);
-    out_.clear();
+  // Appends what `put` writes (at most `room` bytes) to out.
+  template <class Writer>
+  static void Put(std::string& out, std::size_t room, Writer put) {
+    const std::size_t at = out.size();
+    out.resize(at + room);
+    out.resize(static_cast<std::size_t>(put(out.data() + at) - out.data()));
   }
 
-  std::string out_;
+  static std::string Totals(int32_t files, int64_t bytes) {
+    return "{\"files\":" + std::to_string(files) + ",\"bytes\":" + std::to_string(bytes) +
+           "}";
+  }
+
   int areas_ = 0;
   bool first_ = true;  // no file of the area written yet
 };

@@ -300,6 +300,27 @@ TEST(EntryDayTest, OnlyCalendarDaysHaveADay) {
         << int(c.year) << "-" << int(c.month) << "-" << int(c.day);
 }
 
+// The editions ask IsEntryDay of every entry: it must agree with EntryDay on
+// every stored date there is.
+TEST(EntryDayTest, IsEntryDayAgreesOnEveryStoredDate) {
+  int days = 0;
+  for (int y = 0; y < 256; ++y) {
+    for (int m = 0; m < 256; ++m) {
+      for (int d = 0; d < 256; ++d) {
+        const auto year = static_cast<uint8_t>(y), month = static_cast<uint8_t>(m),
+                   day = static_cast<uint8_t>(d);
+        const bool is_day = IsEntryDay(year, month, day);
+        if (is_day != EntryDay(year, month, day).has_value()) {
+          ADD_FAILURE() << y << "-" << m << "-" << d;
+          return;
+        }
+        days += is_day ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_EQ(days, support::JulianDay(1, 1, 2156) - support::JulianDay(1, 1, 1900));
+}
+
 TEST(IsoDateTest, FourDigitYears) {
   EXPECT_EQ(IsoDate(support::JulianDay(7, 4, 1991)), "1991-07-04");
   EXPECT_EQ(IsoDate(2451604), "2000-02-29");

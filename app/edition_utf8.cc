@@ -1,7 +1,9 @@
 // The UTF-8 edition: the text edition's lines, every character as its
 // Unicode glyph (box lines, letters of code page 437, control bytes of the
 // BBS's names and descriptions alike; only the header's and footer's control
-// bytes stay as they are), each line ended by a line feed.
+// bytes stay as they are), each line ended by a line feed. An entry's lines
+// go straight into the list file's buffer, each byte as its glyph's ready
+// UTF-8 bytes from one table.
 #include "app/edition.h"
 #include "app/list_file.h"
 #include "support/cp437.h"
@@ -24,13 +26,18 @@ class Utf8Edition final : public ListEncoder {
     Lines(part.box);
     Line("");
     Lines(part.columnHeading);
+    Flush();
   }
   void Entry(const EntryPart& part) override {
     char text[kLongestEntryText];
     std::string_view lines[3];
     const int count = part.Lines(text, lines);
-    for (int i = 0; i < count; ++i) Line(lines[i]);
-    if (out_.size() >= kChunk) Flush();
+    char* at = Out().Room(kLongestEntry);
+    for (int i = 0; i < count; ++i) {
+      at = support::PutMapped(at, lines[i], support::kCp437Utf8Glyphs);
+      *at++ = '\n';
+    }
+    Out().Commit(at);
   }
   void AreaTotals(const AreaTotalsPart& part) override {
     Line("");
@@ -49,7 +56,10 @@ class Utf8Edition final : public ListEncoder {
   }
 
  private:
-  static constexpr std::size_t kChunk = 64 * 1024;
+  // An entry's lines in UTF-8: three bytes a character at most, and the
+  // room the table's copy writes past the end.
+  static constexpr std::size_t kLongestEntry =
+      3 * kLongestEntryText + sizeof(support::Utf8Glyph);
 
   void Line(std::string_view cp437) {
     support::AppendCp437AsUtf8(out_, cp437);

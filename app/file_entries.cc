@@ -66,6 +66,8 @@ constexpr int kPDate = 12;
 constexpr int kPStatus = 15;
 constexpr int kPLengths = 16;  // name, description, extra line 1, extra line 2
 static_assert(kPLengths + 4 == kEntryFixedSize);  // as IsWholeEntry reads them
+// ViewEntry (file_entries.h) reads the fixed fields at these places.
+static_assert(kPSize == 0 && kPDownloads == 8 && kPDate == 12 && kPStatus == 15);
 constexpr int kCapacities[4] = {kNameCapacity, kDescriptionCapacity, kExtraCapacity,
                                 kExtraCapacity};
 

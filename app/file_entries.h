@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "support/sortable_list.h"
 
@@ -49,6 +50,36 @@ int32_t EncodeRecord(const uint8_t* record, uint8_t* out);
 int32_t EncodedRecordSize(const uint8_t* record);
 // The entry of a whole payload.
 FileEntry DecodeEntry(const uint8_t* in);
+// The same fields read in place: the texts point into the payload.
+struct EntryView {
+  std::string_view name, description, extra1, extra2;
+  int64_t sizeBytes = 0;
+  uint8_t year = 0, month = 0, day = 0;
+  int32_t downloads = 0;
+  uint8_t status = 0;
+};
+// Inline: the editions read every entry through it.
+inline EntryView ViewEntry(const uint8_t* in) {
+  const auto little = [in](int at, int bytes) {
+    uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | in[at + i];
+    return v;
+  };
+  const uint8_t* lengths = in + kEntryFixedSize - 4;
+  const char* text = reinterpret_cast<const char*>(in + kEntryFixedSize);
+  EntryView e;
+  e.name = std::string_view(text, lengths[0]);
+  e.description = std::string_view(text += lengths[0], lengths[1]);
+  e.extra1 = std::string_view(text += lengths[1], lengths[2]);
+  e.extra2 = std::string_view(text + lengths[2], lengths[3]);
+  e.sizeBytes = static_cast<int64_t>(little(0, 8));
+  e.downloads = static_cast<int32_t>(static_cast<uint32_t>(little(8, 4)));
+  e.year = in[12];
+  e.month = in[13];
+  e.day = in[14];
+  e.status = in[15];
+  return e;
+}
 // True when the bytes are a whole payload: texts within their capacities,
 // the size theirs. A node left without its payload (memory ran out) holds
 // none, and gets no line.
@@ -104,6 +135,15 @@ int32_t CollectArea();
 // (91 is 1991, 126 is 2026); nothing for a date on no calendar day (month 0,
 // 31 June, 29 February 1991, ...).
 std::optional<int32_t> EntryDay(uint8_t year, uint8_t month, uint8_t day);
+// True when EntryDay gives a day: the same calendar, without the day number.
+inline bool IsEntryDay(uint8_t year, uint8_t month, uint8_t day) {
+  if (month < 1 || month > 12 || day < 1) return false;
+  if (month != 2)
+    return day <= (month == 4 || month == 6 || month == 9 || month == 11 ? 30 : 31);
+  const int full_year = 1900 + year;
+  const bool leap = full_year % 4 == 0 && (full_year % 100 != 0 || full_year % 400 == 0);
+  return day <= (leap ? 29 : 28);
+}
 // A list of new files: CollectArea passes over a record dated before `since`
 // (or on no calendar day) as over a deleted one, neither counted nor listed.
 // Nothing (the start): every live record.

@@ -75,6 +75,8 @@ struct EntryPart {
   // extra lines with their indent) in `lines`; gives how many.
   int Lines(char* out, std::string_view (&lines)[3]) const;
   FileEntry Fields() const { return DecodeEntry(payload); }
+  // The fields read in place, for as long as the part lives.
+  EntryView View() const { return ViewEntry(payload); }
 };
 
 struct AreaTotalsPart {

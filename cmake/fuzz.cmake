@@ -1,4 +1,5 @@
-# libFuzzer targets, one per reader of an outside file, and the program that
+# libFuzzer targets, one per reader of an outside file and one for the
+# editions' encoders against their reference, and the program that
 # writes their seed corpora. Built only with -DWICKFOLD_FUZZERS=ON and clang;
 # tools/fuzz.sh configures, builds and runs them.
 if(WICKFOLD_FUZZERS)
@@ -15,7 +16,8 @@ if(WICKFOLD_FUZZERS)
     target_link_options(${lib} INTERFACE -fsanitize=address,undefined)
   endforeach()
 
-  set(WICKFOLD_FUZZ_TARGETS config catalogue directory area_list dosbox_conf data_path)
+  set(WICKFOLD_FUZZ_TARGETS config catalogue directory area_list dosbox_conf data_path
+      edition)
   if(EXISTS ${CMAKE_SOURCE_DIR}/app/settings.cc)
     list(APPEND WICKFOLD_FUZZ_TARGETS settings)
   endif()

@@ -3,6 +3,7 @@
 //
 //   fuzz_seeds <output folder>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,18 @@ void DosboxConfSeeds(const std::string& out) {
   Seed(dir, "no_autoexec", std::string("[dosbox]\nmachine=svga_s3\n"));
 }
 
+// The edition target takes any bytes as its parts: a few runs of random ones,
+// short and long.
+void EditionSeeds(const std::string& out) {
+  const std::string dir = out + "/edition";
+  std::mt19937 random(437);
+  for (const std::size_t size : {16, 300, 1200, 4000}) {
+    Bytes bytes(size);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+    Seed(dir, "random_" + std::to_string(size), bytes);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,5 +150,6 @@ int main(int argc, char** argv) {
   DataPathSeeds(out);
   SettingsSeeds(out);
   DosboxConfSeeds(out);
+  EditionSeeds(out);
   return 0;
 }

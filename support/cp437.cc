@@ -24,22 +24,49 @@ constexpr const char* kGlyphs[256] = {
     "≡", "±", "≥",  "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ",  "²", "■", "\u00a0",
 };
 
+constexpr std::array<Utf8Glyph, 256> MakeUtf8Glyphs() {
+  std::array<Utf8Glyph, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    const char* glyph = kGlyphs[c];
+    uint8_t size = 0;
+    while (glyph[size] != '\0') {
+      table[c].bytes[size] = glyph[size];
+      ++size;
+    }
+    table[c].size = size;
+  }
+  return table;
+}
+
+// The same, but the control bytes (0 to 31, 127) as themselves.
+constexpr std::array<Utf8Glyph, 256> MakeTextGlyphs() {
+  std::array<Utf8Glyph, 256> table = MakeUtf8Glyphs();
+  for (int c = 0; c < 256; ++c) {
+    if (c < 32 || c == 127) table[c] = {{static_cast<char>(c), 0, 0}, 1};
+  }
+  return table;
+}
+
+constexpr std::array<Utf8Glyph, 256> kTextGlyphs = MakeTextGlyphs();
+
 }  // namespace
+
+constexpr std::array<Utf8Glyph, 256> kCp437Utf8Glyphs = MakeUtf8Glyphs();
 
 std::string_view Cp437Glyph(uint8_t c) { return kGlyphs[c]; }
 
 void AppendCp437AsUtf8(std::string& out, std::string_view text) {
-  for (const char c : text) out += kGlyphs[static_cast<uint8_t>(c)];
+  const std::size_t at = out.size();
+  out.resize(at + 3 * text.size() + sizeof(Utf8Glyph));
+  char* end = PutMapped(out.data() + at, text, kCp437Utf8Glyphs);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 void AppendCp437TextAsUtf8(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 32 || byte == 127)
-      out += c;
-    else
-      out += kGlyphs[byte];
-  }
+  const std::size_t at = out.size();
+  out.resize(at + 3 * text.size() + sizeof(Utf8Glyph));
+  char* end = PutMapped(out.data() + at, text, kTextGlyphs);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string Cp437ToUtf8(std::string_view text) {
