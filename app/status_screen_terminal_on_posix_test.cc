@@ -1,7 +1,8 @@
-// The real program on a fixture BBS inside tmux: the status screen as a
-// terminal shows it while the run waits on a locked area directory, on the
-// pane's alternate screen, and the terminal as it was found once the run has
-// ended, whichever way it ended.
+// The real program on a fixture BBS inside tmux, and inside GNU screen
+// (which by default has no alternate screen) in a tmux pane: the status
+// screen as a terminal shows it while the run waits on a locked area
+// directory, on the pane's alternate screen, and the terminal as it was found
+// once the run has ended, whichever way it ended.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
@@ -85,13 +86,18 @@ WriteCounts WritesOf(pid_t pid) {
 constexpr const char* kEarlierOutput = "earlier output";
 constexpr const char* kPrompt = "$ wickfold";
 
+// The terminal the program runs on: a tmux pane, or GNU screen with its
+// default settings (Debian's) in one.
+enum class Multiplexer { kTmux, kScreen };
+
 // A fixture BBS of two areas of three files each, whose second area's
 // directory another node holds locked, and the program run on it in a tmux
 // pane of a given size: after the earlier output, then "exit <code>" once it
 // has ended.
 class TerminalRun {
  public:
-  TerminalRun(int columns, int rows) : columns_(columns), rows_(rows) {
+  TerminalRun(int columns, int rows, Multiplexer multiplexer = Multiplexer::kTmux)
+      : columns_(columns), rows_(rows), multiplexer_(multiplexer) {
     char pattern[] = "/tmp/wickfold-screen-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
     root_ = pattern;
@@ -170,10 +176,31 @@ class TerminalRun {
                " Enter");
       return true;
     }
+    // GNU screen sets TERM itself; its sockets go in the run's folder.
+    const std::string program =
+        multiplexer_ == Multiplexer::kScreen
+            ? Screen() + " -c /dev/null -S wickfold sh " + root_ + "/run.sh"
+            : "TERM=screen sh " + root_ + "/run.sh";
     const std::string start = tmux_ + " new-session -d -x " + std::to_string(columns_) +
-                              " -y " + std::to_string(rows_) +
-                              " -s wickfold 'TERM=screen sh " + root_ + "/run.sh'";
+                              " -y " + std::to_string(rows_) + " -s wickfold " +
+                              Quoted(program);
     return std::system(start.c_str()) == 0;
+  }
+
+  // GNU screen's own lines, scrolled off its window and then on it, oldest
+  // first.
+  std::vector<std::string> ScreenHistory() const {
+    const std::string copy = root_ + "/hardcopy";
+    std::filesystem::remove(copy);
+    std::system((Screen() + " -S wickfold -X hardcopy -h " + copy).c_str());
+    std::vector<std::string> lines;
+    WaitFor([&] { return access(copy.c_str(), F_OK) == 0; }, 5);
+    std::ifstream in(copy);
+    for (std::string line; std::getline(in, line);) {
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      lines.push_back(line);
+    }
+    return lines;
   }
 
   // The pane's cells, read back through capture-pane -e (colours as SGR).
@@ -251,18 +278,38 @@ class TerminalRun {
 
   // The terminal as it was found: the earlier output back, default colours,
   // the main screen, the cursor shown; lines starting with `lines` follow the
-  // earlier output, in order.
+  // earlier output, in order. In GNU screen the earlier output is in its
+  // scrollback, and nothing of the status screen is left.
   void ExpectGivenBack(const std::vector<std::string>& lines) const {
     const VirtualTerminal pane = Pane();
-    EXPECT_EQ(PaneFlag("alternate_on"), "0");
     EXPECT_EQ(PaneFlag("cursor_flag"), "1");
-    EXPECT_EQ(pane.Line(1), kEarlierOutput);
-    EXPECT_EQ(pane.Line(2), kPrompt);
-    int row = 3;
-    for (const std::string& line : lines) {
-      while (row <= rows_ && pane.Line(row).rfind(line, 0) != 0) ++row;
-      EXPECT_LE(row, rows_) << "no line '" << line << "' in order";
-      ++row;
+    if (multiplexer_ == Multiplexer::kScreen) {
+      const std::vector<std::string> history = ScreenHistory();
+      std::size_t at = 0;
+      for (const std::string& line : std::vector<std::string>{kEarlierOutput, kPrompt}) {
+        while (at < history.size() && history[at] != line) ++at;
+        EXPECT_LT(at, history.size()) << "no line '" << line << "' in order";
+        ++at;
+      }
+      for (const std::string& line : lines) {
+        while (at < history.size() && history[at].rfind(line, 0) != 0) ++at;
+        EXPECT_LT(at, history.size()) << "no line '" << line << "' in order";
+        ++at;
+      }
+      for (int r = 1; r <= rows_; ++r) {
+        EXPECT_EQ(pane.Line(r).find("░"), std::string::npos) << r;
+        EXPECT_EQ(pane.Line(r).find("Wickfold"), std::string::npos) << r;
+      }
+    } else {
+      EXPECT_EQ(PaneFlag("alternate_on"), "0");
+      EXPECT_EQ(pane.Line(1), kEarlierOutput);
+      EXPECT_EQ(pane.Line(2), kPrompt);
+      int row = 3;
+      for (const std::string& line : lines) {
+        while (row <= rows_ && pane.Line(row).rfind(line, 0) != 0) ++row;
+        EXPECT_LE(row, rows_) << "no line '" << line << "' in order";
+        ++row;
+      }
     }
     for (int r = 1; r <= rows_; ++r)
       for (int column = 1; column <= columns_; ++column)
@@ -270,7 +317,12 @@ class TerminalRun {
   }
 
  private:
+  std::string Screen() const {
+    return "SCREENDIR=" + Quoted(root_ + "/screens") + " screen";
+  }
+
   int columns_, rows_;
+  Multiplexer multiplexer_;
   std::string root_;
   std::string tmux_;
   int held_ = -1;
@@ -340,11 +392,12 @@ TEST(StatusScreenOnPosixTerminal, LivesOnTheAlternateScreenAndGivesTheTerminalBa
   EXPECT_NE(run.Pane().Line(3).find("TWO.SL2"), std::string::npos);
 }
 
-// Errors, Ctrl-C and SIGTERM: the terminal is given back before the shell
-// goes on, with the error's line after the earlier output.
-TEST(StatusScreenOnPosixTerminal, AfterAnErrorCtrlCOrSigtermTheTerminalIsGivenBack) {
+// Every ending (by itself, after an error, Ctrl-C, SIGTERM, SIGHUP): the
+// terminal is given back before the shell goes on, with the run's lines after
+// the earlier output, in tmux and in GNU screen.
+TEST(StatusScreenOnPosixTerminal, OnEveryEndingTheTerminalIsGivenBack) {
   SKIP_WITHOUT_TMUX();
-  enum class End { kByItself, kCtrlC, kSigterm };
+  enum class End { kByItself, kLetGo, kCtrlC, kSigterm, kSighup };
   struct Case {
     const char* name;
     std::string damage;  // a file of the fixture replaced by a folder
@@ -362,24 +415,39 @@ TEST(StatusScreenOnPosixTerminal, AfterAnErrorCtrlCOrSigtermTheTerminalIsGivenBa
        End::kByItself,
        "5",
        {"Fatal error 5: file access denied", "exit 5"}},
+      {"to the end",
+       "",
+       End::kLetGo,
+       "0",
+       {"ALLFILES.TXT: 6 files, 8,448 bytes in 2 areas, ", "exit 0"}},
       {"Ctrl-C", "", End::kCtrlC, "255", {"exit 255"}},
       {"SIGTERM", "", End::kSigterm, "143", {"exit 143"}},
+      {"SIGHUP", "", End::kSighup, "129", {"exit 129"}},
   };
-  for (const Case& c : cases) {
-    TerminalRun run(80, 25);
-    ASSERT_TRUE(run.Ready());
-    if (!c.damage.empty()) run.MakeFolderOf(c.damage);
-    ASSERT_TRUE(run.Start());
-    if (c.end != End::kByItself) {
-      VirtualTerminal pane(80, 25);
-      ASSERT_TRUE(run.PaneShows(" Wickfold ", 71, 25, 15, &pane)) << c.name;
-      if (c.end == End::kCtrlC)
-        run.SendKeys("C-c");
-      else
-        run.Signal(SIGTERM);
+  const bool have_screen = std::system("screen -v >/dev/null 2>&1") == 0;
+  EXPECT_TRUE(have_screen) << "GNU screen is not installed";
+  for (const Multiplexer multiplexer : {Multiplexer::kTmux, Multiplexer::kScreen}) {
+    if (multiplexer == Multiplexer::kScreen && !have_screen) continue;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (multiplexer == Multiplexer::kScreen ? " in GNU screen" : " in tmux"));
+      TerminalRun run(80, 25, multiplexer);
+      ASSERT_TRUE(run.Ready());
+      if (!c.damage.empty()) run.MakeFolderOf(c.damage);
+      ASSERT_TRUE(run.Start());
+      if (c.end != End::kByItself) {
+        VirtualTerminal pane(80, 25);
+        ASSERT_TRUE(run.PaneShows(" Wickfold ", 71, 25, 15, &pane));
+        if (c.end == End::kLetGo)
+          run.LetGo();
+        else if (c.end == End::kCtrlC)
+          run.SendKeys("C-c");
+        else
+          run.Signal(c.end == End::kSigterm ? SIGTERM : SIGHUP);
+      }
+      EXPECT_EQ(run.ExitCode(30), c.code);
+      run.ExpectGivenBack(c.lines);
     }
-    EXPECT_EQ(run.ExitCode(20), c.code) << c.name;
-    run.ExpectGivenBack(c.lines);
   }
 }
 

@@ -35,8 +35,10 @@ void AppendSgr(std::string& out, uint8_t attribute) {
 }
 
 constexpr const char* kResetAttributes = "\x1b[0m";
-// Without an alternate screen, leaving a status screen clears it and starts
-// again at the top left, as the cleared screen after a finished list does.
+// Leaving clears the screen the run drew on before switching back: on an
+// alternate screen that clears only the alternate one; where there is none,
+// or the terminal ignores the switch, it takes the status screen away and
+// the console text starts again at the top left.
 constexpr const char* kClearFromHome = "\x1b[H\x1b[2J";
 constexpr const char* kCursorHome = "\x1b[H";
 
@@ -195,7 +197,7 @@ void TerminalDisplay::Send(std::string update) {
   if (update.empty()) return;
   const Delivery delivery = up_ ? Delivery::kUpdate : Delivery::kFirstUpdate;
   if (!up_) {
-    update.insert(0, EnterBytes());
+    update.insert(0, EnterBytes(renderer_.RenderedSize().rows));
     up_ = true;
     kept_text_.clear();
   }
@@ -206,12 +208,17 @@ void TerminalDisplay::Send(std::string update) {
   if (!(Backdrop() == shown_backdrop_) || updates_ == 1) Published();
 }
 
-// On an alternate screen console text starts at the top, where it cannot
+// The terminal's contents go up into its scrollback, a line feed per row
+// from wherever the cursor is, before the screen is drawn: nothing the shell
+// left is erased, even where there is no alternate screen or the terminal
+// ignores the switch (GNU screen by default). On an alternate screen only
+// that screen scrolls. Console text then starts at the top, where it cannot
 // scroll the screen away.
-std::string TerminalDisplay::EnterBytes() const {
+std::string TerminalDisplay::EnterBytes(int rows) const {
   std::string bytes = caps_.enterAlternateScreen;
-  if (caps_.HasAlternateScreen()) bytes += kCursorHome;
   bytes += caps_.hideCursor;
+  bytes.append(static_cast<std::size_t>(std::clamp(rows, 0, kMaxDisplayRows)), '\n');
+  bytes += kCursorHome;
   return bytes;
 }
 
@@ -219,21 +226,12 @@ std::string TerminalDisplay::SuspendBytes() const {
   std::string bytes = caps_.resetAttributes.empty() ? std::string(kResetAttributes)
                                                     : caps_.resetAttributes;
   if (!caps_.hideCursor.empty()) bytes += caps_.showCursor;
+  bytes += kClearFromHome;
   if (caps_.HasAlternateScreen()) bytes += caps_.leaveAlternateScreen;
   return bytes;
 }
 
-// Without an alternate screen the kept text may still be on the terminal (a
-// settings error on the cleared screen): the terminal is cleared before it is
-// written again, so every line shows once.
-std::string TerminalDisplay::LeavingBytes() const {
-  std::string bytes = SuspendBytes();
-  if (!caps_.HasAlternateScreen() &&
-      (!kept_text_.empty() || !(Backdrop() == Cell{' ', kDefaultColours})))
-    bytes += kClearFromHome;
-  bytes += kept_text_;
-  return bytes;
-}
+std::string TerminalDisplay::LeavingBytes() const { return SuspendBytes() + kept_text_; }
 
 void TerminalDisplay::Published() {
   shown_backdrop_ = Backdrop();

@@ -122,9 +122,12 @@ class TerminalDisplay : public CellGrid {
   int Updates() const { return updates_; }
   // Between the first update and Leave.
   bool Up() const { return up_; }
-  // What switches to the screen (its first update) and back (without the kept
-  // text), for a program stopped and continued (Ctrl-Z, fg) while it is up.
-  std::string EnterBytes() const;
+  // The terminal size (its LayoutSize) the screen was last drawn for.
+  TerminalSize ShownSize() const { return renderer_.RenderedSize(); }
+  // What switches to the screen on a terminal of `rows` rows (before its
+  // first update) and back (without the kept text), for a program stopped and
+  // continued (Ctrl-Z, fg) while it is up.
+  std::string EnterBytes(int rows) const;
   std::string SuspendBytes() const;
 
  protected:

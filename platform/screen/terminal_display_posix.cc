@@ -210,6 +210,8 @@ class TerminalWriter {
   std::size_t held_bytes_ = 0;
 };
 
+void KeepSuspendBytes(const TerminalDisplay& display, int rows);
+
 // The terminal display on standard output. While the terminal has not
 // taken all it was sent, a flush only tries again to write that (once an
 // interval), and changes wait in the grid for an update once it has.
@@ -232,11 +234,16 @@ class HostTerminalDisplay : public TerminalDisplay {
       if (writer_->Holding()) return;
     }
     TerminalDisplay::Flush();
+    if (ShownSize().rows != resume_rows_) {
+      resume_rows_ = ShownSize().rows;
+      KeepSuspendBytes(*this, resume_rows_);
+    }
   }
 
  private:
   std::shared_ptr<TerminalWriter> writer_;
   int64_t last_try_ = 0;
+  int resume_rows_ = -1;
 };
 
 // Ctrl-Z while the screen is up: the terminal as it was found while the
@@ -245,7 +252,7 @@ class HostTerminalDisplay : public TerminalDisplay {
 // would have something to write. Process-wide: the handler must reach them.
 char g_suspend_bytes[256];
 std::size_t g_suspend_length = 0;
-char g_resume_bytes[256];
+char g_resume_bytes[2048];
 std::size_t g_resume_length = 0;
 
 void WriteFromHandler(const char* bytes, std::size_t length) {
@@ -283,11 +290,22 @@ void Keep(const std::string& bytes, char* buffer, std::size_t size, std::size_t*
   std::memcpy(buffer, bytes.data(), *length);
 }
 
-// A stop signal ignored at start stays ignored.
-void InstallSuspendHandler(const TerminalDisplay& display) {
+// The bytes for a terminal of `rows` rows, with the stop signal held off
+// meanwhile.
+void KeepSuspendBytes(const TerminalDisplay& display, int rows) {
+  sigset_t held_off, saved;
+  sigemptyset(&held_off);
+  sigaddset(&held_off, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &held_off, &saved);
   Keep(display.SuspendBytes(), g_suspend_bytes, sizeof g_suspend_bytes,
        &g_suspend_length);
-  Keep(display.EnterBytes(), g_resume_bytes, sizeof g_resume_bytes, &g_resume_length);
+  Keep(display.EnterBytes(rows), g_resume_bytes, sizeof g_resume_bytes, &g_resume_length);
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
+// A stop signal ignored at start stays ignored.
+void InstallSuspendHandler(const TerminalDisplay& display) {
+  KeepSuspendBytes(display, StandardOutputSize().rows);
   struct sigaction current = {};
   sigaction(SIGTSTP, nullptr, &current);
   if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) return;

@@ -91,15 +91,10 @@ TEST(HostScreen, ShowsTheGridOnlyOnATerminalWhoseTermIsNotDumbOnItsAlternateScre
   const std::pair<const char*, std::string> cases[] = {
       {"xterm", "\x1b[?1049h"},  // from its description
       {"linux", "\x1b[?25l"},    // no alternate screen, but a cursor to hide
-      {"no-such-terminal",
-       "\x1b"
-       "7"},  // no description: the grid only
-      {"",
-       "\x1b"
-       "7"},
-      {nullptr,
-       "\x1b"
-       "7"}};
+      // No description: the earlier text scrolled up, then the grid.
+      {"no-such-terminal", "\r\n"},
+      {"", "\r\n"},
+      {nullptr, "\r\n"}};
   for (const auto& [term, start] : cases) {
     const std::string shown = HostScreenOutput(slave, master, term);
     EXPECT_EQ(shown.substr(0, start.size()), start) << (term ? term : "unset");

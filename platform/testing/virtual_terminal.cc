@@ -31,6 +31,7 @@ void VirtualTerminal::LineFeed() {
     ++row_;
     return;
   }
+  if (!alternate_) scrollback_.push_back(Line(1));
   cells_.erase(cells_.begin(), cells_.begin() + columns_);
   cells_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
 }
@@ -39,7 +40,7 @@ void VirtualTerminal::PrivateMode(int mode, bool set) {
   if (mode == 25) {
     cursor_visible_ = set;
   } else if (mode == 1049) {
-    if (set == alternate_) return;
+    if (set == alternate_ || ignore_alternate_) return;
     if (set) {
       alternate_saved_column_ = column_, alternate_saved_row_ = row_;
       main_cells_ = cells_;

@@ -4,7 +4,9 @@
 // line breaks) to a grid of glyphs and records anything else as an error,
 // such as a raw control byte or text written past the right edge. A line
 // break moves to the start of the next line, scrolling at the bottom, as a
-// terminal's output processing makes it do.
+// terminal's output processing makes it do; the lines scrolled off the top of
+// the main screen go to its scrollback. Like GNU screen by default, it can be
+// told to ignore the switch to the alternate screen.
 #ifndef WICKFOLD_PLATFORM_TESTING_VIRTUAL_TERMINAL_H_
 #define WICKFOLD_PLATFORM_TESTING_VIRTUAL_TERMINAL_H_
 
@@ -32,6 +34,10 @@ class VirtualTerminal {
   // A row's glyphs without the spaces at its end.
   std::string Line(int row) const;
   bool OnAlternateScreen() const { return alternate_; }
+  void IgnoreAlternateScreen() { ignore_alternate_ = true; }
+  // The lines scrolled off the main screen, oldest first, without the spaces
+  // at their ends.
+  const std::vector<std::string>& Scrollback() const { return scrollback_; }
   bool CursorVisible() const { return cursor_visible_; }
   int CursorColumn() const { return column_; }
   int CursorRow() const { return row_; }
@@ -55,6 +61,8 @@ class VirtualTerminal {
   std::vector<TerminalCell> cells_;
   std::vector<TerminalCell> main_cells_;  // the main screen, while the alternate is up
   bool alternate_ = false;
+  bool ignore_alternate_ = false;
+  std::vector<std::string> scrollback_;
   bool cursor_visible_ = true;
   int alternate_saved_column_ = 1, alternate_saved_row_ = 1;
   int column_ = 1, row_ = 1;
