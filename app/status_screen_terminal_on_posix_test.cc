@@ -166,7 +166,8 @@ class TerminalRun {
     if (interactive) {
       const std::string start = tmux_ + " new-session -d -x " + std::to_string(columns_) +
                                 " -y " + std::to_string(rows_) +
-                                " -s wickfold 'TERM=screen HISTFILE=/dev/null PS1=\"$ \" "
+                                " -s wickfold 'TERM=screen-256color LC_ALL=C.UTF-8 "
+                                "HISTFILE=/dev/null PS1=\"$ \" "
                                 "bash --norc --noprofile -i'";
       if (std::system(start.c_str()) != 0) return false;
       // Keys go to the shell once it reads them: once it shows its prompt.
@@ -176,11 +177,13 @@ class TerminalRun {
                " Enter");
       return true;
     }
-    // GNU screen sets TERM itself; its sockets go in the run's folder.
+    // A terminal of sixteen colours or more, in a UTF-8 locale; GNU screen
+    // sets TERM itself (eight colours), its sockets go in the run's folder.
     const std::string program =
         multiplexer_ == Multiplexer::kScreen
-            ? Screen() + " -c /dev/null -S wickfold sh " + root_ + "/run.sh"
-            : "TERM=screen sh " + root_ + "/run.sh";
+            ? "LC_ALL=C.UTF-8 " + Screen() + " -c /dev/null -S wickfold sh " + root_ +
+                  "/run.sh"
+            : "TERM=screen-256color LC_ALL=C.UTF-8 sh " + root_ + "/run.sh";
     const std::string start = tmux_ + " new-session -d -x " + std::to_string(columns_) +
                               " -y " + std::to_string(rows_) + " -s wickfold " +
                               Quoted(program);

@@ -32,9 +32,20 @@ namespace platform {
 // The UTF-8 glyph of a code-page-437 character (0 shows as a space).
 std::string_view Cp437Glyph(uint8_t c);
 
-// Text as a terminal shows it: each byte as its code-page-437 glyph, except
-// the line break, which stays a line break.
+// The plain-ASCII stand-in for a code-page-437 character: lines as - | +,
+// shades and blocks as space : #, anything else outside ASCII as "?".
+char AsciiGlyph(uint8_t c);
+// The VT100 line-drawing character ("q" a horizontal line) for a code-page-437
+// one, or 0 when there is none.
+char Vt100LineDrawing(uint8_t c);
+
+// Text as a terminal shows it: each byte as its code-page-437 glyph (as its
+// ASCII stand-in where the locale is not UTF-8), except the line break, which
+// stays a line break.
 std::string TerminalText(std::string_view text);
+// Whether terminals of this process take UTF-8 (true until the host screen
+// is made, which sets it from the locale).
+void SetTerminalTextUtf8(bool utf8);
 
 // The cleared screen's attribute (white on black) stands for the terminal's
 // own default colours.
@@ -63,6 +74,8 @@ TerminalSize LayoutSize(TerminalSize display);
 
 class Ecma48Renderer {
  public:
+  // Colours and glyphs as the capabilities say.
+  explicit Ecma48Renderer(const TerminalCaps& caps = {});
   // The bytes that update a terminal of the given size (its LayoutSize) to
   // the grid's cells; empty when nothing visible changed. Clears the grid's
   // change marks.
@@ -75,7 +88,13 @@ class Ecma48Renderer {
   bool RenderedAll() const { return rendered_all_; }
 
  private:
-  std::vector<Cell> sent_;  // what the terminal shows, one per terminal cell
+  void AppendGlyph(std::string& out, uint8_t c, bool* line_drawing) const;
+
+  int colours_;
+  GlyphSet glyphs_;
+  std::string enter_line_drawing_, leave_line_drawing_;
+  char line_drawing_[128] = {};  // the terminal's character per VT100 one
+  std::vector<Cell> sent_;       // what the terminal shows, one per terminal cell
   TerminalSize sent_size_;
   Cell sent_backdrop_;
   bool valid_ = false;

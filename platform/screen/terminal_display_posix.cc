@@ -353,13 +353,17 @@ int64_t MonotonicMilliseconds() {
 
 std::unique_ptr<Screen> MakeHostScreen() {
   const bool terminal = isatty(STDOUT_FILENO) == 1;
-  if (!terminal || std::strcmp(Term(), "dumb") == 0)
+  if (!terminal || std::strcmp(Term(), "dumb") == 0) {
+    SetTerminalTextUtf8(LocaleIsUtf8());
     return std::make_unique<HiddenGrid>(terminal);
+  }
   // A termination signal may come in the middle of an update: its output
   // starts with CAN, which ends any control sequence left unfinished.
+  TerminalCaps caps = LookUpTerminalCaps(Term());
+  caps.glyphs = ChooseGlyphs(caps, LocaleIsUtf8());
+  SetTerminalTextUtf8(caps.glyphs == GlyphSet::kUtf8);
   auto display = std::make_unique<HostTerminalDisplay>(
-      std::make_shared<TerminalWriter>(), LookUpTerminalCaps(Term()),
-      [](std::string_view leaving) {
+      std::make_shared<TerminalWriter>(), std::move(caps), [](std::string_view leaving) {
         SetTerminationOutput(leaving.empty() ? std::string()
                                              : "\x18" + std::string(leaving));
       });

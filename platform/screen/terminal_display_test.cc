@@ -223,7 +223,13 @@ struct FakeDisplay {
 
 // The capabilities of xterm and its kin.
 TerminalCaps XtermCaps() {
-  return {"\x1b[?1049h", "\x1b[?1049l", "\x1b[0m", "\x1b[?25l", "\x1b[?25h"};
+  TerminalCaps caps;
+  caps.enterAlternateScreen = "\x1b[?1049h";
+  caps.leaveAlternateScreen = "\x1b[?1049l";
+  caps.resetAttributes = "\x1b[0m";
+  caps.hideCursor = "\x1b[?25l";
+  caps.showCursor = "\x1b[?25h";
+  return caps;
 }
 
 // A terminal with output on it before the run.

@@ -1,9 +1,10 @@
 // A minimal terminal for tests: it applies the ECMA-48 subset the terminal
-// display sends (save/restore cursor, cursor position, colours, erasing, the
-// alternate screen and cursor visibility of xterm and its kin, UTF-8 text,
-// line breaks) to a grid of glyphs and records anything else as an error,
-// such as a raw control byte or text written past the right edge. A line
-// break moves to the start of the next line, scrolling at the bottom, as a
+// display sends (save/restore cursor, cursor position, colours and bold,
+// erasing, the alternate screen and cursor visibility of xterm and its kin,
+// UTF-8 text, line breaks, the VT100 line-drawing set chosen with SO / SI or
+// ESC ( 0 / ESC ( B, shown as the UTF-8 glyphs it draws) to a grid of glyphs and records
+// anything else as an error, such as a raw control byte or text written past the right
+// edge. A line break moves to the start of the next line, scrolling at the bottom, as a
 // terminal's output processing makes it do; the lines scrolled off the top of
 // the main screen go to its scrollback. Like GNU screen by default, it can be
 // told to ignore the switch to the alternate screen.
@@ -20,6 +21,7 @@ struct TerminalCell {
   std::string glyph = " ";
   int foreground = 39;  // SGR codes; 39 / 49 are the terminal's defaults
   int background = 49;
+  bool bold = false;
 };
 
 class VirtualTerminal {
@@ -67,6 +69,9 @@ class VirtualTerminal {
   int alternate_saved_column_ = 1, alternate_saved_row_ = 1;
   int column_ = 1, row_ = 1;
   int foreground_ = 39, background_ = 49;
+  bool bold_ = false;
+  bool shift_out_ = false;   // SO: G1, the line-drawing set (ESC ) 0)
+  bool g0_drawing_ = false;  // ESC ( 0: G0 is the line-drawing set
   int saved_column_ = 1, saved_row_ = 1, saved_foreground_ = 39, saved_background_ = 49;
   int positionings_ = 0;
   std::vector<std::string> errors_;
