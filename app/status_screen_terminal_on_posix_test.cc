@@ -96,7 +96,8 @@ enum class Multiplexer { kTmux, kScreen };
 // has ended.
 class TerminalRun {
  public:
-  TerminalRun(int columns, int rows, Multiplexer multiplexer = Multiplexer::kTmux)
+  TerminalRun(int columns, int rows, Multiplexer multiplexer = Multiplexer::kTmux,
+              int files_per_area = 3)
       : columns_(columns), rows_(rows), multiplexer_(multiplexer) {
     char pattern[] = "/tmp/wickfold-screen-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
@@ -109,7 +110,7 @@ class TerminalRun {
     one.path = "FILES\\";
     one.description = "First area";
     one.headerDescription = "First area";
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < files_per_area; ++i) {
       bbs::testing::FixtureFile file;
       file.name = "FILE" + std::to_string(i) + ".ZIP";
       file.description = "A file";
@@ -236,6 +237,15 @@ class TerminalRun {
     if (held_ >= 0) close(held_);
     held_ = -1;
   }
+  // The pane (and the terminal in it) resized.
+  bool Resize(int columns, int rows) {
+    columns_ = columns;
+    rows_ = rows;
+    return std::system((tmux_ + " resize-window -t wickfold -x " +
+                        std::to_string(columns) + " -y " + std::to_string(rows))
+                           .c_str()) == 0;
+  }
+  std::string Root() const { return root_; }
   void SendKeys(const std::string& keys) const {
     std::system((tmux_ + " send-keys -t wickfold " + keys).c_str());
   }
@@ -489,8 +499,63 @@ TEST(StatusScreenOnPosixTerminal, AStoppedRunGivesTheTerminalBackUntilItGoesOn) 
   EXPECT_TRUE(closing_line);
 }
 
+// While the run waits in a write that does not return (a list FIFO whose
+// reader has stopped reading), a resized terminal gets the screen drawn again
+// at its new size, and after Ctrl-Z and fg the screen comes back whole.
+TEST(StatusScreenOnPosixTerminal, IsDrawnAgainWholeAfterAResizeAndAfterCtrlZAndFg) {
+  SKIP_WITHOUT_TMUX();
+  if (std::system("bash --version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "bash is not installed";
+  // Lists far longer than the FIFO holds.
+  TerminalRun run(80, 25, Multiplexer::kTmux, 200);
+  ASSERT_TRUE(run.Ready());
+  run.LetGo();
+  const std::string fifo = run.Root() + "/ALLFILES.TXT";
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  fcntl(reader, F_SETPIPE_SZ, 4096);
+  ASSERT_TRUE(run.Start(/*interactive=*/true));
+  VirtualTerminal pane(80, 25);
+  ASSERT_TRUE(run.PaneShows(" Wickfold ", 71, 25, 15, &pane));
+  const pid_t pid = run.ProgramId();
+  ASSERT_GT(pid, 0);
+  // The run waits once the FIFO is full.
+  const auto fifo_full = [&] {
+    int held = 0;
+    return ioctl(reader, FIONREAD, &held) == 0 && held >= 4096;
+  };
+  ASSERT_TRUE(WaitFor(fifo_full, 15));
+
+  ASSERT_TRUE(run.Resize(100, 30));
+  pane = VirtualTerminal(100, 30);
+  EXPECT_TRUE(run.PaneShows("│ Wickfold ", 80, 27, 10, &pane)) << pane.Line(27);
+  EXPECT_EQ(pane.Glyphs(17, 8, 12), "Total Files:");
+  EXPECT_EQ(pane.Glyphs(1, 1, 1) + pane.Glyphs(100, 30, 1), "░░");
+
+  run.SendKeys("C-z");
+  EXPECT_TRUE(WaitFor([&] { return run.PaneFlag("alternate_on") == "0"; }, 10));
+  run.SendKeys("fg Enter");
+  EXPECT_TRUE(run.PaneShows("│ Wickfold ", 80, 27, 10, &pane)) << pane.Line(27);
+  EXPECT_EQ(pane.Glyphs(17, 8, 12), "Total Files:");
+  EXPECT_NE(pane.Line(7).find("Harbour Light BBS"), std::string::npos) << pane.Line(7);
+  EXPECT_EQ(pane.Errors(), std::vector<std::string>{});
+
+  // Read to the end: the run finishes.
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        char buffer[65536];
+        while (read(reader, buffer, sizeof buffer) > 0) {
+        }
+        return kill(pid, 0) != 0;
+      },
+      30));
+  close(reader);
+}
+
 // A terminal that takes no output (stopped with Ctrl-S) cannot keep a
-// termination signal from ending the run: the handler's write gives up.
+// termination signal from ending the run, nor from giving the terminal back.
 TEST(StatusScreenOnPosixTerminal, SigtermEndsTheRunEvenWhenTheTerminalTakesNoOutput) {
   SKIP_WITHOUT_TMUX();
   TerminalRun run(80, 25);
@@ -517,8 +582,11 @@ TEST(StatusScreenOnPosixTerminal, SigtermEndsTheRunEvenWhenTheTerminalTakesNoOut
         << "no update was refused";
   }
   run.Signal(SIGTERM);
-  // (The shell's own report of the signal waits for the terminal.)
+  // The output is started again for the bytes that give the terminal back:
+  // the run ends by the signal sent, the terminal as it was found.
   EXPECT_TRUE(WaitFor([&] { return kill(pid, 0) != 0; }, 10));
+  EXPECT_EQ(run.ExitCode(10), "143");
+  run.ExpectGivenBack({"exit 143"});
   run.SendKeys("C-q");
 }
 

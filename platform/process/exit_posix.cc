@@ -27,14 +27,13 @@ constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 
 extern "C" void OnTermination(int signal_number) {
   if (g_remove_set) unlinkat(g_remove_folder, g_remove_name, 0);
-  // The terminal as it was found, before the shell writes its prompt; a
-  // terminal that takes no output (stopped with Ctrl-S) ends the wait.
+  // The terminal as it was found, before the shell writes its prompt, even
+  // when it was stopped with Ctrl-S; the write gives up after a bound, and the
+  // alarm stays as a last resort.
   signal(SIGALRM, SIG_DFL);
-  if (!TerminationOutput().empty()) alarm(2);
-  for (std::string_view restore = TerminationOutput(); !restore.empty();) {
-    const ssize_t n = write(STDOUT_FILENO, restore.data(), restore.size());
-    if (n <= 0) break;
-    restore.remove_prefix(static_cast<std::size_t>(n));
+  if (!TerminationOutput().empty()) {
+    alarm(3);
+    WriteTerminationOutput();
   }
   // The default action, once this handler returns: the end the signal meant.
   signal(signal_number, SIG_DFL);

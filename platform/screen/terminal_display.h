@@ -185,6 +185,12 @@ void RequestRedraw();
 // it is async-signal-safe.
 void SetTerminationOutput(std::string_view bytes);
 std::string_view TerminationOutput();
+// Writes the termination output to standard output from a signal handler:
+// output stopped with Ctrl-S is started again (the terminal modes left as
+// they were), and a terminal that still
+// takes nothing is given up on after about a second. POSIX hosts only.
+// Async-signal-safe.
+void WriteTerminationOutput();
 
 // Host services (one file per host).
 
