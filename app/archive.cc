@@ -9,6 +9,7 @@
 #include "platform/process/child_process.h"
 #include "platform/process/exit.h"
 #include "platform/screen/console.h"
+#include "platform/screen/terminal_display.h"
 
 namespace app {
 namespace {
@@ -39,7 +40,11 @@ void RunArchiver() {
   const Settings& settings = TheSettings();
   if (settings.ArchiveCommand.empty() || settings.ArchiveName.empty()) return;
 
-  platform::ConsoleWrite("Archiving files...");
+  // On a terminal the archiver's output and the warnings after it start on
+  // lines of their own; elsewhere standard output has the line as it always
+  // had.
+  platform::ConsoleWrite(platform::StandardOutputIsTerminal() ? "Archiving files...\n"
+                                                              : "Archiving files...");
 
   // The whole command goes through; nothing is cut to a length.
   std::string command =

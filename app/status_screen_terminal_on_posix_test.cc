@@ -662,6 +662,26 @@ TEST(StatusScreenOnPosixTerminal, AStoppedTerminalHoldsUpNeitherTheWaitNorTheRun
   EXPECT_TRUE(shows("\x1b[?1049l"));  // the terminal given back
 }
 
+// On a terminal the archiver's warning (and its own output) starts on a line
+// of its own, not after "Archiving files...".
+TEST(StatusScreenOnPosixTerminal, TheArchiversWarningStartsOnALineOfItsOwn) {
+  SKIP_WITHOUT_TMUX();
+  TerminalRun run(80, 25);
+  ASSERT_TRUE(run.Ready());
+  std::ofstream(run.Root() + "/WICKFOLD.CFG", std::ios::binary)
+      << "\r\nALLFILES.TXT\r\n\r\n\r\nN\r\nN\r\nfalse\r\nALL\r\n";
+  run.LetGo();
+  ASSERT_TRUE(run.Start());
+  EXPECT_EQ(run.ExitCode(30), "0");
+  run.ExpectGivenBack({"Archiving files...",
+                       "Warning: the archiver \"false ALL\" ended with exit code 1",
+                       "ALLFILES.TXT: 6 files, ", "exit 0"});
+  bool alone = false;
+  const VirtualTerminal pane = run.Pane();
+  for (int row = 1; row <= 25; ++row) alone |= pane.Line(row) == "Archiving files...";
+  EXPECT_TRUE(alone);
+}
+
 // At 120 x 40 the screen stands in the middle, the backdrop around it.
 TEST(StatusScreenOnPosixTerminal, IsCentredOnALargerTerminal) {
   SKIP_WITHOUT_TMUX();
@@ -686,15 +706,19 @@ TEST(StatusScreenOnPosixTerminal, IsCentredOnALargerTerminal) {
 }
 
 // At 60 x 20 the screen does not fit: one line on the top row stands in for
-// it and follows the run, the wait included.
+// it and follows the run, the wait included, with the name of the file waited
+// for in sight.
 TEST(StatusScreenOnPosixTerminal, IsOneStatusLineOnASmallerTerminal) {
   SKIP_WITHOUT_TMUX();
   TerminalRun run(60, 20);
   ASSERT_TRUE(run.Ready());
   ASSERT_TRUE(run.Start());
   VirtualTerminal pane(60, 20);
-  const std::string line = "ONE  Files: 3  Bytes: 4,224  Waiting: another node hol";
+  // Too long for the line, the wait's path loses its start, not its end.
+  const std::string line = "ONE  Files: 3  Bytes: 4,224  Waiting: ...";
   EXPECT_TRUE(run.PaneShows(line, 1, 1, 15, &pane)) << pane.Line(1);
+  EXPECT_EQ(pane.Line(1).size(), 60u) << pane.Line(1);
+  EXPECT_EQ(pane.Line(1).substr(53), "TWO.SL2") << pane.Line(1);
   EXPECT_EQ(pane.Errors(), std::vector<std::string>{});
   for (int row = 2; row <= 20; ++row) EXPECT_EQ(pane.Line(row), "") << row;
   EXPECT_EQ(Colours(pane, 1, 1), "39/49");

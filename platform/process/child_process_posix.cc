@@ -20,7 +20,7 @@ namespace platform {
 namespace {
 
 // The signals whose start-up disposition a child gets back.
-constexpr int kPassedSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGXFSZ};
+constexpr int kPassedSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGXFSZ, SIGPIPE};
 constexpr int kPassedCount = sizeof(kPassedSignals) / sizeof(kPassedSignals[0]);
 
 struct StartSignals {

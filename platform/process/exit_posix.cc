@@ -100,6 +100,8 @@ void IgnoreFileSizeSignal() {
 #endif
 }
 
+void IgnoreBrokenPipeSignal() { std::signal(SIGPIPE, SIG_IGN); }
+
 bool BreakPending() { return g_break != 0; }
 void RaiseBreakForTest() { g_break = 1; }
 void ClearBreak() { g_break = 0; }

@@ -253,7 +253,7 @@ std::string Ecma48Renderer::Render(CellGrid& grid, TerminalSize terminal) {
 
   // Too small for the grid: only the summary line, on the top row.
   const bool compact = terminal.columns < grid.Columns() || terminal.rows < grid.Rows();
-  const std::string line = compact ? grid.CompactLine() : std::string();
+  const std::string line = compact ? grid.CompactLine(terminal.columns) : std::string();
   const int left = compact ? 0 : (terminal.columns - grid.Columns()) / 2;
   const int top = compact ? 0 : (terminal.rows - grid.Rows()) / 2;
   const auto shown = [&](int column, int row) -> Cell {

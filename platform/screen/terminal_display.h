@@ -206,6 +206,8 @@ std::unique_ptr<Screen> MakeHostScreen();
 
 // Standard error is a terminal (its text is then shown as glyphs).
 bool StandardErrorIsTerminal();
+// Standard output is a terminal (a console on Windows).
+bool StandardOutputIsTerminal();
 
 }  // namespace platform
 

@@ -542,5 +542,6 @@ std::unique_ptr<Screen> MakeHostScreen() {
 }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 }  // namespace platform

@@ -198,11 +198,18 @@ TEST(Ecma48Renderer, ASmallerTerminalShowsTheSummaryLineOnly) {
   EXPECT_EQ(terminal.Line(1), "UPLOADS  Files: 10");
   EXPECT_EQ(terminal.Positionings() - before, 1);
 
-  // A long line is cut at the edge.
+  // A long line is cut at the edge, or, where a piece may lose its start,
+  // there, its end kept.
   grid.SetCompactFields({{std::string(70, 'L'), 46, 15, 8}});
   terminal.Feed(renderer.Render(grid, {60, 20}));
   EXPECT_EQ(terminal.Errors(), std::vector<std::string>{});
   EXPECT_EQ(terminal.Line(1), std::string(60, 'L'));
+  grid.PutText(1, 25, 27, "Waiting: C:\\" + std::string(50, 'P') + "\\TWO.SL2");
+  grid.SetCompactFields({{"", 46, 15, 8}, {"", 1, 25, 80, 9}});
+  terminal.Feed(renderer.Render(grid, {60, 20}));
+  EXPECT_EQ(terminal.Line(1),
+            "UPLOADS  Waiting: ..." + std::string(31, 'P') + "\\TWO.SL2");
+  EXPECT_EQ(grid.CompactLine(200), grid.CompactLine());  // room enough: whole
 }
 
 struct FakeDisplay {
