@@ -20,6 +20,8 @@ struct RunState {
   RunWarnings warnings;                          // console.cc
   std::map<char, std::string> configuredDrives;  // dos_path.cc
   int lastChildSignal = 0;                       // child_process.cc
+  int childTimeLimitSeconds = 0;                 // child_process.cc
+  bool lastChildTimedOut = false;                // child_process.cc
   std::vector<std::function<void()>> exitSteps;  // exit.cc
   void (*beforeFlush)() = nullptr;               // screen.cc
 };

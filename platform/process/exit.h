@@ -64,6 +64,10 @@ void InstallTerminationHandler();
 void RemoveOnTermination(int folder, const std::string& name);
 void RemoveOnTermination(const std::string& host_path);
 
+// The process group of a running child (0: none), which a termination signal
+// that ends this process sends the same signal to first. POSIX only.
+void EndChildGroupOnTermination(int group);
+
 // A write past a file-size limit (ulimit -f) fails with an error, reported
 // like a full disk, instead of killing the process before its exit steps.
 void IgnoreFileSizeSignal();

@@ -25,7 +25,16 @@ volatile int g_remove_folder = -1;
 volatile std::sig_atomic_t g_remove_set = 0;
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 
+// The archiver's process group while it runs (0: none).
+volatile std::sig_atomic_t g_child_group = 0;
+
 extern "C" void OnTermination(int signal_number) {
+  // The archiver, and all it started, ends with the run (woken first if it
+  // was stopped).
+  if (const pid_t group = g_child_group; group > 0) {
+    kill(-group, signal_number);
+    kill(-group, SIGCONT);
+  }
   if (g_remove_set) unlinkat(g_remove_folder, g_remove_name, 0);
   // The terminal as it was found, before the shell writes its prompt, even
   // when it was stopped with Ctrl-S; the write gives up after a bound, and the
@@ -99,6 +108,8 @@ void IgnoreFileSizeSignal() {
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
+
+void EndChildGroupOnTermination(int group) { g_child_group = group; }
 
 void IgnoreBrokenPipeSignal() { std::signal(SIGPIPE, SIG_IGN); }
 

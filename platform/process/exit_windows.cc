@@ -64,8 +64,9 @@ void RemoveOnTermination(const std::string& host_path) {
   g_remove_path = std::move(wide);
 }
 
-void IgnoreFileSizeSignal() {}    // Windows has no file-size signal
-void IgnoreBrokenPipeSignal() {}  // a write to a closed pipe fails there anyway
+void IgnoreFileSizeSignal() {}           // Windows has no file-size signal
+void EndChildGroupOnTermination(int) {}  // the child's job ends with the process
+void IgnoreBrokenPipeSignal() {}         // a write to a closed pipe fails there anyway
 
 bool BreakPending() { return g_break; }
 void RaiseBreakForTest() { g_break = true; }
