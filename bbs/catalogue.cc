@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -273,6 +275,12 @@ void LoadAreaCatalogue() {
 bool ApplyAreaList(const std::string& file_name) {
   platform::TextReader reader;
   if (reader.Open(file_name) != 0) return false;
+  // A line names the first area in catalogue order whose name is exactly the
+  // line's (upper-cased) text. The catalogue stays as it is while the list is
+  // read, so its names can key the index.
+  std::unordered_map<std::string_view, const AreaRecord*> first_of;
+  for (const AreaRecord* r = Catalogue().first; r; r = r->next)
+    first_of.try_emplace(r->name, r);
   ListBuilder list;
   try {
     while (!reader.AtEnd()) {
@@ -283,14 +291,13 @@ bool ApplyAreaList(const std::string& file_name) {
         if (entry.find('\n') != std::string::npos) WarnUnixLineEnds(file_name);
         continue;
       }
-      bool found = false;
-      for (AreaRecord* r = Catalogue().first; r && !found; r = r->next) {
-        if (r->name == entry) {
-          list.Append(new AreaRecord{r->name, r->areaPath, r->description, nullptr});
-          found = true;
-        }
+      const auto it = first_of.find(entry);
+      if (it == first_of.end()) {
+        WarnUnknownArea(file_name, entry);
+        continue;
       }
-      if (!found) WarnUnknownArea(file_name, entry);
+      const AreaRecord* r = it->second;
+      list.Append(new AreaRecord{r->name, r->areaPath, r->description, nullptr});
     }
     reader.Close();
   } catch (...) {
