@@ -15,7 +15,10 @@
 # a single area of 200,000 records whose names repeat a lot, listed in each of
 # the six orders (name, date, times downloaded; each reversed or not);
 # "areas" is a BBS of as many areas as records (one file each) listed through
-# an area list that names every area, last first, in small letters.
+# an area list that names every area, last first, in small letters. An area's
+# name holds 8 characters, so past AREA9999 the catalogue's names are cut
+# (and repeat): of a list of 100,000 names most are then no area, each with
+# its warning.
 #
 # The floor is what no program that reads these files and writes this list
 # can beat: reading every host file once (cat of CONFIG.SL2, FILEDIR.SL2 and
