@@ -13,24 +13,10 @@
 namespace app {
 namespace {
 
-// On hosts whose file names are case-sensitive the upper-cased settings could
-// not name the archiver ("ZIP" is not "zip"), so the lines go to the child as
-// the operator wrote them.
-const std::string& ForChild(const std::string& upper, const std::string& as_written) {
-  if (platform::CaseSensitiveFileNames() && !as_written.empty()) return as_written;
-  return upper;
-}
-
-// What a shell means by an exit code of its own, for the warning: 127 and 126
-// for a command it could not find or run, 128 + n for one a signal ended.
-std::string ShellMeaning(int exit_status) {
-  if (exit_status == 127) return " (a shell's code for a command not found)";
-  if (exit_status == 126) return " (a shell's code for a command that cannot be run)";
-  const std::string name =
-      exit_status > 128 ? platform::SignalName(exit_status - 128) : "";
-  if (name.empty()) return "";
-  return " (a shell's code for signal " + std::to_string(exit_status - 128) + ", " +
-         name + ")";
+// Lines 7 and 8 as the operator wrote them (the settings reader keeps both
+// spellings).
+const std::string& AsWritten(const std::string& upper, const std::string& as_written) {
+  return as_written.empty() ? upper : as_written;
 }
 
 }  // namespace
@@ -41,10 +27,13 @@ void RunArchiver() {
 
   platform::ConsoleWrite("Archiving files...");
 
-  // The whole command goes through; nothing is cut to a length.
-  std::string command =
-      ForChild(settings.ArchiveCommand, settings.ArchiveCommandAsWritten) + " " +
-      ForChild(settings.ArchiveName, settings.ArchiveNameAsWritten);
+  // The whole command goes through; nothing is cut to a length. It goes as
+  // the operator wrote it, on every host: an archiver's switches mean what
+  // their case says ("-j" is not "-J"), and where names are case-sensitive
+  // "ZIP" would not name "zip".
+  const std::string command =
+      AsWritten(settings.ArchiveCommand, settings.ArchiveCommandAsWritten) + " " +
+      AsWritten(settings.ArchiveName, settings.ArchiveNameAsWritten);
 
   platform::Dos& dos = platform::TheDos();
   std::optional<std::string> interpreter = dos.GetEnv("COMSPEC");
@@ -71,7 +60,7 @@ void RunArchiver() {
                          (name.empty() ? "" : " (" + name + ")"));
   } else if (exit_status != 0) {
     platform::AddWarning("Warning: the archiver " + shown + " ended with exit code " +
-                         std::to_string(exit_status) + ShellMeaning(exit_status));
+                         platform::ExitCodeText(exit_status));
   }
 }
 

@@ -11,6 +11,7 @@
 // can be made) and follow the index when the tail is written.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "app/edition.h"
@@ -18,15 +19,19 @@
 #include "platform/files/temp_file.h"
 #include "platform/process/exit.h"
 #include "support/cp437.h"
+#include "support/dates.h"
 #include "support/text.h"
 
 namespace app {
 namespace {
 
-// The search box. The SHA-256 (base64) of the script element's text (a line
-// feed, then this) stands in the page's policy below: change one with the
-// other. The browser test fails when they differ (the box never appears); the
-// hash of a page's script is
+// The search box: it hides the rows that do not hold every word typed and
+// the areas left without one, makes the index, the areas' totals and the
+// grand totals count what is shown, and says so when nothing is.
+// The SHA-256 (base64) of the script element's text (a line feed, then this)
+// stands in the page's policy below: change one with the other. The browser
+// test fails when they differ (the box never appears); the hash of a page's
+// script is
 //   python3 -c 'import re,sys,hashlib,base64; print(base64.b64encode(hashlib.
 //   sha256(re.search(r"<script>(.*?)</script>", open(sys.argv[1]).read(),
 //   re.S).group(1).encode()).digest()).decode())' PAGE
@@ -35,49 +40,100 @@ constexpr std::string_view kScript =
     "  var nav = document.querySelector('nav');\n"
     "  var rows = Array.prototype.slice.call(document.querySelectorAll('tbody tr'));\n"
     "  var sections = Array.prototype.slice.call(document.querySelectorAll('section'));\n"
+    "  var grand = document.querySelector('p.grand');\n"
     "  if (!nav) return;\n"
     "  var texts = rows.map(function (row) {\n"
     "    return Array.prototype.map.call(row.cells, function (cell) {\n"
     "      return cell.textContent;\n"
     "    }).join(' ').toLowerCase();\n"
     "  });\n"
+    "  function number(n) {\n"
+    "    return String(n).replace(/\\B(?=(\\d{3})+(?!\\d))/g, ',');\n"
+    "  }\n"
+    "  function files(n) { return number(n) + (n === 1 ? ' file' : ' files'); }\n"
+    "  function bytes(row) {\n"
+    "    return Number(row.cells[2].textContent.replace(/,/g, '')) || 0;\n"
+    "  }\n"
+    "  // Each area with its rows, its totals line and its index entry, and the\n"
+    "  // texts they show without a search.\n"
+    "  var areas = sections.map(function (section) {\n"
+    "    var link = nav.querySelector('a[href=\"#' + section.id + '\"]');\n"
+    "    var totals = section.querySelector('p.totals');\n"
+    "    var count = link && link.nextSibling;\n"
+    "    return {\n"
+    "      section: section,\n"
+    "      rows: Array.prototype.slice.call(section.querySelectorAll('tbody tr')),\n"
+    "      totals: totals, totalsText: totals && totals.textContent,\n"
+    "      item: link && link.parentNode,\n"
+    "      count: count, countText: count && count.nodeValue\n"
+    "    };\n"
+    "  });\n"
+    "  var grandText = grand && grand.textContent;\n"
     "  var box = document.createElement('input');\n"
     "  box.type = 'search';\n"
     "  box.id = 'search';\n"
     "  box.placeholder = 'Search files';\n"
     "  box.setAttribute('aria-label', 'Search files');\n"
+    "  var none = document.createElement('p');\n"
+    "  none.id = 'no-match';\n"
+    "  none.setAttribute('role', 'status');\n"
+    "  none.hidden = true;\n"
+    "  none.textContent = 'No file matches the search.';\n"
     "  nav.insertBefore(box, nav.querySelector('ul'));\n"
+    "  nav.insertBefore(none, box.nextSibling);\n"
     "  box.addEventListener('input', function () {\n"
     "    var words = box.value.toLowerCase().split(/\\s+/).filter(Boolean);\n"
+    "    var searching = words.length > 0;\n"
     "    rows.forEach(function (row, i) {\n"
     "      row.hidden = !words.every(function (w) { return texts[i].indexOf(w) >= 0; "
     "});\n"
     "    });\n"
-    "    sections.forEach(function (section) {\n"
-    "      section.hidden = words.length > 0 &&\n"
-    "          !section.querySelector('tbody tr:not([hidden])');\n"
+    "    var allFiles = 0, allBytes = 0;\n"
+    "    areas.forEach(function (area) {\n"
+    "      var n = 0, size = 0;\n"
+    "      area.rows.forEach(function (row) {\n"
+    "        if (!row.hidden) { n += 1; size += bytes(row); }\n"
+    "      });\n"
+    "      allFiles += n;\n"
+    "      allBytes += size;\n"
+    "      area.section.hidden = searching && n === 0;\n"
+    "      if (area.item) area.item.hidden = searching && n === 0;\n"
+    "      if (area.count) area.count.nodeValue = !searching ? area.countText :\n"
+    "          ' (' + files(n) + (n === 1 ? ' matches)' : ' match)');\n"
+    "      if (area.totals) area.totals.textContent = !searching ? area.totalsText :\n"
+    "          '> ' + files(n) + ' using ' + number(size) + ' bytes in this area ' +\n"
+    "          (n === 1 ? 'matches' : 'match') + ' the search.';\n"
     "    });\n"
+    "    if (grand) grand.textContent = !searching ? grandText :\n"
+    "        'For a total of ' + files(allFiles) + ' using ' + number(allBytes) +\n"
+    "        ' bytes matching the search';\n"
+    "    none.hidden = !searching || allFiles > 0;\n"
     "  });\n"
     "})();\n";
 
 constexpr std::string_view kScriptHash =
-    "sha256-tU/i0gyVX+NCEOo8TgQYSA2ARCdT76cZl7gy1OLqhVM=";
+    "sha256-BU66q4E67RRpM8WyaoeqvZ+djufITJM93cLCHlMoMlU=";
 
+// One set of column widths for every area's table (a fixed layout takes
+// them from the heading row), so the columns line up from area to area; the
+// description takes the rest. On a narrow screen each row is a block of its
+// own with its figures labelled.
 constexpr std::string_view kStyle =
     "body{font-family:system-ui,-apple-system,'Segoe UI',sans-serif;margin:0 auto;"
     "max-width:76em;padding:0 1em 2em;line-height:1.4;color:#1b1b1b;background:#fff}\n"
     "pre{font-family:'DejaVu Sans Mono',Consolas,monospace;line-height:1.15;"
     "overflow-x:auto}\n"
     "nav ul{columns:20em;padding-left:1.2em}\n"
-    "table{border-collapse:collapse;width:100%}\n"
+    "table{border-collapse:collapse;width:100%;table-layout:fixed}\n"
     "th,td{padding:.2em .5em;text-align:left;vertical-align:top;"
-    "border-bottom:1px solid #ddd}\n"
+    "border-bottom:1px solid #ddd;overflow-wrap:anywhere}\n"
     "th{background:#eee}\n"
+    "th:nth-child(1){width:8.5em}th:nth-child(2){width:1.5em}"
+    "th:nth-child(3){width:8em}th:nth-child(4){width:6.5em}th:nth-child(5){width:4.5em}\n"
     "[hidden]{display:none!important}\n"
-    "td:first-child{font-family:'DejaVu Sans Mono',Consolas,monospace;"
-    "white-space:nowrap}\n"
+    "td:first-child{font-family:'DejaVu Sans Mono',Consolas,monospace}\n"
     "td:nth-child(n+3):nth-child(-n+5),th:nth-child(n+3):nth-child(-n+5){"
-    "text-align:right;white-space:nowrap}\n"
+    "text-align:right}\n"
     "input[type=search]{box-sizing:border-box;width:100%;max-width:30em;font-size:1em;"
     "padding:.4em;margin:.5em 0}\n"
     "@media (max-width:40em){thead{display:none}\n"
@@ -85,7 +141,7 @@ constexpr std::string_view kStyle =
     "tr{padding:.4em 0;border-bottom:1px solid #ccc}\n"
     "td{border:0;padding:0 .4em 0 0;display:inline-block;text-align:left}\n"
     "td:nth-child(3)::after{content:' bytes'}\n"
-    "td:nth-child(5)::after{content:' downloads'}\n"
+    "td:nth-child(5)::before{content:'Downloads: '}\n"
     "td:last-child{display:block}}\n";
 
 // A text from the BBS's files in UTF-8, escaped for HTML text and attributes.
@@ -218,6 +274,7 @@ class HtmlEdition final : public ListEncoder {
     out += "</header>\n<main>\n";
     Out().Write(out);
     dateLine_ = Trimmed(part.dateLine);
+    newSince_ = head.newSince;
   }
 
   void AreaHeading(const AreaHeadingPart& part) override {
@@ -261,7 +318,10 @@ class HtmlEdition final : public ListEncoder {
 
   void Closing(const ClosingPart& part) override {
     std::string out = "<nav aria-label=\"File areas\">\n<h2>File areas</h2>\n";
-    if (index_.empty()) {
+    if (index_.empty() && newSince_) {
+      out += "<p>No file is dated on or after " +
+             Html(support::LongDate(*newSince_, true, true)) + ".</p>\n";
+    } else if (index_.empty()) {
       out += "<p>No file areas.</p>\n";
     } else {
       out += "<ul>\n";
@@ -336,6 +396,7 @@ class HtmlEdition final : public ListEncoder {
   Spool spool_;
   std::vector<IndexItem> index_;
   std::string dateLine_;
+  std::optional<int32_t> newSince_;  // a list of new files: its first day
   // The area being written: its index item, its text not yet spooled, and
   // whether its table has begun.
   IndexItem item_;

@@ -95,10 +95,10 @@ int32_t Today() {
 // were not dated for.
 bool DayChangedSince(int32_t today) { return Today() != today; }
 
-// The date line of a list made on the Julian day `julian` ("List created on
-// Monday January 4, 2027", centred in 78), spelt out here from the calendar
-// date: the run's day is the test's, so it cannot be written down.
-std::string ExpectedDateLine(int32_t julian) {
+// A day as the lists spell it out ("Monday January 4, 2027"), written here
+// from the calendar date: the run's day is the test's, so it cannot be
+// written down.
+std::string LongDateText(int32_t julian) {
   static const char* const kDays[] = {
       "Monday", "Tuesday",  "Wednesday", "Thursday",
       "Friday", "Saturday", "Sunday"};  // day % 7 == 0: Monday
@@ -106,9 +106,14 @@ std::string ExpectedDateLine(int32_t julian) {
                                         "May",       "June",     "July",     "August",
                                         "September", "October",  "November", "December"};
   const support::CalendarDate date = support::JulianToDate(julian);
-  const std::string text = std::string("List created on ") + kDays[julian % 7] + " " +
-                           kMonths[date.month - 1] + " " + std::to_string(date.day) +
-                           ", " + std::to_string(date.year);
+  return std::string(kDays[julian % 7]) + " " + kMonths[date.month - 1] + " " +
+         std::to_string(date.day) + ", " + std::to_string(date.year);
+}
+
+// The date line of a list made on the Julian day `julian` ("List created on
+// Monday January 4, 2027", centred in 78).
+std::string ExpectedDateLine(int32_t julian) {
+  const std::string text = "List created on " + LongDateText(julian);
   const std::size_t left = (78 - text.size()) / 2;
   return std::string(left, ' ') + text + std::string(78 - text.size() - left, ' ');
 }
@@ -346,8 +351,11 @@ TEST_F(EditionProgramPosixTest, AFaultyValueIsAUsageErrorAndMakesNoList) {
 }
 
 // The web page from a BBS whose texts try to run scripts: it passes tidy's
-// HTML5 check, and in Chromium its areas, rows and search box work and
-// nothing from the BBS runs. Screenshots stay in the build folder.
+// HTML5 check, and in Chromium, at a phone's width and a desktop's, its
+// areas, rows, search box and the counts that follow the search work, its
+// columns line up from area to area and nothing from the BBS runs. A list of
+// new files that has none says from which day it looked. Screenshots stay in
+// the build folder.
 TEST_F(EditionProgramPosixTest, WebPageInABrowser) {
   const int32_t today = Today();
   FixtureFile script =
@@ -369,17 +377,27 @@ TEST_F(EditionProgramPosixTest, WebPageInABrowser) {
       Area("UPLOADS", "New uploads <b>unchecked</b>", {script, marked}),
       Area("GAMES", "Games", games),
       Area("EMPTY", "", {}),
+      // Short texts, which a table sized by its content would give other
+      // widths; the longest name, a size of 4 GiB and a large count, which
+      // the columns hold on one line.
+      Area("SHORT", "Short",
+           {File("A.TXT", "Tiny", 1, today - 1, 1),
+            File("ABCDEFGH.IMG", "Disk", 32 * 1024 * 1024, today - 1, 99999)}),
   });
   bbs.config.systemName = "The <Edition> BBS & Friends";
   bbs::testing::WriteBbs(folder_.Path(), bbs);
   folder_.Write("WICKFOLD.CFG",
                 "\r\nALL.TXT\r\nHEADER.TXT\r\nFOOTER.TXT\r\nN\r\nN\r\n\r\n\r\n");
-  folder_.Write("HEADER.TXT",
-                "\xC9\xCD\xCD\xBB <script>alert(3)</script>\r\n\xC8\xCD\xCD\xBC\r\n");
+  folder_.Write("HEADER.TXT", "\xC9\xCD\xCD\xBB <script>alert(3)</script>\r\n" +
+                                  std::string(100, '\xCD') + "\r\n\xC8\xCD\xCD\xBC\r\n");
   folder_.Write("FOOTER.TXT", "Files marked + are new.\r\n");
   const fs::path root(folder_.Path());
   ASSERT_EQ(Run({"--format=html", "--output=page.html"}).exitCode, 0);
   ASSERT_EQ(Run({"--format=json", "--output=page.json"}).exitCode, 0);
+  // A list of the last 30 days' files on a BBS whose newest is older.
+  bbs::testing::WriteBbs(folder_.Path(),
+                         Bbs({Area("OLD", "Old", {File("OLD.ZIP", "", 1, today - 31)})}));
+  ASSERT_EQ(Run({"--format=html", "--new=30", "--output=empty.html"}).exitCode, 0);
 
   if (std::system("tidy -v >/dev/null 2>&1") != 0) {
     std::cout << "SKIPPED (HTML5 check): tidy is not installed\n";
@@ -401,8 +419,11 @@ TEST_F(EditionProgramPosixTest, WebPageInABrowser) {
       "/usr/bin/env",
       {Python(), (fs::path(WICKFOLD_SOURCE_DIR) / "tools/check_web_page.py").string(),
        "--page", (root / "page.html").string(), "--json", (root / "page.json").string(),
-       "--search", "ZZFIND", "--expect-rows", "2", "--screenshots", shots.string()},
+       "--search", "ZZFIND", "--expect-rows", "2", "--screenshots", shots.string(),
+       "--empty-page", (root / "empty.html").string(), "--empty-text",
+       "No file is dated on or after " + LongDateText(today - 30) + "."},
       folder_.Path());
+  if (DayChangedSince(today)) GTEST_SKIP() << "midnight fell during the runs";
   std::cout << browser.out << browser.err;
   if (browser.exitCode == 77) GTEST_SKIP() << browser.out;
   if (browser.exitCode == 127) GTEST_SKIP() << "SKIPPED: python3 is not installed";

@@ -57,8 +57,8 @@ ListProducer::ListProducer(ListFile& file, ListEncoder& encoder)
 }
 
 void ListProducer::Head(const EditionHead& head) {
-  HeadPart part{head, ReadOperatorText(head.headerFile), DateLine(head.today),
-                std::nullopt};
+  HeadPart part{head, ReadOperatorText(OperatorFile::kHeader, head.headerFile),
+                DateLine(head.today), std::nullopt};
   if (head.newSince) part.newFilesLine = NewFilesLine(*head.newSince);
   encoder_.Head(part);
 }
@@ -90,7 +90,7 @@ void ListProducer::Area(const std::string& name, const std::string& description,
 
 void ListProducer::Tail(const std::string& footerFile, int32_t grandFiles,
                         int64_t grandBytes) {
-  encoder_.Footer(ReadOperatorText(footerFile));
+  encoder_.Footer(ReadOperatorText(OperatorFile::kFooter, footerFile));
   std::string text = GrandTotalText(grandFiles, grandBytes);
   std::vector<std::string> box = BoxLines(text);
   encoder_.GrandTotals(
@@ -140,12 +140,12 @@ std::vector<std::string> ClosingLines() {
           Centred78(kCreditLine2)};
 }
 
-OperatorText ReadOperatorText(const std::string& name) {
+OperatorText ReadOperatorText(OperatorFile kind, const std::string& name) {
   OperatorText text;
   if (name.empty()) return text;
   text.named = true;
   platform::TextReader reader;
-  if (reader.Open(name) != 0) return text;
+  if (!OpenOperatorFile(kind, name, &reader)) return text;
   while (!reader.AtEnd()) text.lines.push_back(reader.ReadLine());
   reader.Close();
   return text;

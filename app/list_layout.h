@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/file_entries.h"
+#include "app/warnings.h"
 
 namespace app {
 
@@ -149,8 +150,8 @@ std::string GrandTotalText(int32_t files, int64_t bytes);
 std::string CompiledWithLine();
 std::vector<std::string> ClosingLines();
 // A header or footer file as the list shows it; nothing named for an empty
-// name.
-OperatorText ReadOperatorText(const std::string& name);
+// name. One that cannot be opened is warned about (see OpenOperatorFile).
+OperatorText ReadOperatorText(OperatorFile kind, const std::string& name);
 
 }  // namespace app
 

@@ -93,9 +93,13 @@ void Run::List() {
   // still has a directory the list must not replace.
   const std::vector<ListInput> inputs = RunInputs();
   if (!settings.AreaListFile.empty()) {
-    const bool opened = CheckOperatorFile(OperatorFile::kAreaList, settings.AreaListFile);
-    if (!bbs::ApplyAreaList(settings.AreaListFile) && opened)
-      WarnNoAreaListed(settings.AreaListFile);
+    bool opened = false;
+    if (!bbs::ApplyAreaList(settings.AreaListFile, &opened)) {
+      if (opened)
+        WarnNoAreaListed(settings.AreaListFile);
+      else
+        WarnCannotOpen(OperatorFile::kAreaList, settings.AreaListFile);
+    }
   }
   const Options& options = state_.options;
   // Without an archive step the screen says so.
@@ -116,7 +120,6 @@ void Run::List() {
   ListFile list(platform::TheDos(),
                 options.output.empty() ? settings.ListFile : options.output, inputs);
   ListProducer edition(list, *encoder);
-  CheckOperatorFile(OperatorFile::kHeader, settings.HeaderFile);
   edition.Head(head);
   for (bbs::AreaRecord* area = bbs::Catalogue().first; area != nullptr;
        area = area->next) {
@@ -142,7 +145,6 @@ void Run::List() {
     NewEntryList();  // releases the area's entries before the next area is read
   }
   ShowAreaCollected(-1);  // the footer may be slow to open
-  CheckOperatorFile(OperatorFile::kFooter, settings.FooterFile);
   edition.Tail(settings.FooterFile, totals.GrandFiles, totals.GrandBytes);
   state_.listWritten = true;
   ClearScreen();

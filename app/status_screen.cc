@@ -6,6 +6,7 @@
 #include "app/list_layout.h"
 #include "app/run_state.h"
 #include "app/version.h"
+#include "platform/files/dos_path.h"
 #include "platform/screen/console.h"
 #include "platform/screen/host_output.h"
 #include "platform/screen/screen.h"
@@ -269,9 +270,9 @@ std::string ClosingLine(const RunSummary& summary) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.1f",
                 static_cast<double>(summary.milliseconds) / 1000.0);
-  return platform::OneLine(summary.listName) + ": " + Counted(summary.files, "file") +
-         ", " + Counted(summary.bytes, "byte") + " in " + Counted(summary.areas, "area") +
-         ", " + seconds + " seconds";
+  return platform::PathForMessage(summary.listName) + ": " +
+         Counted(summary.files, "file") + ", " + Counted(summary.bytes, "byte") + " in " +
+         Counted(summary.areas, "area") + ", " + seconds + " seconds";
 }
 
 void ShowClosingLine(const RunSummary& summary) {

@@ -43,7 +43,9 @@ struct RunSummary {
   int32_t areas = 0;
   int64_t milliseconds = 0;
 };
-// "ALLFILES.TXT: 1,234 files, 56,789,012 bytes in 12 areas, 0.8 seconds"
+// "C:\SL\ALLFILES.TXT (/srv/bbs/SL/ALLFILES.TXT): 1,234 files, 56,789,012
+// bytes in 12 areas, 0.8 seconds": the list by its name and, where that is
+// spelled otherwise, its host path (as warnings name a path).
 std::string ClosingLine(const RunSummary& summary);
 // Writes the closing line on standard error when it is a terminal; nothing
 // otherwise (a nightly job stays silent when all went well).

@@ -12,8 +12,11 @@
 
 #include "app/list_layout.h"
 #include "app/run_state.h"
+#include "app/testing/program_runner.h"
+#include "platform/files/dos_path.h"
 #include "platform/run_state.h"
 #include "platform/screen/screen.h"
+#include "platform/testing/host_test.h"
 #include "share/run_state.h"
 #include "share/shared_file.h"
 #include "support/cp437.h"
@@ -426,6 +429,21 @@ TEST(ClosingLine, NamesTheListItsTotalsAreasAndTime) {
             "C:\\SL\\NEW.TXT: 1 file, 1 byte in 1 area, 0.0 seconds");
   EXPECT_EQ(ClosingLine({"EMPTY.TXT", 0, 0, 0, 61000}),
             "EMPTY.TXT: 0 files, 0 bytes in 0 areas, 61.0 seconds");
+}
+
+// On a drive mapped to a host folder the line names the list's host path too,
+// as warnings do.
+TEST(ClosingLine, NamesTheListsHostPathBesideItsDosName) {
+  if (!platform::testing::PosixHost()) GTEST_SKIP() << "POSIX paths";
+  testing::ScratchFolder bbs;
+  fs::create_directory(fs::path(bbs.Path()) / "SL");
+  bbs.Write("SL/ALLFILES.TXT", "the list");
+  platform::SetConfiguredDrive('C', bbs.Path());
+  EXPECT_EQ(
+      ClosingLine({"C:\\SL\\allfiles.txt", 308, 139502336, 6, 400}),
+      "C:\\SL\\allfiles.txt (" + bbs.Path() +
+          "/SL/ALLFILES.TXT): 308 files, 139,502,336 bytes in 6 areas, 0.4 seconds");
+  platform::ClearConfiguredDrives();
 }
 
 }  // namespace

@@ -163,18 +163,12 @@ TEST(StrictProgram, EveryWarningFailsTheRunAndKeepsThePreviousList) {
                                {"ZORIV", std::nullopt},
                                {"COMSPEC", std::nullopt}});
       std::string warning = c.warning;
-      // Host paths as the host spells them (backslashes on Windows), and the
-      // archiver's command upper-cased where names ignore case.
+      // Host paths as the host spells them (backslashes on Windows).
       if (!platform::testing::PosixHost()) {
         for (std::size_t at = 0; (at = warning.find("(<root>", at)) != std::string::npos;
              ++at)
           for (std::size_t i = at; i < warning.size() && warning[i] != ')'; ++i)
             if (warning[i] == '/') warning[i] = '\\';
-      }
-      if (!platform::CaseSensitiveFileNames()) {
-        const std::string command = "\"exit 3 ALL.ZIP\"";
-        if (const std::size_t at = warning.find(command); at != std::string::npos)
-          warning.replace(at, command.size(), "\"EXIT 3 ALL.ZIP\"");
       }
       for (std::size_t at; (at = warning.find("<root>")) != std::string::npos;)
         warning.replace(at, 6, folder.Path());

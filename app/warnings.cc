@@ -35,11 +35,10 @@ void WarnCannotOpen(OperatorFile kind, const std::string& name) {
   platform::AddWarningOnce(CannotOpenWarning(kind, name));
 }
 
-bool CheckOperatorFile(OperatorFile kind, const std::string& name) {
-  if (name.empty()) return true;
-  platform::TextReader probe;
-  if (probe.Open(name) == 0) return true;
-  // The probe only looks; it is closed quietly when it goes out of scope.
+bool OpenOperatorFile(OperatorFile kind, const std::string& name,
+                      platform::TextReader* reader) {
+  if (name.empty()) return false;
+  if (reader->Open(name) == 0) return true;
   WarnCannotOpen(kind, name);
   return false;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files/text_file.h"
+
 namespace app {
 
 enum class OperatorFile { kAreaList, kHeader, kFooter };
@@ -19,9 +21,12 @@ std::string CannotOpenWarning(OperatorFile kind, const std::string& name);
 // Adds the warning (once) to the run's warnings for standard error.
 void WarnCannotOpen(OperatorFile kind, const std::string& name);
 
-// Tries to open a named operator file and warns when it cannot be opened;
-// false then. An empty name means "none" and is not looked at.
-bool CheckOperatorFile(OperatorFile kind, const std::string& name);
+// Opens a named operator file for reading into *reader and warns when it
+// cannot be opened; false then. The file is opened once, by the one who
+// reads it: a pipe or a device gives its bytes to the first open only. An
+// empty name means "none" and is not looked at (false, no warning).
+bool OpenOperatorFile(OperatorFile kind, const std::string& name,
+                      platform::TextReader* reader);
 
 // An area list that opened but named no area: every area is listed, which
 // may publish areas the operator meant to leave out (a file with Unix line

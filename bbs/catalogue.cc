@@ -287,9 +287,11 @@ void LoadAreaCatalogue() {
   Catalogue().count = list.count;
 }
 
-bool ApplyAreaList(const std::string& file_name) {
+bool ApplyAreaList(const std::string& file_name, bool* opened) {
+  if (opened) *opened = false;
   platform::TextReader reader;
   if (reader.Open(file_name) != 0) return false;
+  if (opened) *opened = true;
   // A line names the first area in catalogue order whose name is exactly the
   // line's (upper-cased) text. The catalogue stays as it is while the list is
   // read, so its names can key the index.

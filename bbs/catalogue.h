@@ -25,7 +25,9 @@ AreaCatalogue& Catalogue();
 void LoadAreaCatalogue();
 // True when a line of the file named an area: the catalogue is then the
 // list's. Otherwise (no such file, no line naming an area) it stays as loaded.
-bool ApplyAreaList(const std::string& file_name);
+// *opened (when given) tells whether the file could be opened: it is opened
+// once, so a pipe or a device gives its lines to this read.
+bool ApplyAreaList(const std::string& file_name, bool* opened = nullptr);
 AreaRecord* FindArea(const std::string& name);
 void FreeAreaCatalogue();
 

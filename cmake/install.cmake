@@ -43,3 +43,16 @@ add_test(NAME man_page
                  -DWICKFOLD=$<TARGET_FILE:wickfold>
                  -P ${CMAKE_SOURCE_DIR}/tools/check_man_page.cmake)
 set_tests_properties(man_page PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED:")
+
+# What the README and the manual page quote of the program (the --help text,
+# the closing line on a terminal) is what it prints. POSIX: the terminal is a
+# pseudo-terminal.
+find_program(WICKFOLD_PYTHON NAMES python3)
+if(WICKFOLD_PYTHON AND NOT WIN32)
+  add_test(NAME docs_quote_the_program
+           COMMAND ${WICKFOLD_PYTHON} ${CMAKE_SOURCE_DIR}/tools/check_docs.py
+                   --wickfold $<TARGET_FILE:wickfold>
+                   --make-demo $<TARGET_FILE:make_demo_bbs>
+                   --readme ${CMAKE_SOURCE_DIR}/README.md
+                   --manual ${CMAKE_SOURCE_DIR}/doc/wickfold.1)
+endif()

@@ -92,7 +92,8 @@ int DosErrorFromErrno(int host_errno) {
 
 bool HostNameTooLong(const std::string& host_path) {
   // A component over 255 characters, or the full path, with its terminating
-  // NUL, over MAX_PATH (the program uses no long-path prefix).
+  // NUL, over the 32,767 characters of the long form the program uses for a
+  // path past MAX_PATH.
   const std::wstring wide = Wide(host_path);
   std::size_t start = 0;
   for (;;) {
@@ -104,13 +105,13 @@ bool HostNameTooLong(const std::string& host_path) {
   }
   std::error_code error;
   const std::filesystem::path full = std::filesystem::absolute(wide, error);
-  return !error && full.native().size() >= MAX_PATH;
+  return !error && full.native().size() >= 32767;
 }
 
 int DosErrorForMissing(const std::string& host_path) {
   const std::string::size_type cut = host_path.find_last_of("\\/");
   std::string folder = cut == std::string::npos ? "." : host_path.substr(0, cut + 1);
-  const DWORD attributes = GetFileAttributesW(Wide(folder).c_str());
+  const DWORD attributes = GetFileAttributesW(SystemPath(folder).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
     return kDosFileNotFound;
   return kDosPathNotFound;

@@ -133,6 +133,12 @@ TEST(DosErrorsWindowsTest, AMissingFileIs2AndAMissingFolder3) {
   fs::remove_all(root, ignored);
 }
 
+std::string Repeated(const std::string& part, int times) {
+  std::string whole;
+  for (int i = 0; i < times; ++i) whole += part;
+  return whole;
+}
+
 TEST(DosErrorsWindowsTest, ANameTooLongIsAComponentOrAWholePathPastTheLimits) {
   const std::string component(255, 'c');
   struct Case {
@@ -145,14 +151,38 @@ TEST(DosErrorsWindowsTest, ANameTooLongIsAComponentOrAWholePathPastTheLimits) {
       {"C:/a/" + component + "d", true},
       {std::string(256, 'n'), true},
       {"C:\\" + std::string(100, 'a') + "\\" + std::string(100, 'b'), false},
-      // Past MAX_PATH (260 with its NUL) in whole, each component short.
+      // Past MAX_PATH (260 with its NUL) in whole, each component short: the
+      // long form takes it, up to 32,767.
       {"C:\\" + std::string(100, 'a') + "\\" + std::string(100, 'b') + "\\" +
            std::string(60, 'c'),
-       true},
+       false},
+      {"C:" + Repeated("\\" + std::string(200, 'f'), 163), false},
+      {"C:" + Repeated("\\" + std::string(200, 'f'), 164), true},
       {"ALL.TXT", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(HostNameTooLong(c.path), c.too_long) << c.path.size() << ": " << c.path;
+}
+
+// The file calls get a path past the plain limit in its long form, made
+// whole first (the long form takes no "..", "." or forward slash); a shorter
+// one, or one in a form of its own already, as it stands.
+TEST(DosErrorsWindowsTest, APathPastThePlainLimitGoesToTheSystemInItsLongForm) {
+  const std::string deep = Repeated("\\" + std::string(60, 'd'), 4);  // 244 characters
+  const struct {
+    std::string path;
+    std::wstring system;
+  } cases[] = {
+      {"C:\\SL\\ALL.TXT", L"C:\\SL\\ALL.TXT"},
+      {"C:/SL/ALL.TXT", L"C:/SL/ALL.TXT"},
+      {"C:" + deep, Wide("C:" + deep)},
+      {"C:" + deep + "\\ALL.TXT", Wide("\\\\?\\C:" + deep + "\\ALL.TXT")},
+      {"C:" + deep + "/sub/../ALL.TXT", Wide("\\\\?\\C:" + deep + "\\ALL.TXT")},
+      {"\\\\server\\share" + deep, Wide("\\\\?\\UNC\\server\\share" + deep)},
+      {"\\\\?\\C:" + deep + deep, Wide("\\\\?\\C:" + deep + deep)},
+      {"\\\\.\\pipe\\" + deep, Wide("\\\\.\\pipe\\" + deep)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SystemPath(c.path), c.system) << c.path;
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
     host = *mapped;
     for (char& c : host)
       if (c == '/') c = '\\';
-    const DWORD attributes = GetFileAttributesW(Wide(host).c_str());
+    const DWORD attributes = GetFileAttributesW(SystemPath(host).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
       AddWarningOnce(MissingDriveFolderWarning(dos_path[0], *mapped));
   } else {

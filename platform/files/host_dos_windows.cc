@@ -44,6 +44,9 @@ HANDLE SystemHandle(Handle handle) {
 
 int LastError() { return DosErrorFromSystemError(GetLastError()); }
 
+// PositionedRead's answer for a read a break cancelled (no DOS code).
+constexpr int kBreakRead = -1;
+
 OVERLAPPED At(int64_t position) {
   OVERLAPPED at = {};
   at.Offset = static_cast<DWORD>(static_cast<uint64_t>(position) & 0xFFFFFFFFu);
@@ -52,6 +55,7 @@ OVERLAPPED At(int64_t position) {
 }
 
 // Reads up to count bytes at offset; a short count means the end of the file.
+// A pipe whose writer has closed its end (ERROR_BROKEN_PIPE) has ended too.
 int PositionedRead(HANDLE file, char* bytes, std::size_t count, int64_t offset,
                    std::size_t* done) {
   *done = 0;
@@ -60,8 +64,10 @@ int PositionedRead(HANDLE file, char* bytes, std::size_t count, int64_t offset,
     const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(count - *done, 1u << 30));
     DWORD got = 0;
     if (!ReadFile(file, bytes + *done, ask, &got, &at)) {
-      if (GetLastError() == ERROR_HANDLE_EOF) break;
-      return LastError();
+      const DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) break;
+      if (error == ERROR_OPERATION_ABORTED && BreakPending()) return kBreakRead;
+      return DosErrorFromSystemError(error);
     }
     if (got == 0) break;
     *done += got;
@@ -74,7 +80,7 @@ std::optional<std::string> Resolve(const std::string& path, int* error) {
 }
 
 DWORD Attributes(const std::string& host) {
-  return GetFileAttributesW(Wide(host).c_str());
+  return GetFileAttributesW(SystemPath(host).c_str());
 }
 
 // True when a component of the DOS path is a name DOS and Windows keep for a
@@ -144,7 +150,7 @@ std::wstring Folded(std::wstring path) {
 }
 
 std::wstring FolderFinalPath(const std::string& folder) {
-  HANDLE held = CreateFileW(Wide(folder).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+  HANDLE held = CreateFileW(SystemPath(folder).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (held == INVALID_HANDLE_VALUE) return std::wstring();
   std::wstring path = FinalPath(held);
@@ -173,6 +179,21 @@ int CheckInsideTheBbs(const std::string& dos_path, const std::string& host_path,
   return kDosAccessDenied;
 }
 
+// "\\.\pipe\NAME", "\\server\pipe\NAME" (any case, either slash): a
+// name in a pipe file system, local or remote.
+bool IsPipeName(const std::string& host_path) {
+  auto separator = [](char c) { return c == '\\' || c == '/'; };
+  if (host_path.size() < 2 || !separator(host_path[0]) || !separator(host_path[1]))
+    return false;
+  std::size_t i = 2;
+  while (i < host_path.size() && !separator(host_path[i])) ++i;
+  if (i == 2 || i + 5 >= host_path.size()) return false;
+  std::string share = host_path.substr(i + 1, 4);
+  for (char& c : share)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return share == "PIPE" && separator(host_path[i + 5]);
+}
+
 }  // namespace
 
 int AdoptSystemHandle(HANDLE system) { return AddHandle(system); }
@@ -185,7 +206,7 @@ int HostDos::Open(const std::string& path, uint8_t mode, Handle* handle) {
   // A device is never opened from a name in host data or the settings: it is
   // missing, like a pipe where a record file should be.
   if ((mode & kOpenNamedByOperator) == 0 && NamesADevice(path)) return kDosFileNotFound;
-  HANDLE file = CreateFileW(Wide(*host).c_str(), GENERIC_READ, kShareAll, nullptr,
+  HANDLE file = CreateFileW(SystemPath(*host).c_str(), GENERIC_READ, kShareAll, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
   if (GetFileType(file) == FILE_TYPE_DISK && (mode & kOpenNamedByOperator) == 0) {
@@ -215,7 +236,7 @@ int HostDos::Create(const std::string& path, Handle* handle) {
   int error = 0;
   std::optional<std::string> host = Resolve(path, &error);
   if (!host) return error;
-  HANDLE file = CreateFileW(Wide(*host).c_str(), GENERIC_READ | GENERIC_WRITE,
+  HANDLE file = CreateFileW(SystemPath(*host).c_str(), GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
@@ -229,6 +250,7 @@ int HostDos::Close(Handle handle) {
   if (file == INVALID_HANDLE_VALUE) return kDosInvalidHandle;
   read_ahead_.erase(handle);
   positions_.erase(handle);
+  ForgetOpenFileOnTermination(file);
   g_handles[static_cast<std::size_t>(handle - 5)] = INVALID_HANDLE_VALUE;
   if (!CloseHandle(file)) return LastError();
   return 0;
@@ -258,7 +280,16 @@ int HostDos::Read(Handle handle, void* buffer, uint32_t count, uint32_t* done) {
     return it->second.Read(read, bytes, count, done);
   int64_t& position = positions_[handle];
   std::size_t got = 0;
-  if (int rc = PositionedRead(file, bytes, count, position, &got)) return rc;
+  int rc = 0;
+  if (GetFileType(file) == FILE_TYPE_DISK) {
+    rc = PositionedRead(file, bytes, count, position, &got);
+  } else {
+    // A pipe or a device may keep the read waiting; a break ends it.
+    const BreakableRead breakable;
+    rc = PositionedRead(file, bytes, count, position, &got);
+  }
+  if (rc == kBreakRead) CheckBreak();
+  if (rc != 0) return rc;
   position += static_cast<int64_t>(got);
   *done = static_cast<uint32_t>(got);
   return 0;
@@ -328,7 +359,7 @@ int HostDos::FindFirst(const std::string& path, uint8_t attribute_mask,
     search += '\\';
   search += '*';
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW(Wide(search).c_str(), FindExInfoBasic, &data,
+  HANDLE find = FindFirstFileExW(SystemPath(search).c_str(), FindExInfoBasic, &data,
                                  FindExSearchNameMatch, nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
@@ -381,7 +412,7 @@ int HostDos::Rename(const std::string& from, const std::string& to) {
   if (int error = HostPathPair(from, to, &source, &target)) return error;
   if (Attributes(target) != INVALID_FILE_ATTRIBUTES)
     return kDosAccessDenied;  // DOS never replaces
-  if (!MoveFileExW(Wide(source).c_str(), Wide(target).c_str(), 0)) {
+  if (!MoveFileExW(SystemPath(source).c_str(), SystemPath(target).c_str(), 0)) {
     const DWORD error = GetLastError();
     return error == ERROR_ALREADY_EXISTS ? kDosAccessDenied
                                          : DosErrorFromSystemError(error);
@@ -424,7 +455,7 @@ constexpr int kNameTries = 100;
 void HostDos::RemoveStaleTemporaries(const std::string& target) {
   const std::string folder = FolderPart(target);
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW(Wide(folder + "*").c_str(), FindExInfoBasic, &data,
+  HANDLE find = FindFirstFileExW(SystemPath(folder + "*").c_str(), FindExInfoBasic, &data,
                                  FindExSearchNameMatch, nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) return;
   const std::string target_name = NamePart(target);
@@ -446,7 +477,7 @@ void HostDos::RemoveStaleTemporaries(const std::string& target) {
     changed.LowPart = data.ftLastWriteTime.dwLowDateTime;
     changed.HighPart = data.ftLastWriteTime.dwHighDateTime;
     if (changed.QuadPart + day > now.QuadPart) continue;
-    stale.push_back(Wide(folder + name));
+    stale.push_back(SystemPath(folder + name));
   } while (FindNextFileW(find, &data));
   FindClose(find);
   for (const std::wstring& name : stale) DeleteFileW(name.c_str());
@@ -465,9 +496,14 @@ int HostDos::CreateNewFile(const std::string& target, NewFile* file, bool) {
   // The folder is held open from here to the end without delete sharing, so
   // neither it nor a folder above it can be renamed, removed or swapped for a
   // link while the list is written: its path keeps naming it.
-  HANDLE held = CreateFileW(Wide(folder.empty() ? "." : folder).c_str(),
-                            FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  // A long folder is named in the long form, which takes no trailing
+  // backslash.
+  std::string folder_itself = folder.empty() ? "." : folder;
+  if (folder_itself.size() >= MAX_PATH - 12 && folder_itself.back() == '\\')
+    folder_itself.pop_back();
+  HANDLE held = CreateFileW(SystemPath(folder_itself).c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (held == INVALID_HANDLE_VALUE) {
     const DWORD failure = GetLastError();
     return failure == ERROR_FILE_NOT_FOUND ? kDosPathNotFound
@@ -480,15 +516,18 @@ int HostDos::CreateNewFile(const std::string& target, NewFile* file, bool) {
   for (int i = 0; i < kNameTries; ++i) {
     const std::string name =
         folder + TemporaryFileName(NamePart(*host), NewTemporaryToken());
+    // DELETE access lets a console's close remove it through this handle; it
+    // is not shared for deletion, so nobody else can rename or remove it.
     HANDLE created =
-        CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileW(SystemPath(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                    FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created != INVALID_HANDLE_VALUE) {
       file->handle = AddHandle(created);
       positions_[file->handle] = 0;
       file->name = name;
       file->name_in_folder = NamePart(name);
       RemoveOnTermination(name);
+      RemoveOpenFileOnTermination(created);
       return 0;
     }
     const DWORD failure = GetLastError();
@@ -512,8 +551,8 @@ int HostDos::PutNewFileInPlace(NewFile* file) {
   if (file->handle >= 0 && Close(file->handle) != 0 && rc == 0) rc = kDosDiskWrite;
   file->handle = -1;
   if (rc == 0) {
-    const std::wstring source = Wide(file->name);
-    const std::wstring target = Wide(file->target);
+    const std::wstring source = SystemPath(file->name);
+    const std::wstring target = SystemPath(file->target);
     const auto give_up = std::chrono::steady_clock::now() + kReplaceWait;
     for (;;) {
       if (MoveFileExW(source.c_str(), target.c_str(),
@@ -533,7 +572,7 @@ int HostDos::PutNewFileInPlace(NewFile* file) {
       std::this_thread::sleep_for(kReplaceRetry);
     }
   }
-  if (!file->name.empty()) DeleteFileW(Wide(file->name).c_str());
+  if (!file->name.empty()) DeleteFileW(SystemPath(file->name).c_str());
   file->name.clear();
   file->name_in_folder.clear();
   RemoveOnTermination("");
@@ -545,7 +584,7 @@ int HostDos::PutNewFileInPlace(NewFile* file) {
 void HostDos::DiscardNewFile(NewFile* file) {
   if (file->handle >= 0) Close(file->handle);
   file->handle = -1;
-  if (!file->name.empty()) DeleteFileW(Wide(file->name).c_str());
+  if (!file->name.empty()) DeleteFileW(SystemPath(file->name).c_str());
   file->name.clear();
   file->name_in_folder.clear();
   RemoveOnTermination("");
@@ -560,7 +599,7 @@ int HostDos::Delete(const std::string& path) {
   const DWORD attributes = Attributes(*host);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
     return kDosAccessDenied;
-  if (!DeleteFileW(Wide(*host).c_str())) return LastError();
+  if (!DeleteFileW(SystemPath(*host).c_str())) return LastError();
   return 0;
 }
 
@@ -568,10 +607,13 @@ std::optional<FileIdentity> HostDos::Identify(const std::string& path, bool foll
   int error = 0;
   const std::optional<std::string> host = HostPath(path, &error);
   if (!host) return std::nullopt;
+  // Opening a named pipe takes one of its instances, and the run's own open
+  // would then find none; a pipe is never a file the list could replace.
+  if (IsPipeName(*host)) return std::nullopt;
   const DWORD flags =
       FILE_FLAG_BACKUP_SEMANTICS | (follow_link ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  HANDLE file = CreateFileW(Wide(*host).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                            flags, nullptr);
+  HANDLE file = CreateFileW(SystemPath(*host).c_str(), 0, kShareAll, nullptr,
+                            OPEN_EXISTING, flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info;
   const bool known = GetFileInformationByHandle(file, &info) != 0;

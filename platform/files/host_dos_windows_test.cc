@@ -13,6 +13,7 @@
 
 #include "platform/files/dos_path.h"
 #include "platform/files/list_device.h"
+#include "platform/process/exit.h"
 #include "platform/process/windows_api.h"
 #include "platform/screen/console.h"
 #include "platform/testing/host_test.h"
@@ -181,6 +182,133 @@ TEST_F(HostDosWindowsTest, TheNewListWaitsForAReaderOfTheOldOneThenTakesItsPlace
     ++entries;
   }
   EXPECT_EQ(entries, 2u);
+}
+
+// Closing the console (or a log-off, a shut-down) while the new list is
+// written leaves no temporary: the handler marks the open file for deletion,
+// and it goes when the process's handles close. Once the list is in place
+// the handler removes nothing.
+TEST_F(HostDosWindowsTest, ClosingTheConsoleRemovesTheNewListBeingWritten) {
+  InstallTerminationHandler();
+  auto entries = [this] {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root_))
+      names.push_back(entry.path().filename().string());
+    return names;
+  };
+  for (const DWORD event : {CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT}) {
+    SCOPED_TRACE(event);
+    HostDos::NewFile file;
+    ASSERT_EQ(dos_.CreateNewFile("D:\\ALL.TXT", &file), 0);
+    uint32_t done = 0;
+    ASSERT_EQ(dos_.Write(file.handle, "half a list", 11, &done), 0);
+    EXPECT_FALSE(OnConsoleControl(event));  // the system's end follows
+    // The process's end closes its handles.
+    ASSERT_EQ(dos_.Close(file.handle), 0);
+    file.handle = -1;
+    EXPECT_EQ(GetFileAttributesW(Wide(file.name).c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(entries(), std::vector<std::string>{"Bbs"});
+    dos_.DiscardNewFile(&file);
+  }
+
+  HostDos::NewFile file;
+  ASSERT_EQ(dos_.CreateNewFile("D:\\ALL.TXT", &file), 0);
+  uint32_t done = 0;
+  ASSERT_EQ(dos_.Write(file.handle, "the list", 8, &done), 0);
+  ASSERT_EQ(dos_.PutNewFileInPlace(&file), 0);
+  EXPECT_FALSE(OnConsoleControl(CTRL_CLOSE_EVENT));
+  EXPECT_EQ(Read("ALL.TXT"), "the list");
+  RemoveOnTermination("");
+}
+
+// A header read from a pipe whose writer says nothing and keeps it open:
+// Ctrl-C ends the wait as a break (exit code 255), not the read's failure.
+TEST_F(HostDosWindowsTest, CtrlCEndsAReadWaitingOnAQuietPipe) {
+  InstallBreakHandler();
+  ClearBreak();
+  HANDLE read_end = INVALID_HANDLE_VALUE;
+  HANDLE write_end = INVALID_HANDLE_VALUE;
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
+  const Handle handle = AdoptSystemHandle(read_end);
+  std::atomic<bool> returned{false};
+  std::thread control([&] {
+    Sleep(200);
+    EXPECT_TRUE(OnConsoleControl(CTRL_C_EVENT));
+    // A read the break did not end is let go, so the test ends either way.
+    testing::WaitUntil([&] { return returned.load(); });
+    if (!returned) CloseHandle(write_end);
+  });
+  char bytes[16];
+  uint32_t done = 0;
+  int halted = 0;
+  try {
+    dos_.Read(handle, bytes, sizeof bytes, &done);
+  } catch (const RunHalted& halt) {
+    halted = halt.code;
+  }
+  returned = true;
+  control.join();
+  EXPECT_EQ(halted, 255);
+  EXPECT_EQ(done, 0u);
+  ClearBreak();
+  dos_.Close(handle);
+  CloseHandle(write_end);
+}
+
+// A BBS kept deep in folders, past the 260 characters of a plain path: its
+// files are opened, found and read, and the list is written and put in
+// place, through the long form of the path.
+TEST_F(HostDosWindowsTest, PathsPastTheOldLimitAreOpenedFoundAndWritten) {
+  std::string dos = "D:";
+  std::wstring host = L"\\\\?\\" + Wide(root_);
+  for (int i = 0; i < 3; ++i) {
+    const std::string part = "Folder" + std::to_string(i) + std::string(90, 'x');
+    dos += "\\" + part;
+    host += L"\\" + Wide(part);
+    ASSERT_TRUE(CreateDirectoryW(host.c_str(), nullptr)) << GetLastError();
+  }
+  ASSERT_GT(root_.size() + dos.size(), 300u);
+  const std::wstring record = host + L"\\AREA.SL2";
+  HANDLE made = CreateFileW(record.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(made, INVALID_HANDLE_VALUE);
+  DWORD put = 0;
+  WriteFile(made, "record", 6, &put, nullptr);
+  CloseHandle(made);
+
+  Handle handle = -1;
+  ASSERT_EQ(dos_.Open(dos + "\\AREA.SL2", kOpenRead | kDenyNone, &handle), 0);
+  char bytes[16] = {};
+  uint32_t done = 0;
+  EXPECT_EQ(dos_.Read(handle, bytes, sizeof bytes, &done), 0);
+  EXPECT_EQ(std::string(bytes, done), "record");
+  EXPECT_EQ(dos_.Close(handle), 0);
+  FoundFile found;
+  EXPECT_EQ(dos_.FindFirst(dos + "\\*.SL2", 0, &found), 0);
+  EXPECT_EQ(found.name, "AREA.SL2");
+  EXPECT_TRUE(dos_.Identify(dos + "\\AREA.SL2", true).has_value());
+
+  for (int run = 0; run < 2; ++run) {  // a new list, then one that replaces it
+    SCOPED_TRACE(run);
+    HostDos::NewFile file;
+    ASSERT_EQ(dos_.CreateNewFile(dos + "\\ALL.TXT", &file), 0);
+    const std::string text = "list " + std::to_string(run);
+    ASSERT_EQ(
+        dos_.Write(file.handle, text.data(), static_cast<uint32_t>(text.size()), &done),
+        0);
+    ASSERT_EQ(dos_.PutNewFileInPlace(&file), 0);
+    ASSERT_EQ(dos_.Open(dos + "\\ALL.TXT", kOpenRead | kDenyNone, &handle), 0);
+    EXPECT_EQ(dos_.Read(handle, bytes, sizeof bytes, &done), 0);
+    EXPECT_EQ(std::string(bytes, done), text);
+    EXPECT_EQ(dos_.Close(handle), 0);
+  }
+  EXPECT_EQ(dos_.Delete(dos + "\\AREA.SL2"), 0);
+  EXPECT_EQ(dos_.Delete(dos + "\\ALL.TXT"), 0);
+  // Nothing else is left for the folders to be removed.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(RemoveDirectoryW(host.c_str())) << GetLastError();
+    host.erase(host.find_last_of(L'\\'));
+  }
 }
 
 // The new list never replaces what is not a list to replace: a read-only

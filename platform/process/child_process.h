@@ -36,6 +36,14 @@ int LastChildSignal();
 void SetLastChildSignal(int signal_number);
 std::string SignalName(int signal_number);
 
+// An exit status of RunChildProcess for a message, with what it means where
+// that is known. POSIX: the number, and a shell's meaning of 127, 126 and
+// 128 + a signal ("139 (a shell's code for signal 11, SIGSEGV)"). Windows,
+// where a program that crashed ends with the system's status code and no
+// signal ever ends one: such a code in hex ("0xC0000005 (a crash: access
+// violation)"), any other as its number, and cmd.exe's 9009.
+std::string ExitCodeText(int exit_status);
+
 // Windows: the command line CreateProcessW gets for program and arguments.
 // Each is quoted by the C runtime's rules where it needs quotes; after a "/C"
 // (or "/K") the rest is the interpreter's command, joined with spaces and, for
@@ -71,9 +79,6 @@ struct InterpreterCall {
 InterpreterCall CommandInterpreter(const std::optional<std::string>& comspec,
                                    const std::optional<std::string>& path,
                                    const std::string& command);
-
-// True when the host's file names are case-sensitive ("ZIP" is not "zip").
-bool CaseSensitiveFileNames();
 
 }  // namespace platform
 

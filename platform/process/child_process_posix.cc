@@ -217,6 +217,17 @@ std::optional<std::string> FindProgram(const std::string& name,
   return std::nullopt;
 }
 
+std::string ExitCodeText(int exit_status) {
+  const std::string number = std::to_string(exit_status);
+  if (exit_status == 127) return number + " (a shell's code for a command not found)";
+  if (exit_status == 126)
+    return number + " (a shell's code for a command that cannot be run)";
+  const std::string name = exit_status > 128 ? SignalName(exit_status - 128) : "";
+  if (name.empty()) return number;
+  return number + " (a shell's code for signal " + std::to_string(exit_status - 128) +
+         ", " + name + ")";
+}
+
 InterpreterCall CommandInterpreter(const std::optional<std::string>& comspec,
                                    const std::optional<std::string>& path,
                                    const std::string& command) {
@@ -226,7 +237,5 @@ InterpreterCall CommandInterpreter(const std::optional<std::string>& comspec,
   if (!found) return {*comspec, {"/C", command}, kDosFileNotFound};
   return {*found, {"/C", command}};
 }
-
-bool CaseSensitiveFileNames() { return true; }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // command line built from the program and its arguments.
 #include "platform/process/child_process.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -260,6 +261,34 @@ std::optional<std::string> FindProgram(const std::string& name,
   return std::nullopt;
 }
 
+std::string ExitCodeText(int exit_status) {
+  const auto code = static_cast<uint32_t>(exit_status);
+  if (code == 9009) return "9009 (cmd.exe's code for a command not found)";
+  // A status code of the system has its top bit set (an error or a
+  // warning); nothing exits with one by choice.
+  if ((code & 0x80000000u) == 0) return std::to_string(exit_status);
+  static constexpr struct {
+    uint32_t code;
+    const char* meaning;
+  } kMeanings[] = {
+      {0x80000003u, "a breakpoint"},
+      {0xC0000005u, "a crash: access violation"},
+      {0xC000001Du, "a crash: illegal instruction"},
+      {0xC0000017u, "out of memory"},
+      {0xC0000094u, "a crash: division by zero"},
+      {0xC00000FDu, "a crash: stack overflow"},
+      {0xC0000135u, "a DLL it needs was not found"},
+      {0xC0000142u, "a DLL it needs could not start"},
+      {0xC000013Au, "ended by Ctrl-C or Ctrl-Break"},
+      {0xC0000409u, "a crash: it ended itself on a fault it found"},
+  };
+  char hex[11];
+  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(code));
+  for (const auto& known : kMeanings)
+    if (known.code == code) return std::string(hex) + " (" + known.meaning + ")";
+  return hex;
+}
+
 InterpreterCall CommandInterpreter(const std::optional<std::string>& comspec,
                                    const std::optional<std::string>& path,
                                    const std::string& command) {
@@ -280,7 +309,5 @@ InterpreterCall CommandInterpreter(const std::optional<std::string>& comspec,
     program = Narrow(std::wstring_view(folder, length)) + "\\cmd.exe";
   return {program, {"/C", resolved}};
 }
-
-bool CaseSensitiveFileNames() { return false; }
 
 }  // namespace platform

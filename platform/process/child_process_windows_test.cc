@@ -111,5 +111,26 @@ TEST(ChildProcessWindowsTest, BareNamesComeFromPathNeverFromTheCurrentFolder) {
   fs::remove_all(folder, ignored);
 }
 
+// A crashed program ends with the system's status code, never a signal:
+// shown in hex, and a code above 128 is a number like any other.
+TEST(ChildProcessWindowsTest, ExitCodesAreShownAsTheSystemGivesThem) {
+  const struct {
+    int exit_status;
+    const char* shown;
+  } cases[] = {
+      {0, "0"},
+      {9, "9"},
+      {127, "127"},
+      {139, "139"},
+      {9009, "9009 (cmd.exe's code for a command not found)"},
+      {static_cast<int>(0xC0000005u), "0xC0000005 (a crash: access violation)"},
+      {static_cast<int>(0xC00000FDu), "0xC00000FD (a crash: stack overflow)"},
+      {static_cast<int>(0xC000013Au), "0xC000013A (ended by Ctrl-C or Ctrl-Break)"},
+      {static_cast<int>(0xE0434352u), "0xE0434352"},
+      {-1, "0xFFFFFFFF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExitCodeText(c.exit_status), c.shown);
+}
+
 }  // namespace
 }  // namespace platform

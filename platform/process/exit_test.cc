@@ -122,7 +122,8 @@ TEST(FatalError, NamesTheNumberAndWhatFailed) {
   // stays 3.
   const std::string name_255(255, 'A');
   std::string deep;
-  for (int i = 0; i < 20; ++i) deep += std::string(250, 'D') + "/";
+  // Past every host's limit on a whole path (Windows' long form: 32,767).
+  for (int i = 0; i < 140; ++i) deep += std::string(250, 'D') + "/";
   const struct {
     int code;
     std::string what;

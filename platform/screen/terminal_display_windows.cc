@@ -5,6 +5,7 @@
 #include "platform/screen/terminal_display.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/process/windows_api.h"
@@ -23,28 +24,46 @@ bool StandardOutputIsConsole() {
          GetConsoleMode(handle, &mode);
 }
 
-bool WindowOf(CONSOLE_SCREEN_BUFFER_INFO* info) {
-  return GetConsoleScreenBufferInfo(StandardOutput(), info) != 0;
-}
+// The screen buffer the status screen draws in, once made. A base of its
+// own, so that it is there before the grid asks for the window's size.
+struct ActiveBuffer {
+  HANDLE buffer_ = INVALID_HANDLE_VALUE;
 
-TerminalSize ConsoleWindowSize() {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!WindowOf(&info)) return {CellGrid::kLayoutColumns, CellGrid::kLayoutRows};
-  return {info.srWindow.Right - info.srWindow.Left + 1,
-          info.srWindow.Bottom - info.srWindow.Top + 1};
-}
+  // The buffer the console window shows: ours once it is made, standard
+  // output's before. The window is the one of the buffer it shows, so a
+  // resize after the switch is seen only there.
+  HANDLE Shown() const {
+    return buffer_ != INVALID_HANDLE_VALUE ? buffer_ : StandardOutput();
+  }
+
+  // The visible window of the shown buffer, asked anew at every update;
+  // nullopt when the console cannot tell.
+  std::optional<SMALL_RECT> Window() const {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(Shown(), &info)) return std::nullopt;
+    return info.srWindow;
+  }
+
+  TerminalSize WindowSize() const {
+    const std::optional<SMALL_RECT> window = Window();
+    if (!window) return {CellGrid::kLayoutColumns, CellGrid::kLayoutRows};
+    return {window->Right - window->Left + 1, window->Bottom - window->Top + 1};
+  }
+};
 
 // The status screen lives in a console screen buffer of its own, the
 // console's alternate screen: what the window showed before, and console
 // text written to standard output meanwhile, are there again when it is left.
-class ConsoleScreen : public ConsoleCellDisplay {
+// A window smaller than the display shows its top-left part (the grid is
+// never smaller than the 80 x 25 layout); a resized one gets every row again.
+class ConsoleScreen : private ActiveBuffer, public ConsoleCellDisplay {
  public:
   ConsoleScreen()
       : ConsoleCellDisplay(
             [this](int row, const std::vector<ConsoleCell>& cells) {
               WriteRow(row, cells);
             },
-            ConsoleWindowSize, MonotonicMilliseconds) {}
+            [this] { return WindowSize(); }, MonotonicMilliseconds) {}
   ~ConsoleScreen() override { Leave(); }
 
   // Console text is shown as glyphs (control bytes included, so none reaches
@@ -85,15 +104,17 @@ class ConsoleScreen : public ConsoleCellDisplay {
     }
     const COORD size = {static_cast<SHORT>(out.size()), 1};
     const COORD from = {0, 0};
+    // Rows are counted from the window's top left, wherever the window lies
+    // in the buffer.
+    const SMALL_RECT window = Window().value_or(SMALL_RECT{0, 0, 0, 0});
     SMALL_RECT region;
-    region.Left = 0;
-    region.Top = static_cast<SHORT>(row - 1);
-    region.Right = static_cast<SHORT>(out.size() - 1);
+    region.Left = window.Left;
+    region.Top = static_cast<SHORT>(window.Top + row - 1);
+    region.Right = static_cast<SHORT>(window.Left + out.size() - 1);
     region.Bottom = region.Top;
     WriteConsoleOutputW(buffer_, out.data(), size, from, &region);
   }
 
-  HANDLE buffer_ = INVALID_HANDLE_VALUE;
   bool left_ = false;
 };
 
