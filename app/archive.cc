@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "app/options.h"
 #include "app/settings.h"
 #include "platform/files/dos.h"
 #include "platform/process/child_process.h"
 #include "platform/process/exit.h"
 #include "platform/screen/console.h"
+#include "platform/screen/terminal_display.h"
 
 namespace app {
 namespace {
@@ -25,7 +27,11 @@ void RunArchiver() {
   const Settings& settings = TheSettings();
   if (settings.ArchiveCommand.empty() || settings.ArchiveName.empty()) return;
 
-  platform::ConsoleWrite("Archiving files...");
+  // On a terminal the archiver's output and the warnings after it start on
+  // lines of their own; elsewhere standard output has the line as it always
+  // had.
+  platform::ConsoleWrite(platform::StandardOutputIsTerminal() ? "Archiving files...\n"
+                                                              : "Archiving files...");
 
   // The whole command goes through; nothing is cut to a length. It goes as
   // the operator wrote it, on every host: an archiver's switches mean what
@@ -44,9 +50,13 @@ void RunArchiver() {
   // run's exit code (only --strict fails the run on the warning).
   int exit_status = 0;
   platform::SetLastChildSignal(0);
+  const int limit = TheOptions().archiveTimeoutSeconds;
+  platform::SetChildTimeLimit(limit);
+  platform::SetLastChildTimedOut(false);
   const int started = call.error != 0
                           ? call.error
                           : dos.RunChild(call.program, call.arguments, &exit_status);
+  platform::SetChildTimeLimit(0);
   // Built by appending: GCC 12 at -O2 takes `"\"" + std::string&&` for an
   // overlapping copy and warns (-Wrestrict) where there is none.
   const std::string one_line = platform::OneLine(command);
@@ -55,7 +65,11 @@ void RunArchiver() {
   shown += '"';
   shown += one_line;
   shown += '"';
-  if (started != 0) {
+  if (started == 0 && platform::LastChildTimedOut()) {
+    platform::AddWarning("Warning: the archiver " + shown + " did not finish within " +
+                         std::to_string(limit) + (limit == 1 ? " second" : " seconds") +
+                         " (--archive-timeout) and was ended, with all it started");
+  } else if (started != 0) {
     platform::AddWarning("Warning: the archiver " + shown +
                          " could not be started: " + platform::OneLine(call.program) +
                          " gave error " + std::to_string(started) + " (" +

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -19,6 +20,7 @@
 #include "platform/process/child_process.h"
 #include "platform/process/exit.h"
 #include "platform/screen/console.h"
+#include "platform/testing/host_test.h"
 #include "platform/testing/sim_dos.h"
 
 namespace app {
@@ -350,6 +352,67 @@ TEST(ArchiveProgramPosix, TheArchiverGetsNoDescriptorOfTheRun) {
 }
 
 #endif  // __linux__
+
+// The archiver, and everything it started, ends with the run: after
+// --archive-timeout (the run goes on with a warning), and when a termination
+// signal ends the run while it waits for the archiver.
+TEST(ArchiveProgramPosix, TheArchiverEndsWithTheRunOrAtItsTimeLimit) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int signal;  // sent once the archiver has started its own child
+    int code;
+    std::string warning;
+  } cases[] = {
+      {"SIGTERM", {}, SIGTERM, -1, ""},
+      {"SIGHUP", {}, SIGHUP, -1, ""},
+      {"time limit",
+       {"--archive-timeout=1"},
+       0,
+       0,
+       "Warning: the archiver \"exec sh archiver.sh >/dev/null 2>&1 ALL\" did not finish "
+       "within 1 second "
+       "(--archive-timeout) and was ended, with all it started\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScratchFolder folder;
+    bbs::testing::WriteBbs(folder.Path(), bbs::testing::OneAreaBbs(2));
+    folder.Write("WICKFOLD.CFG",
+                 "\r\nALLFILES.TXT\r\n\r\n\r\nN\r\n\r\nexec sh archiver.sh "
+                 ">/dev/null 2>&1\r\nALL\r\n");
+    // A child of its own that would outlive it, and no end of its own (the
+    // output of both away from the run's, so that a run that leaves them is
+    // not waited for).
+    folder.Write("archiver.sh",
+                 "sleep 300 &\necho $! > grandchild.tmp\nmv grandchild.tmp grandchild\n"
+                 "wait\n");
+    const std::string grandchild = folder.Path() + "/grandchild";
+    const testing::ProgramResult result = testing::RunProgram(
+        WICKFOLD_EXE, c.arguments, folder.Path(),
+        {{"ZORIV", std::nullopt},
+         {"COMSPEC", std::nullopt},
+         {"WICKFOLD_DRIVE_C", folder.Path()}},
+        c.signal == 0
+            ? testing::ChildState()
+            : [&](platform::testing::
+                      ProcessId) { return access(grandchild.c_str(), F_OK) == 0; },
+        c.signal == 0 ? SIGINT : c.signal);
+    if (c.signal != 0) {
+      EXPECT_TRUE(result.interrupted);
+      EXPECT_EQ(result.signal, c.signal);
+    } else {
+      EXPECT_EQ(result.exitCode, c.code);
+      EXPECT_EQ(result.err, c.warning);
+    }
+    pid_t pid = 0;
+    std::ifstream(grandchild) >> pid;
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(platform::testing::WaitUntil([&] { return kill(pid, 0) != 0; }))
+        << "the archiver's child is still running";
+    if (kill(pid, 0) == 0) kill(pid, SIGKILL);
+  }
+}
 
 }  // namespace
 }  // namespace app

@@ -15,10 +15,12 @@
 namespace app {
 namespace {
 
-// A path from host data as the run opens it; nullopt when it is refused.
-std::optional<std::string> Confined(const std::string& path) {
+// A path from host data as the run opens it, from the current folder
+// `here`; nullopt when it is refused.
+std::optional<std::string> Confined(const std::string& path,
+                                    const platform::CurrentFolder& here) {
   platform::DataPathRefusal why = platform::DataPathRefusal::kNone;
-  return platform::ConfineDataPath(path, &why);
+  return platform::ConfineDataPath(path, here, &why);
 }
 
 }  // namespace
@@ -29,11 +31,15 @@ std::vector<ListInput> RunInputs() {
   inputs.push_back({"the settings file", SettingsFileName()});
   const std::string conf = DosboxConfFile();
   if (!conf.empty()) inputs.push_back({"the DOSBox configuration", conf});
-  if (std::optional<std::string> tree = Confined(bbs::DataPath() + "FILEDIR.SL2"))
+  // Where the current folder lies is asked once for all the paths, not once
+  // for each of a thousand areas.
+  const platform::CurrentFolder here = platform::TheDos().WhereIsCurrentFolder();
+  if (std::optional<std::string> tree = Confined(bbs::DataPath() + "FILEDIR.SL2", here))
     inputs.push_back({"the area catalogue", *tree});
   for (const bbs::AreaRecord* area = bbs::Catalogue().first; area != nullptr;
        area = area->next) {
-    if (std::optional<std::string> path = Confined(area->areaPath + area->name + ".SL2"))
+    if (std::optional<std::string> path =
+            Confined(area->areaPath + area->name + ".SL2", here))
       inputs.push_back(
           {"the file directory of area " + platform::OneLine(area->name), *path});
   }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 
 #include "app/testing/program_runner.h"
 #include "bbs/testing/fixture_writer.h"
+#include "platform/testing/host_test.h"
 
 namespace app {
 namespace {
@@ -114,6 +116,47 @@ TEST(ListTargetPosix, AFifoIsWrittenInPlace) {
     EXPECT_EQ(Entries(folder), (std::vector<std::string>{"ALL.TXT", "AREAS", "CONFIG.SL2",
                                                          "FILEDIR.SL2", "WICKFOLD.CFG"}));
   }
+}
+
+// A FIFO whose reader goes away while the list is written ends the run with
+// a write error and its line, as any failed write does, never silently by
+// SIGPIPE.
+TEST(ListTargetPosix, AFifoWhoseReaderGoesAwayEndsTheRunWithAWriteError) {
+  Folder folder;
+  bbs::testing::FixtureBbs bbs;
+  bbs::testing::FixtureArea area;
+  area.name = "UPLOADS";
+  area.path = "AREAS\\";
+  area.description = "Uploads";
+  area.headerDescription = "New uploads";
+  for (int i = 0; i < 500; ++i)  // a list far longer than the FIFO holds
+    area.records.push_back({.name = "F" + std::to_string(i) + ".ZIP",
+                            .description = "A file",
+                            .sizeBlocks = 8});
+  bbs.areas = {area};
+  bbs::testing::WriteBbs(folder.Path(), bbs);
+  folder.Write("WICKFOLD.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
+  const std::string fifo = folder.Path() + "/ALL.TXT";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  fcntl(reader, F_SETPIPE_SZ, 4096);
+  // The reader goes once the FIFO is full: the run waits in a write.
+  std::thread closing([&] {
+    platform::testing::WaitUntil([&] {
+      int held = 0;
+      return ioctl(reader, FIONREAD, &held) == 0 && held >= 4096;
+    });
+    close(reader);
+  });
+  const testing::ProgramResult result = RunIn(folder);
+  closing.join();
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitCode, 160);
+  EXPECT_EQ(result.out, "Fatal error 160: device write fault on ALL.TXT\n");
+  struct stat info;
+  ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST(ListTargetPosix, WhatIsNeverReplaced) {

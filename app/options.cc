@@ -10,6 +10,8 @@ namespace {
 
 // A hundred years of days is as far back as --new reaches.
 constexpr int kMostNewDays = 36525;
+// A day is the longest an archiver may be given.
+constexpr int kMostArchiveSeconds = 86400;
 
 // One option. `short_name` is its one-letter form ("-o") or nullptr; `value`
 // is the value's placeholder in the help ("DAYS") for an option that takes
@@ -81,6 +83,17 @@ constexpr OptionRow kOptionTable[] = {
      "do not run the archiver of settings lines 7 and 8",
      [](Options& o, const std::string&) {
        o.noArchive = true;
+       return std::string();
+     }},
+    {"--archive-timeout", nullptr, "SECS",
+     "end the archiver (and all it started) when it has\n"
+     "not finished in SECS seconds (1 to 86400)",
+     [](Options& o, const std::string& value) {
+       if (value.empty() || value.size() > 5 ||
+           value.find_first_not_of("0123456789") != std::string::npos ||
+           std::stoi(value) < 1 || std::stoi(value) > kMostArchiveSeconds)
+         return std::string("SECS is a number of seconds from 1 to 86400");
+       o.archiveTimeoutSeconds = std::stoi(value);
        return std::string();
      }},
     {"--dosbox-conf", nullptr, "FILE",

@@ -40,6 +40,9 @@ struct Options {
   // --output=FILE, a host path; empty: settings line 2; "-": standard output.
   std::string output;
   bool noArchive = false;  // --no-archive
+  // --archive-timeout=SECS: the archiver (and all it started) is ended
+  // when it has not finished in that time; 0, no limit.
+  int32_t archiveTimeoutSeconds = 0;
   // A DOSBox configuration whose mount commands map drives ("" for none:
   // then WICKFOLD_DOSBOX_CONF names one, if set).
   std::string dosboxConf;

@@ -85,6 +85,8 @@ std::string Made(const CommandLineParts& parts) {
   made += std::string("format=") + formats[static_cast<int>(o.format)];
   if (!o.output.empty()) made += " output=" + o.output;
   if (o.noArchive) made += " no-archive";
+  if (o.archiveTimeoutSeconds != 0)
+    made += " archive-timeout=" + std::to_string(o.archiveTimeoutSeconds);
   if (!o.dosboxConf.empty()) made += " dosbox-conf=" + o.dosboxConf;
   if (o.strict || parts.settingsFile || !parts.extra.empty() || !parts.error.empty())
     made += " and more";
@@ -97,6 +99,8 @@ std::string Made(const CommandLineParts& parts) {
 TEST(ParseOptions, ValuesOfTheOptionsAndWhatIsWrongWithThem) {
   const std::string days = "error --new: DAYS is a number of days from 0 to 36525";
   const std::string format = "error --format: FORMAT is text, utf8, html or json";
+  const std::string seconds =
+      "error --archive-timeout: SECS is a number of seconds from 1 to 86400";
   const struct {
     std::vector<std::string> arguments;
     std::string made;
@@ -129,6 +133,15 @@ TEST(ParseOptions, ValuesOfTheOptionsAndWhatIsWrongWithThem) {
       {{"--no-archive"}, "format=text no-archive"},
       {{"--no-archive=yes"}, "error --no-archive takes no value"},
       {{"--no-archive="}, "error --no-archive takes no value"},
+      {{"--archive-timeout=1"}, "format=text archive-timeout=1"},
+      {{"--archive-timeout=86400"}, "format=text archive-timeout=86400"},
+      {{"--archive-timeout=0"}, seconds},
+      {{"--archive-timeout=86401"}, seconds},
+      {{"--archive-timeout=-5"}, seconds},
+      {{"--archive-timeout=1.5"}, seconds},
+      {{"--archive-timeout="}, seconds},
+      {{"--archive-timeout"},
+       "error --archive-timeout needs a value: --archive-timeout=SECS"},
       {{"--dosbox-conf=dosbox.conf"}, "format=text dosbox-conf=dosbox.conf"},
       {{"--dosbox-conf="}, "error --dosbox-conf: the file name is empty"},
       {{"--dosbox-conf"}, "error --dosbox-conf needs a value: --dosbox-conf=FILE"},

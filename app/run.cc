@@ -305,6 +305,7 @@ int ProgramBody(Run& run, const std::vector<std::string>& arguments) {
   platform::RecordStartSignals();
   platform::InstallBreakHandler();
   platform::IgnoreFileSizeSignal();
+  platform::IgnoreBrokenPipeSignal();
   platform::InstallTerminationHandler();
   const int64_t started = platform::MonotonicMilliseconds();
   int code = platform::RunWithExitSteps([&run] {

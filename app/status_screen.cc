@@ -173,7 +173,8 @@ std::vector<platform::CompactField> CompactFields() {
   return {{"", 46, 15, 8},
           {"Files: ", 20, 6, kCounterWidth},
           {"Bytes: ", 62, 6, kCounterWidth},
-          {"", 2, 25, kNoticeColumns - 1}};
+          // A wait's notice keeps "Waiting: " and the end of the path.
+          {"", 2, 25, kNoticeColumns - 1, 9}};
 }
 
 }  // namespace

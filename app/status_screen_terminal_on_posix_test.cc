@@ -1,7 +1,8 @@
-// The real program on a fixture BBS inside tmux: the status screen as a
-// terminal shows it while the run waits on a locked area directory, on the
-// pane's alternate screen, and the terminal as it was found once the run has
-// ended, whichever way it ended.
+// The real program on a fixture BBS inside tmux, and inside GNU screen
+// (which by default has no alternate screen) in a tmux pane: the status
+// screen as a terminal shows it while the run waits on a locked area
+// directory, on the pane's alternate screen, and the terminal as it was found
+// once the run has ended, whichever way it ended.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
@@ -85,13 +86,19 @@ WriteCounts WritesOf(pid_t pid) {
 constexpr const char* kEarlierOutput = "earlier output";
 constexpr const char* kPrompt = "$ wickfold";
 
+// The terminal the program runs on: a tmux pane, or GNU screen with its
+// default settings (Debian's) in one.
+enum class Multiplexer { kTmux, kScreen };
+
 // A fixture BBS of two areas of three files each, whose second area's
 // directory another node holds locked, and the program run on it in a tmux
 // pane of a given size: after the earlier output, then "exit <code>" once it
 // has ended.
 class TerminalRun {
  public:
-  TerminalRun(int columns, int rows) : columns_(columns), rows_(rows) {
+  TerminalRun(int columns, int rows, Multiplexer multiplexer = Multiplexer::kTmux,
+              int files_per_area = 3)
+      : columns_(columns), rows_(rows), multiplexer_(multiplexer) {
     char pattern[] = "/tmp/wickfold-screen-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
     root_ = pattern;
@@ -103,7 +110,7 @@ class TerminalRun {
     one.path = "FILES\\";
     one.description = "First area";
     one.headerDescription = "First area";
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < files_per_area; ++i) {
       bbs::testing::FixtureFile file;
       file.name = "FILE" + std::to_string(i) + ".ZIP";
       file.description = "A file";
@@ -162,7 +169,8 @@ class TerminalRun {
     if (interactive) {
       const std::string start = tmux_ + " new-session -d -x " + std::to_string(columns_) +
                                 " -y " + std::to_string(rows_) +
-                                " -s wickfold 'TERM=screen HISTFILE=/dev/null PS1=\"$ \" "
+                                " -s wickfold 'TERM=screen-256color LC_ALL=C.UTF-8 "
+                                "HISTFILE=/dev/null PS1=\"$ \" "
                                 "bash --norc --noprofile -i'";
       if (std::system(start.c_str()) != 0) return false;
       // Keys go to the shell once it reads them: once it shows its prompt.
@@ -172,10 +180,35 @@ class TerminalRun {
                " Enter");
       return true;
     }
+    // A terminal of sixteen colours or more, in a UTF-8 locale; GNU screen
+    // sets TERM itself (eight colours), its sockets go in the run's folder.
+    const std::string program =
+        multiplexer_ == Multiplexer::kScreen
+            ? "LC_ALL=C.UTF-8 " + Screen() + " -c /dev/null -S wickfold sh " + root_ +
+                  "/run.sh"
+            : "TERM=screen-256color LC_ALL=C.UTF-8 sh " + root_ + "/run.sh";
     const std::string start = tmux_ + " new-session -d -x " + std::to_string(columns_) +
-                              " -y " + std::to_string(rows_) +
-                              " -s wickfold 'TERM=screen sh " + root_ + "/run.sh'";
+                              " -y " + std::to_string(rows_) + " -s wickfold " +
+                              Quoted(program);
     return std::system(start.c_str()) == 0;
+  }
+
+  // GNU screen's own lines, scrolled off its window and then on it, oldest
+  // first.
+  std::vector<std::string> ScreenHistory() const {
+    const std::string copy = root_ + "/hardcopy";
+    std::filesystem::remove(copy);
+    // A hardcopy that is not made shows as the file not coming.
+    [[maybe_unused]] const int status =
+        std::system((Screen() + " -S wickfold -X hardcopy -h " + copy).c_str());
+    std::vector<std::string> lines;
+    WaitFor([&] { return access(copy.c_str(), F_OK) == 0; }, 5);
+    std::ifstream in(copy);
+    for (std::string line; std::getline(in, line);) {
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      lines.push_back(line);
+    }
+    return lines;
   }
 
   // The pane's cells, read back through capture-pane -e (colours as SGR).
@@ -208,6 +241,15 @@ class TerminalRun {
     if (held_ >= 0) close(held_);
     held_ = -1;
   }
+  // The pane (and the terminal in it) resized.
+  bool Resize(int columns, int rows) {
+    columns_ = columns;
+    rows_ = rows;
+    return std::system((tmux_ + " resize-window -t wickfold -x " +
+                        std::to_string(columns) + " -y " + std::to_string(rows))
+                           .c_str()) == 0;
+  }
+  std::string Root() const { return root_; }
   void SendKeys(const std::string& keys) const {
     // Keys that do not arrive show as the screen the test waits for not coming.
     [[maybe_unused]] const int status =
@@ -255,18 +297,38 @@ class TerminalRun {
 
   // The terminal as it was found: the earlier output back, default colours,
   // the main screen, the cursor shown; lines starting with `lines` follow the
-  // earlier output, in order.
+  // earlier output, in order. In GNU screen the earlier output is in its
+  // scrollback, and nothing of the status screen is left.
   void ExpectGivenBack(const std::vector<std::string>& lines) const {
     const VirtualTerminal pane = Pane();
-    EXPECT_EQ(PaneFlag("alternate_on"), "0");
     EXPECT_EQ(PaneFlag("cursor_flag"), "1");
-    EXPECT_EQ(pane.Line(1), kEarlierOutput);
-    EXPECT_EQ(pane.Line(2), kPrompt);
-    int row = 3;
-    for (const std::string& line : lines) {
-      while (row <= rows_ && pane.Line(row).rfind(line, 0) != 0) ++row;
-      EXPECT_LE(row, rows_) << "no line '" << line << "' in order";
-      ++row;
+    if (multiplexer_ == Multiplexer::kScreen) {
+      const std::vector<std::string> history = ScreenHistory();
+      std::size_t at = 0;
+      for (const std::string& line : std::vector<std::string>{kEarlierOutput, kPrompt}) {
+        while (at < history.size() && history[at] != line) ++at;
+        EXPECT_LT(at, history.size()) << "no line '" << line << "' in order";
+        ++at;
+      }
+      for (const std::string& line : lines) {
+        while (at < history.size() && history[at].rfind(line, 0) != 0) ++at;
+        EXPECT_LT(at, history.size()) << "no line '" << line << "' in order";
+        ++at;
+      }
+      for (int r = 1; r <= rows_; ++r) {
+        EXPECT_EQ(pane.Line(r).find("░"), std::string::npos) << r;
+        EXPECT_EQ(pane.Line(r).find("Wickfold"), std::string::npos) << r;
+      }
+    } else {
+      EXPECT_EQ(PaneFlag("alternate_on"), "0");
+      EXPECT_EQ(pane.Line(1), kEarlierOutput);
+      EXPECT_EQ(pane.Line(2), kPrompt);
+      int row = 3;
+      for (const std::string& line : lines) {
+        while (row <= rows_ && pane.Line(row).rfind(line, 0) != 0) ++row;
+        EXPECT_LE(row, rows_) << "no line '" << line << "' in order";
+        ++row;
+      }
     }
     for (int r = 1; r <= rows_; ++r)
       for (int column = 1; column <= columns_; ++column)
@@ -274,7 +336,12 @@ class TerminalRun {
   }
 
  private:
+  std::string Screen() const {
+    return "SCREENDIR=" + Quoted(root_ + "/screens") + " screen";
+  }
+
   int columns_, rows_;
+  Multiplexer multiplexer_;
   std::string root_;
   std::string tmux_;
   int held_ = -1;
@@ -344,11 +411,12 @@ TEST(StatusScreenOnPosixTerminal, LivesOnTheAlternateScreenAndGivesTheTerminalBa
   EXPECT_NE(run.Pane().Line(3).find("TWO.SL2"), std::string::npos);
 }
 
-// Errors, Ctrl-C and SIGTERM: the terminal is given back before the shell
-// goes on, with the error's line after the earlier output.
-TEST(StatusScreenOnPosixTerminal, AfterAnErrorCtrlCOrSigtermTheTerminalIsGivenBack) {
+// Every ending (by itself, after an error, Ctrl-C, SIGTERM, SIGHUP): the
+// terminal is given back before the shell goes on, with the run's lines after
+// the earlier output, in tmux and in GNU screen.
+TEST(StatusScreenOnPosixTerminal, OnEveryEndingTheTerminalIsGivenBack) {
   SKIP_WITHOUT_TMUX();
-  enum class End { kByItself, kCtrlC, kSigterm };
+  enum class End { kByItself, kLetGo, kCtrlC, kSigterm, kSighup };
   struct Case {
     const char* name;
     std::string damage;  // a file of the fixture replaced by a folder
@@ -366,24 +434,39 @@ TEST(StatusScreenOnPosixTerminal, AfterAnErrorCtrlCOrSigtermTheTerminalIsGivenBa
        End::kByItself,
        "5",
        {"Fatal error 5: file access denied", "exit 5"}},
+      {"to the end",
+       "",
+       End::kLetGo,
+       "0",
+       {"ALLFILES.TXT: 6 files, 8,448 bytes in 2 areas, ", "exit 0"}},
       {"Ctrl-C", "", End::kCtrlC, "255", {"exit 255"}},
       {"SIGTERM", "", End::kSigterm, "143", {"exit 143"}},
+      {"SIGHUP", "", End::kSighup, "129", {"exit 129"}},
   };
-  for (const Case& c : cases) {
-    TerminalRun run(80, 25);
-    ASSERT_TRUE(run.Ready());
-    if (!c.damage.empty()) run.MakeFolderOf(c.damage);
-    ASSERT_TRUE(run.Start());
-    if (c.end != End::kByItself) {
-      VirtualTerminal pane(80, 25);
-      ASSERT_TRUE(run.PaneShows(" Wickfold ", 71, 25, 15, &pane)) << c.name;
-      if (c.end == End::kCtrlC)
-        run.SendKeys("C-c");
-      else
-        run.Signal(SIGTERM);
+  const bool have_screen = std::system("screen -v >/dev/null 2>&1") == 0;
+  EXPECT_TRUE(have_screen) << "GNU screen is not installed";
+  for (const Multiplexer multiplexer : {Multiplexer::kTmux, Multiplexer::kScreen}) {
+    if (multiplexer == Multiplexer::kScreen && !have_screen) continue;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (multiplexer == Multiplexer::kScreen ? " in GNU screen" : " in tmux"));
+      TerminalRun run(80, 25, multiplexer);
+      ASSERT_TRUE(run.Ready());
+      if (!c.damage.empty()) run.MakeFolderOf(c.damage);
+      ASSERT_TRUE(run.Start());
+      if (c.end != End::kByItself) {
+        VirtualTerminal pane(80, 25);
+        ASSERT_TRUE(run.PaneShows(" Wickfold ", 71, 25, 15, &pane));
+        if (c.end == End::kLetGo)
+          run.LetGo();
+        else if (c.end == End::kCtrlC)
+          run.SendKeys("C-c");
+        else
+          run.Signal(c.end == End::kSigterm ? SIGTERM : SIGHUP);
+      }
+      EXPECT_EQ(run.ExitCode(30), c.code);
+      run.ExpectGivenBack(c.lines);
     }
-    EXPECT_EQ(run.ExitCode(20), c.code) << c.name;
-    run.ExpectGivenBack(c.lines);
   }
 }
 
@@ -422,8 +505,63 @@ TEST(StatusScreenOnPosixTerminal, AStoppedRunGivesTheTerminalBackUntilItGoesOn) 
   EXPECT_TRUE(closing_line);
 }
 
+// While the run waits in a write that does not return (a list FIFO whose
+// reader has stopped reading), a resized terminal gets the screen drawn again
+// at its new size, and after Ctrl-Z and fg the screen comes back whole.
+TEST(StatusScreenOnPosixTerminal, IsDrawnAgainWholeAfterAResizeAndAfterCtrlZAndFg) {
+  SKIP_WITHOUT_TMUX();
+  if (std::system("bash --version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "bash is not installed";
+  // Lists far longer than the FIFO holds.
+  TerminalRun run(80, 25, Multiplexer::kTmux, 200);
+  ASSERT_TRUE(run.Ready());
+  run.LetGo();
+  const std::string fifo = run.Root() + "/ALLFILES.TXT";
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  fcntl(reader, F_SETPIPE_SZ, 4096);
+  ASSERT_TRUE(run.Start(/*interactive=*/true));
+  VirtualTerminal pane(80, 25);
+  ASSERT_TRUE(run.PaneShows(" Wickfold ", 71, 25, 15, &pane));
+  const pid_t pid = run.ProgramId();
+  ASSERT_GT(pid, 0);
+  // The run waits once the FIFO is full.
+  const auto fifo_full = [&] {
+    int held = 0;
+    return ioctl(reader, FIONREAD, &held) == 0 && held >= 4096;
+  };
+  ASSERT_TRUE(WaitFor(fifo_full, 15));
+
+  ASSERT_TRUE(run.Resize(100, 30));
+  pane = VirtualTerminal(100, 30);
+  EXPECT_TRUE(run.PaneShows("│ Wickfold ", 80, 27, 10, &pane)) << pane.Line(27);
+  EXPECT_EQ(pane.Glyphs(17, 8, 12), "Total Files:");
+  EXPECT_EQ(pane.Glyphs(1, 1, 1) + pane.Glyphs(100, 30, 1), "░░");
+
+  run.SendKeys("C-z");
+  EXPECT_TRUE(WaitFor([&] { return run.PaneFlag("alternate_on") == "0"; }, 10));
+  run.SendKeys("fg Enter");
+  EXPECT_TRUE(run.PaneShows("│ Wickfold ", 80, 27, 10, &pane)) << pane.Line(27);
+  EXPECT_EQ(pane.Glyphs(17, 8, 12), "Total Files:");
+  EXPECT_NE(pane.Line(7).find("Harbour Light BBS"), std::string::npos) << pane.Line(7);
+  EXPECT_EQ(pane.Errors(), std::vector<std::string>{});
+
+  // Read to the end: the run finishes.
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        char buffer[65536];
+        while (read(reader, buffer, sizeof buffer) > 0) {
+        }
+        return kill(pid, 0) != 0;
+      },
+      30));
+  close(reader);
+}
+
 // A terminal that takes no output (stopped with Ctrl-S) cannot keep a
-// termination signal from ending the run: the handler's write gives up.
+// termination signal from ending the run, nor from giving the terminal back.
 TEST(StatusScreenOnPosixTerminal, SigtermEndsTheRunEvenWhenTheTerminalTakesNoOutput) {
   SKIP_WITHOUT_TMUX();
   TerminalRun run(80, 25);
@@ -450,8 +588,11 @@ TEST(StatusScreenOnPosixTerminal, SigtermEndsTheRunEvenWhenTheTerminalTakesNoOut
         << "no update was refused";
   }
   run.Signal(SIGTERM);
-  // (The shell's own report of the signal waits for the terminal.)
+  // The output is started again for the bytes that give the terminal back:
+  // the run ends by the signal sent, the terminal as it was found.
   EXPECT_TRUE(WaitFor([&] { return kill(pid, 0) != 0; }, 10));
+  EXPECT_EQ(run.ExitCode(10), "143");
+  run.ExpectGivenBack({"exit 143"});
   run.SendKeys("C-q");
 }
 
@@ -527,6 +668,26 @@ TEST(StatusScreenOnPosixTerminal, AStoppedTerminalHoldsUpNeitherTheWaitNorTheRun
   EXPECT_TRUE(shows("\x1b[?1049l"));  // the terminal given back
 }
 
+// On a terminal the archiver's warning (and its own output) starts on a line
+// of its own, not after "Archiving files...".
+TEST(StatusScreenOnPosixTerminal, TheArchiversWarningStartsOnALineOfItsOwn) {
+  SKIP_WITHOUT_TMUX();
+  TerminalRun run(80, 25);
+  ASSERT_TRUE(run.Ready());
+  std::ofstream(run.Root() + "/WICKFOLD.CFG", std::ios::binary)
+      << "\r\nALLFILES.TXT\r\n\r\n\r\nN\r\nN\r\nfalse\r\nALL\r\n";
+  run.LetGo();
+  ASSERT_TRUE(run.Start());
+  EXPECT_EQ(run.ExitCode(30), "0");
+  run.ExpectGivenBack({"Archiving files...",
+                       "Warning: the archiver \"false ALL\" ended with exit code 1",
+                       "ALLFILES.TXT: 6 files, ", "exit 0"});
+  bool alone = false;
+  const VirtualTerminal pane = run.Pane();
+  for (int row = 1; row <= 25; ++row) alone |= pane.Line(row) == "Archiving files...";
+  EXPECT_TRUE(alone);
+}
+
 // At 120 x 40 the screen stands in the middle, the backdrop around it.
 TEST(StatusScreenOnPosixTerminal, IsCentredOnALargerTerminal) {
   SKIP_WITHOUT_TMUX();
@@ -551,15 +712,19 @@ TEST(StatusScreenOnPosixTerminal, IsCentredOnALargerTerminal) {
 }
 
 // At 60 x 20 the screen does not fit: one line on the top row stands in for
-// it and follows the run, the wait included.
+// it and follows the run, the wait included, with the name of the file waited
+// for in sight.
 TEST(StatusScreenOnPosixTerminal, IsOneStatusLineOnASmallerTerminal) {
   SKIP_WITHOUT_TMUX();
   TerminalRun run(60, 20);
   ASSERT_TRUE(run.Ready());
   ASSERT_TRUE(run.Start());
   VirtualTerminal pane(60, 20);
-  const std::string line = "ONE  Files: 3  Bytes: 4,224  Waiting: another node hol";
+  // Too long for the line, the wait's path loses its start, not its end.
+  const std::string line = "ONE  Files: 3  Bytes: 4,224  Waiting: ...";
   EXPECT_TRUE(run.PaneShows(line, 1, 1, 15, &pane)) << pane.Line(1);
+  EXPECT_EQ(pane.Line(1).size(), 60u) << pane.Line(1);
+  EXPECT_EQ(pane.Line(1).substr(53), "TWO.SL2") << pane.Line(1);
   EXPECT_EQ(pane.Errors(), std::vector<std::string>{});
   for (int row = 2; row <= 20; ++row) EXPECT_EQ(pane.Line(row), "") << row;
   EXPECT_EQ(Colours(pane, 1, 1), "39/49");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -187,25 +189,40 @@ std::string AreaListEntry(std::string line) {
   return line.substr(first, last - first + 1);
 }
 
+// How the area list file is named in its warnings, found out at the first
+// one: a list of many unknown names would otherwise look the file up again
+// for each.
+class ListFileName {
+ public:
+  explicit ListFileName(const std::string& file_name) : file_name_(file_name) {}
+  const std::string& Shown() {
+    if (!shown_) shown_ = platform::PathForMessage(file_name_);
+    return *shown_;
+  }
+
+ private:
+  const std::string& file_name_;
+  std::optional<std::string> shown_;
+};
+
 // A line holding a line feed means the file has line ends of two kinds: where
 // a file has carriage returns a line ends only at one, so the names after
 // such a line feed are part of its line.
-void WarnUnixLineEnds(const std::string& file_name) {
-  platform::AddWarningOnce("Warning: the area list file " +
-                           platform::PathForMessage(file_name) +
+void WarnUnixLineEnds(ListFileName& file) {
+  platform::AddWarningOnce("Warning: the area list file " + file.Shown() +
                            " has line feeds without carriage returns; its lines must "
                            "end with CR LF");
 }
 
 // A name in the area list that is no area.
-void WarnUnknownArea(const std::string& file_name, const std::string& entry) {
+void WarnUnknownArea(ListFileName& file, const std::string& entry) {
   if (entry.find('\n') != std::string::npos) {
-    WarnUnixLineEnds(file_name);
+    WarnUnixLineEnds(file);
     return;
   }
-  platform::AddWarningOnce(support::Concat(
-      {"Warning: the area list file ", platform::PathForMessage(file_name), " names ",
-       platform::OneLine(entry), ", which is no area; it is left out"}));
+  platform::AddWarningOnce(
+      support::Concat({"Warning: the area list file ", file.Shown(), " names ",
+                       platform::OneLine(entry), ", which is no area; it is left out"}));
 }
 
 }  // namespace
@@ -277,6 +294,13 @@ bool ApplyAreaList(const std::string& file_name, bool* opened) {
   platform::TextReader reader;
   if (reader.Open(file_name) != 0) return false;
   if (opened) *opened = true;
+  // A line names the first area in catalogue order whose name is exactly the
+  // line's (upper-cased) text. The catalogue stays as it is while the list is
+  // read, so its names can key the index.
+  std::unordered_map<std::string_view, const AreaRecord*> first_of;
+  for (const AreaRecord* r = Catalogue().first; r; r = r->next)
+    first_of.try_emplace(r->name, r);
+  ListFileName shown_name(file_name);
   ListBuilder list;
   try {
     while (!reader.AtEnd()) {
@@ -284,17 +308,16 @@ bool ApplyAreaList(const std::string& file_name, bool* opened) {
       if (entry.empty()) continue;
       if (entry[0] == '#') {
         // A comment line swallows whatever a line feed puts after it.
-        if (entry.find('\n') != std::string::npos) WarnUnixLineEnds(file_name);
+        if (entry.find('\n') != std::string::npos) WarnUnixLineEnds(shown_name);
         continue;
       }
-      bool found = false;
-      for (AreaRecord* r = Catalogue().first; r && !found; r = r->next) {
-        if (r->name == entry) {
-          list.Append(new AreaRecord{r->name, r->areaPath, r->description, nullptr});
-          found = true;
-        }
+      const auto it = first_of.find(entry);
+      if (it == first_of.end()) {
+        WarnUnknownArea(shown_name, entry);
+        continue;
       }
-      if (!found) WarnUnknownArea(file_name, entry);
+      const AreaRecord* r = it->second;
+      list.Append(new AreaRecord{r->name, r->areaPath, r->description, nullptr});
     }
     reader.Close();
   } catch (...) {

@@ -391,6 +391,29 @@ TEST(ApplyAreaList, SelectsAndOrdersByTheList) {
   }
 }
 
+// Two areas may share a name (the tree does not forbid it): a line takes the
+// first in catalogue order, each time it is named. A name in small letters can
+// never be listed, as every line is upper-cased before it is matched.
+TEST(ApplyAreaList, ANameSharedByAreasListsTheFirstAndCaseMustMatch) {
+  HostEnvironment env;
+  TreeNode first = Node("FILES", 0, 0);
+  TreeNode second = Node("FILES", 0, 5);
+  second.areaPath = "OTHER\\";
+  AddTree(env, testing::TreeBytes({Node("GAMES", 2, 3), first, Node("MIDDLE", 0, 4),
+                                   second, Node("games")},
+                                  1));
+  LoadAreaCatalogue();
+  ASSERT_EQ(Names(),
+            (std::vector<std::string>{"FILES", "GAMES", "MIDDLE", "FILES", "games"}));
+  const std::string text = "files\r\ngames\r\nFILES";
+  env.AddFile("AREAS.LST", Bytes(text.begin(), text.end()));
+  EXPECT_TRUE(ApplyAreaList("AREAS.LST"));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"FILES", "GAMES", "FILES"}));
+  for (AreaRecord* r = Catalogue().first; r; r = r->next) {
+    EXPECT_EQ(r->areaPath, "AREAS\\" + r->name + "\\");
+  }
+}
+
 TEST(ApplyAreaList, MissingFileLeavesTheCatalogue) {
   HostEnvironment env;
   AddTree(env, testing::TreeBytes({Node("GAMES", 2, 0), Node("FILES")}, 1));

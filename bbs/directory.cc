@@ -60,7 +60,10 @@ bool OpenAreaDirectory(const std::string& area_name) {
   if (!area) return false;  // no such area: no file to name
   const std::string path = area->areaPath + area_name + ".SL2";
   platform::DataPathRefusal why = platform::DataPathRefusal::kNone;
-  const std::optional<std::string> open_path = platform::ConfineDataPath(path, &why);
+  std::optional<platform::CurrentFolder>& here = State().currentFolder;
+  if (!here) here = platform::TheDos().WhereIsCurrentFolder();
+  const std::optional<std::string> open_path =
+      platform::ConfineDataPath(path, *here, &why);
   if (!open_path) {
     // Refused with its own warning, not the one of a file that will not open.
     State().pathRefused = true;

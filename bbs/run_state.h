@@ -6,10 +6,12 @@
 #define WICKFOLD_BBS_RUN_STATE_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
 #include "bbs/catalogue.h"
+#include "platform/files/dos_path.h"
 #include "share/shared_file.h"
 #include "support/bound.h"
 
@@ -43,6 +45,10 @@ struct RunState {
   uint8_t header[256] = {};
   bool pathRefused = false;
   bool cutWarned = false;  // a cut text of this directory was warned about
+  // Where the current folder lay when the run first opened an area's
+  // directory: every area's path is confined from there (the run does not
+  // change folders, and a thousand areas need not ask a thousand times).
+  std::optional<platform::CurrentFolder> currentFolder;
 };
 
 using BoundState = support::Bound<RunState>;

@@ -21,6 +21,8 @@ struct RunState {
   std::map<char, std::string> configuredDrives;  // dos_path.cc
   std::map<char, std::string> imageDrives;       // dos_path.cc
   int lastChildSignal = 0;                       // child_process.cc
+  int childTimeLimitSeconds = 0;                 // child_process.cc
+  bool lastChildTimedOut = false;                // child_process.cc
   std::vector<std::function<void()>> exitSteps;  // exit.cc
   void (*beforeFlush)() = nullptr;               // screen.cc
 };

@@ -65,9 +65,22 @@ class DistinctKeys {
   // `seen` entries, whose numbers are ids[0 .. seen - 1], are kept so now.
   void KeepEveryKey(const std::vector<uint32_t>& ids, std::size_t seen,
                     std::size_t entries);
+  // Keeps every entry's key from the first one on, for a list of `entries`
+  // entries: a short list is sorted whole sooner than its keys are looked up.
+  void KeepEveryKeyFromStart(std::size_t entries) {
+    keys_.resize(entries);
+    every_key_ = true;
+  }
   bool EveryKey() const { return every_key_; }
+  // Entry by entry in list order, each once. A short list's room is had
+  // whole beforehand (KeepEveryKeyFromStart), so most entries take no more
+  // than a store.
   void AddEntry(const WideKey& key, uint32_t entry) {
-    keys_.push_back(Numbered{key, entry});
+    if (entry < keys_.size()) {
+      keys_[entry] = Numbered{key, entry};
+    } else {
+      keys_.push_back(Numbered{key, entry});
+    }
   }
 
   // After KeepEveryKey: sorts every entry's key and gives each entry the

@@ -200,6 +200,10 @@ void ApplySources(ListNode* first, const std::vector<uint32_t>& sources,
 // next.
 constexpr std::size_t kKeptScratch = 65536;
 
+// Lists up to this long have every entry's key sorted, not just the distinct
+// ones: looking each key up in a table costs more than sorting it along.
+constexpr std::size_t kEveryKeyEntries = 4096;
+
 // Arrays the sort reuses from list to list (a run sorts one list per area);
 // those of a large list are given back after its sort.
 struct SortScratch {
@@ -309,6 +313,7 @@ void SortableList::FastShellSort() {
   uint32_t ranks = 0;
   DistinctKeys& distinct = scratch.distinct;
   distinct.Reset(n);
+  if (n <= kEveryKeyEntries) distinct.KeepEveryKeyFromStart(n);
   OrderKeyBytes key{};
   std::size_t walked = 0;
   for (ListNode* node = first_; node != nullptr && walked < n;

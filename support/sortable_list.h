@@ -10,7 +10,8 @@
 // input), never in an order of their own. Sort gets there in n log n work:
 //   1. Ranking (sort_ranking.h): each node's order key (OrderKey) is read
 //      once, along the list; the distinct keys are sorted (or every key, when
-//      nearly all differ) and each entry gets its key's rank. A list that
+//      nearly all differ or the list is short) and each entry gets its key's
+//      rank. A list that
 //      gives no order keys is ranked by std::sort with WrongOrder instead.
 //   2. Chain sorting (sort_chains.h): a phase of the classic sort only ever
 //      moves entries within one chain (places i, i + gap, i + 2 gap, ...) and

@@ -124,9 +124,10 @@ void LiteralSort(ItemList& list, bool ascending) {
 
 TEST(SortableListTest, FastSortGivesTheLiteralOrder) {
   std::mt19937 random(20240601);
-  const std::vector<int32_t> sizes = {
-      0,  1,  2,  3,   4,   5,   6,   7,   8,   9,   10,   11,   15,   16,   17,
-      31, 33, 64, 100, 127, 128, 129, 255, 500, 777, 1000, 1023, 1500, 2048, 3001};
+  const std::vector<int32_t> sizes = {0,   1,    2,    3,    4,    5,    6,    7,
+                                      8,   9,    10,   11,   15,   16,   17,   31,
+                                      33,  64,   100,  127,  128,  129,  255,  500,
+                                      777, 1000, 1023, 1500, 2048, 3001, 4096, 4097};
   // 0 stands for keys that are all different (a shuffled permutation).
   const std::vector<int32_t> key_ranges = {1, 2, 3, 10, 1000, 0};
   for (int32_t size : sizes) {

@@ -27,6 +27,7 @@ constexpr ErrnoCode kTable[] = {
     {EXDEV, kDosNotSameDevice},       {EEXIST, kDosFileExists},
     {ENOTEMPTY, kDosAccessDenied},    {ENOSPC, kDosDiskWrite},
     {EFBIG, kDosDiskWrite},           {EDQUOT, kDosDiskWrite},
+    {EPIPE, kDosWriteFault},  // a FIFO or pipe whose reader has gone
     {EROFS, kDosWriteProtected},      {ENXIO, kDosDriveNotReady},
     {ENODEV, kDosDriveNotReady},      {ENOMEDIUM, kDosDriveNotReady},
     {ETIMEDOUT, kDosDriveNotReady},   {EIO, kDosHardwareFailure},

@@ -114,6 +114,20 @@ std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
   std::string host = base;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
+    if (!last && parts[i] != "." && parts[i] != "..") {
+      // A folder on the way spelt as it is on the disk, in one look: what
+      // MatchEntry and the folder test below would find with two.
+      const std::string exact = Join(host, parts[i]);
+      struct stat info;
+      if (stat(exact.c_str(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode)) {
+          if (error) *error = kDosPathNotFound;
+          return std::nullopt;
+        }
+        host = exact;
+        continue;
+      }
+    }
     std::optional<std::string> entry = MatchEntry(host, parts[i]);
     if (!entry) {
       if (!last) {

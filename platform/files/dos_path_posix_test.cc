@@ -53,6 +53,7 @@ TEST_F(DosPathPosixTest, MapsDrivesAndMatchesCase) {
       {"C:\\BBS\\FILEDIR.SL2", "/BBS/FileDir.sl2"},
       {"c:/bbs//filedir.sl2", "/BBS/FileDir.sl2"},
       {"C:\\BBS\\FILES\\a.txt", "/BBS/Files/a.txt"},  // exact spelling wins
+      {"C:\\BBS\\Files\\b.Txt", "/BBS/Files/b.Txt"},
       {"C:\\BBS\\FILES\\a.TXT", "/BBS/Files/A.TXT"},  // else first in byte order
       {"C:\\BBS\\FILES\\B.TXT", "/BBS/Files/B.tXT"},
       {"C:\\BBS\\FILES\\NewList.txt", "/BBS/Files/NewList.txt"},  // kept as spelled
@@ -74,8 +75,12 @@ TEST_F(DosPathPosixTest, MissingFolderAndUnmappedDriveGiveError3) {
   int error = 0;
   EXPECT_FALSE(HostPath("C:\\NOWHERE\\FILEDIR.SL2", &error));
   EXPECT_EQ(error, 3);
-  EXPECT_FALSE(HostPath("C:\\BBS\\FILEDIR.SL2\\X", &error));  // a file is no folder
-  EXPECT_EQ(error, 3);
+  // A file is no folder, however it is spelt.
+  for (const char* through : {"C:\\BBS\\FILEDIR.SL2\\X", "C:\\BBS\\FileDir.sl2\\X"}) {
+    error = 0;
+    EXPECT_FALSE(HostPath(through, &error)) << through;
+    EXPECT_EQ(error, 3) << through;
+  }
   // Nothing lies above a drive's root.
   for (const char* above :
        {"C:\\..\\ESC.TXT", "C:..\\ESC.TXT", "C:\\BBS\\..\\..\\ESC.TXT"}) {

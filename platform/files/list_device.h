@@ -27,10 +27,6 @@ bool NamesListDevice(const std::string& dos_path);
 // 0 and the handle, or the DOS error.
 int OpenStandardOutputForList(Handle* handle);
 
-// Standard output is a terminal (or, on Windows, a console or another
-// character device).
-bool StandardOutputIsTerminal();
-
 }  // namespace platform
 
 #endif  // WICKFOLD_PLATFORM_FILES_LIST_DEVICE_H_

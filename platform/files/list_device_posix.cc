@@ -43,8 +43,6 @@ int OpenStandardOutputForList(Handle* handle) {
   return 0;
 }
 
-bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
-
 std::optional<int> OpenListDevice(const std::string& dos_path, Handle* handle) {
   *handle = -1;
   if (NamesStandardOutput(dos_path)) return OpenStandardOutputForList(handle);

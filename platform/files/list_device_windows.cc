@@ -49,12 +49,6 @@ int OpenStandardOutputForList(Handle* handle) {
   return 0;
 }
 
-bool StandardOutputIsTerminal() {
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  return output != nullptr && output != INVALID_HANDLE_VALUE &&
-         GetFileType(output) == FILE_TYPE_CHAR;
-}
-
 std::optional<int> OpenListDevice(const std::string& dos_path, Handle* handle) {
   *handle = -1;
   const std::string device = DeviceOf(dos_path);

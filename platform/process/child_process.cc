@@ -69,6 +69,13 @@ void SetLastChildSignal(int signal_number) {
   TheRunState().lastChildSignal = signal_number;
 }
 
+void SetChildTimeLimit(int seconds) {
+  TheRunState().childTimeLimitSeconds = seconds > 0 ? seconds : 0;
+}
+int ChildTimeLimit() { return TheRunState().childTimeLimitSeconds; }
+bool LastChildTimedOut() { return TheRunState().lastChildTimedOut; }
+void SetLastChildTimedOut(bool timed_out) { TheRunState().lastChildTimedOut = timed_out; }
+
 std::string SignalName(int signal_number) {
   for (const NamedSignal& s : kSignalNames)
     if (s.number == signal_number) return s.name;

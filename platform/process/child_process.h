@@ -21,13 +21,26 @@ void RecordStartSignals();
 // that nothing it starts by a bare name comes from the current folder; on
 // Windows it also gets NoDefaultCurrentDirectoryInExePath. It gets the
 // recorded start-up signal dispositions, and no file this process opened.
-// While it runs, SIGINT and SIGQUIT are ignored
+// POSIX: it runs in a process group of its own, given the terminal's
+// foreground while it runs when this process has it (Ctrl-Z stops the child
+// and then this process, fg brings both back); a termination signal that
+// ends this process ends that group too. Windows: it runs in a job that ends
+// with this process. While it runs, SIGINT and SIGQUIT are ignored
 // here, so a Ctrl-C reaches only the child. Returns 0 when the child ran (its
 // exit status, or 128 + the signal that ended it, goes to *exit_status), else
 // a DOS code: 2 program not found, 3 path not found, 5 access denied,
 // 8 not enough memory, 11 not a program, 31 any other failure.
 int RunChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                     int* exit_status);
+
+// The time a child may run (0, the default: no limit). One that is still
+// running then is ended, with everything it started: on POSIX hosts SIGTERM
+// to its process group, SIGKILL two seconds later; on Windows its job is
+// ended. LastChildTimedOut tells whether the last child was ended so.
+void SetChildTimeLimit(int seconds);
+int ChildTimeLimit();
+bool LastChildTimedOut();
+void SetLastChildTimedOut(bool timed_out);
 
 // The signal that ended the last child RunChildProcess waited for, 0 when it
 // exited by itself (or on hosts without signals); SignalName gives its name

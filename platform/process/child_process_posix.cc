@@ -4,15 +4,18 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 
 #include "platform/files/dos.h"
+#include "platform/process/exit.h"
 
 extern char** environ;
 
@@ -20,7 +23,7 @@ namespace platform {
 namespace {
 
 // The signals whose start-up disposition a child gets back.
-constexpr int kPassedSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGXFSZ};
+constexpr int kPassedSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGXFSZ, SIGPIPE};
 constexpr int kPassedCount = sizeof(kPassedSignals) / sizeof(kPassedSignals[0]);
 
 struct StartSignals {
@@ -115,6 +118,73 @@ std::string ChildPath(const std::string& path) {
   return kept.empty() ? DefaultPath() : kept;
 }
 
+// A descriptor of the controlling terminal whose foreground this process
+// has (standard input, output or error), or -1.
+int ForegroundTerminal() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+    if (isatty(fd) == 1 && tcgetpgrp(fd) == getpgrp()) return fd;
+  return -1;
+}
+
+// Gives the terminal's foreground to a process group; SIGTTOU, which a
+// process not in the foreground would get for it, is held off meanwhile.
+void GiveForeground(int terminal, pid_t group) {
+  sigset_t held_off, saved;
+  sigemptyset(&held_off);
+  sigaddset(&held_off, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &held_off, &saved);
+  tcsetpgrp(terminal, group);
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
+int64_t NowMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// How long a child ended for its time limit has after SIGTERM before SIGKILL.
+constexpr int64_t kGraceMilliseconds = 2000;
+
+// Waits for the child, the leader of its own process group, to end: within
+// the time limit when there is one; a child stopped (Ctrl-Z) while it has
+// the terminal stops this process too, and both go on together.
+bool WaitForChild(pid_t child, int terminal, int* status) {
+  const int limit = ChildTimeLimit();
+  const int64_t start = NowMilliseconds();
+  int64_t kill_at = -1;
+  for (;;) {
+    const pid_t got = waitpid(child, status, WUNTRACED | (limit > 0 ? WNOHANG : 0));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) {
+      const int64_t now = NowMilliseconds();
+      if (kill_at < 0 && now - start >= static_cast<int64_t>(limit) * 1000) {
+        SetLastChildTimedOut(true);
+        kill(-child, SIGTERM);
+        kill(-child, SIGCONT);
+        kill_at = now + kGraceMilliseconds;
+      } else if (kill_at >= 0 && now >= kill_at) {
+        kill(-child, SIGKILL);
+        kill_at = INT64_MAX;
+      }
+      const timespec pause = {0, 10 * 1000 * 1000};
+      nanosleep(&pause, nullptr);
+      continue;
+    }
+    if (!WIFSTOPPED(*status)) return true;
+    // Stopped by another's hand, it is theirs to continue.
+    if (terminal < 0) continue;
+    GiveForeground(terminal, getpgrp());
+    raise(SIGTSTP);
+    // Brought back (fg): the child has the terminal again, and goes on.
+    GiveForeground(terminal, child);
+    kill(-child, SIGCONT);
+  }
+}
+
 // Ready before main, in case the run records nothing itself.
 [[maybe_unused]] const bool g_recorded_before_main = (RecordStartSignals(), true);
 
@@ -153,7 +223,21 @@ int RunChildProcess(const std::string& program, const std::vector<std::string>& 
   if (posix_spawnattr_init(&attributes) != 0) return kDosNotEnoughMemory;
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setsigmask(&attributes, &g_start.mask);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  // A process group of its own, so that it and all it starts can be ended
+  // together (a time limit, a termination signal to this process).
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
+                                            POSIX_SPAWN_SETPGROUP);
+  // The terminal's foreground goes with it, so that Ctrl-C and Ctrl-Z reach
+  // it and it may read the terminal.
+  const int terminal = ForegroundTerminal();
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) {
+    posix_spawnattr_destroy(&attributes);
+    return kDosNotEnoughMemory;
+  }
+  if (terminal >= 0) posix_spawn_file_actions_addtcsetpgrp_np(&actions, terminal);
+  SetLastChildTimedOut(false);
 
   // While the child runs, a Ctrl-C or Ctrl-\ at the terminal is the child's
   // business: the whole foreground group gets it and we ignore it. SIGCHLD
@@ -183,16 +267,27 @@ int RunChildProcess(const std::string& program, const std::vector<std::string>& 
   // Whatever we buffered reaches the terminal before the child's own output.
   std::fflush(nullptr);
 
+  // The group is known to the termination handler from the start: the
+  // signals that would end it are held off until it is.
+  sigset_t termination, saved_mask;
+  sigemptyset(&termination);
+  for (int s : {SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&termination, s);
+  sigprocmask(SIG_BLOCK, &termination, &saved_mask);
   pid_t child = 0;
-  int error = posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(),
+  int error = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(),
                           environment.data());
   posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error == 0) EndChildGroupOnTermination(child);
+  sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
   if (error != 0) return DosCodeForError(error);
 
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return kDosGeneralFailure;
-  }
+  const bool waited = WaitForChild(child, terminal, &status);
+  EndChildGroupOnTermination(0);
+  // The terminal back from the child's group.
+  if (terminal >= 0) GiveForeground(terminal, getpgrp());
+  if (!waited) return kDosGeneralFailure;
   if (exit_status) {
     if (WIFEXITED(status))
       *exit_status = WEXITSTATUS(status);

@@ -220,6 +220,20 @@ int RunChildProcess(const std::string& program, const std::vector<std::string>& 
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION child = {};
+  SetLastChildTimedOut(false);
+  // A job that ends the child, and all it starts, with this process (its
+  // handle closes then) or at the time limit. Where no job can be made the
+  // child runs without one.
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (job != nullptr) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
+                                 sizeof limits)) {
+      CloseHandle(job);
+      job = nullptr;
+    }
+  }
   SetConsoleCtrlHandler(IgnoreBreak, TRUE);
   BOOL started = FALSE;
   {
@@ -230,16 +244,41 @@ int RunChildProcess(const std::string& program, const std::vector<std::string>& 
     const ScopedVariable no_current("NoDefaultCurrentDirectoryInExePath", "1");
     const ScopedVariable child_path(
         "PATH", path ? std::optional<std::string>(ChildPath(*path)) : std::nullopt);
+    // Started suspended, so that it is in the job before it can start anything.
     started = CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr,
-                             TRUE, 0, nullptr, nullptr, &startup, &child);
+                             TRUE, job != nullptr ? CREATE_SUSPENDED : 0, nullptr,
+                             nullptr, &startup, &child);
   }
   if (!started) {
     const DWORD error = GetLastError();
     SetConsoleCtrlHandler(IgnoreBreak, FALSE);
+    if (job != nullptr) CloseHandle(job);
     return DosCodeForStartError(error);
   }
+  if (job != nullptr) {
+    if (!AssignProcessToJobObject(job, child.hProcess)) {
+      CloseHandle(job);
+      job = nullptr;
+    }
+    ResumeThread(child.hThread);
+  }
   CloseHandle(child.hThread);
-  WaitForSingleObject(child.hProcess, INFINITE);
+  const int limit = ChildTimeLimit();
+  const DWORD wait = limit > 0 ? static_cast<DWORD>(limit) * 1000 : INFINITE;
+  if (WaitForSingleObject(child.hProcess, wait) == WAIT_TIMEOUT) {
+    SetLastChildTimedOut(true);
+    if (job != nullptr)
+      TerminateJobObject(job, 1);
+    else
+      TerminateProcess(child.hProcess, 1);
+    WaitForSingleObject(child.hProcess, INFINITE);
+  }
+  // Kept open: what the child left running ends with this process.
+  static HANDLE kept_job = nullptr;
+  if (job != nullptr) {
+    if (kept_job != nullptr) CloseHandle(kept_job);
+    kept_job = job;
+  }
   DWORD code = 0;
   if (GetExitCodeProcess(child.hProcess, &code) && exit_status)
     *exit_status = static_cast<int>(code);

@@ -37,6 +37,19 @@ TEST(ChildProcessWindowsTest, CmdRunsTheCommandAsWrittenAndGivesItsExitCode) {
   fs::remove_all(folder, ignored);
 }
 
+// A child past its time limit is ended (with its job), and the run told so.
+TEST(ChildProcessWindowsTest, AChildPastItsTimeLimitIsEnded) {
+  const InterpreterCall call =
+      CommandInterpreter(std::nullopt, std::nullopt, "ping -n 120 127.0.0.1 >NUL");
+  SetChildTimeLimit(1);
+  int exit_status = -1;
+  EXPECT_EQ(RunChildProcess(call.program, call.arguments, &exit_status), 0);
+  SetChildTimeLimit(0);
+  EXPECT_TRUE(LastChildTimedOut());
+  EXPECT_EQ(RunChildProcess(call.program, {"/C", "exit 0"}, &exit_status), 0);
+  EXPECT_FALSE(LastChildTimedOut());
+}
+
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;

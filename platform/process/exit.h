@@ -64,9 +64,17 @@ void InstallTerminationHandler();
 void RemoveOnTermination(int folder, const std::string& name);
 void RemoveOnTermination(const std::string& host_path);
 
+// The process group of a running child (0: none), which a termination signal
+// that ends this process sends the same signal to first. POSIX only.
+void EndChildGroupOnTermination(int group);
+
 // A write past a file-size limit (ulimit -f) fails with an error, reported
 // like a full disk, instead of killing the process before its exit steps.
 void IgnoreFileSizeSignal();
+// A write to a FIFO or pipe whose reader has gone fails with an error,
+// reported like any other write error, instead of ending the process (a
+// child gets the signal's start-up disposition back).
+void IgnoreBrokenPipeSignal();
 bool BreakPending();
 void RaiseBreakForTest();
 void ClearBreak();

@@ -25,16 +25,24 @@ volatile int g_remove_folder = -1;
 volatile std::sig_atomic_t g_remove_set = 0;
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 
+// The archiver's process group while it runs (0: none).
+volatile std::sig_atomic_t g_child_group = 0;
+
 extern "C" void OnTermination(int signal_number) {
+  // The archiver, and all it started, ends with the run (woken first if it
+  // was stopped).
+  if (const pid_t group = g_child_group; group > 0) {
+    kill(-group, signal_number);
+    kill(-group, SIGCONT);
+  }
   if (g_remove_set) unlinkat(g_remove_folder, g_remove_name, 0);
-  // The terminal as it was found, before the shell writes its prompt; a
-  // terminal that takes no output (stopped with Ctrl-S) ends the wait.
+  // The terminal as it was found, before the shell writes its prompt, even
+  // when it was stopped with Ctrl-S; the write gives up after a bound, and the
+  // alarm stays as a last resort.
   signal(SIGALRM, SIG_DFL);
-  if (!TerminationOutput().empty()) alarm(2);
-  for (std::string_view restore = TerminationOutput(); !restore.empty();) {
-    const ssize_t n = write(STDOUT_FILENO, restore.data(), restore.size());
-    if (n <= 0) break;
-    restore.remove_prefix(static_cast<std::size_t>(n));
+  if (!TerminationOutput().empty()) {
+    alarm(3);
+    WriteTerminationOutput();
   }
   // The default action, once this handler returns: the end the signal meant.
   signal(signal_number, SIG_DFL);
@@ -100,6 +108,10 @@ void IgnoreFileSizeSignal() {
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
+
+void EndChildGroupOnTermination(int group) { g_child_group = group; }
+
+void IgnoreBrokenPipeSignal() { std::signal(SIGPIPE, SIG_IGN); }
 
 bool BreakPending() { return g_break != 0; }
 void RaiseBreakForTest() { g_break = 1; }

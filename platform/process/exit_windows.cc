@@ -123,7 +123,9 @@ void ForgetOpenFileOnTermination(HANDLE file) {
   if (g_remove_handle == file) g_remove_handle = INVALID_HANDLE_VALUE;
 }
 
-void IgnoreFileSizeSignal() {}  // Windows has no file-size signal
+void IgnoreFileSizeSignal() {}           // Windows has no file-size signal
+void EndChildGroupOnTermination(int) {}  // the child's job ends with the process
+void IgnoreBrokenPipeSignal() {}         // a write to a closed pipe fails there anyway
 
 bool BreakPending() { return g_break; }
 void RaiseBreakForTest() { g_break = true; }

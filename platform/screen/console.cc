@@ -1,8 +1,10 @@
 #include "platform/screen/console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/process/exit.h"
 #include "platform/run_state.h"
@@ -73,20 +75,32 @@ void ConsoleWriteLastLine(std::string_view text) {
   ConsoleWriteLine(text);
 }
 
-void AddWarning(const std::string& text) {
+namespace {
+
+// A warning already made one line, with its hash.
+void AddShownWarning(std::string shown, std::size_t hash) {
   RunWarnings& w = Collected();
-  w.pending.push_back(OneLine(text));
-  w.index.emplace(WarningHash(w.pending.back()), w.pending.size() - 1);
+  w.pending.push_back(std::move(shown));
+  w.index.emplace(hash, w.pending.size() - 1);
   ++w.count;
+}
+
+}  // namespace
+
+void AddWarning(const std::string& text) {
+  std::string shown = OneLine(text);
+  const std::size_t hash = WarningHash(shown);
+  AddShownWarning(std::move(shown), hash);
 }
 
 void AddWarningOnce(const std::string& text) {
   const RunWarnings& w = Collected();
-  const std::string shown = OneLine(text);
-  const auto [first, last] = w.index.equal_range(WarningHash(shown));
+  std::string shown = OneLine(text);
+  const std::size_t hash = WarningHash(shown);
+  const auto [first, last] = w.index.equal_range(hash);
   for (auto it = first; it != last; ++it)
     if (w.pending[it->second] == shown) return;
-  AddWarning(shown);
+  AddShownWarning(std::move(shown), hash);
 }
 
 std::size_t WarningCount() { return Collected().count; }
@@ -112,6 +126,12 @@ void ClearWarnings() {
 
 std::string OneLine(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  // Most texts are shown as they are (a text made one line already is).
+  if (std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 32 && byte < 127;
+      }))
+    return std::string(text);
   std::string shown;
   shown.reserve(text.size());
   for (char c : text) {

@@ -155,8 +155,11 @@ void CellGrid::SetCompactFields(std::vector<CompactField> fields) {
   OperationDone();
 }
 
-std::string CellGrid::CompactLine() const {
+std::string CellGrid::CompactLine(int width) const {
   std::string line;
+  // Where the last piece that may lose its start begins, and how much of it
+  // stays.
+  std::size_t cut_at = std::string::npos;
   for (const CompactField& field : compact_fields_) {
     const std::string text = Text(field.column, field.row, field.length);
     const std::size_t first = text.find_first_not_of(' ');
@@ -164,9 +167,18 @@ std::string CellGrid::CompactLine() const {
     const std::size_t last = text.find_last_not_of(' ');
     if (!line.empty()) line += "  ";
     line += field.label;
+    if (field.keepStart >= 0)
+      cut_at = line.size() + static_cast<std::size_t>(field.keepStart);
     line += text.substr(first, last - first + 1);
   }
-  return line;
+  const std::string dots = "...";
+  const auto room = static_cast<std::size_t>(width > 0 ? width : 0);
+  if (room == 0 || line.size() <= room || cut_at == std::string::npos ||
+      cut_at + dots.size() >= room || cut_at >= line.size())
+    return line;
+  const std::size_t cut = line.size() - room + dots.size();
+  if (cut_at + cut > line.size()) return line;
+  return line.substr(0, cut_at) + dots + line.substr(cut_at + cut);
 }
 
 std::string CellGrid::Text(int column, int row, int length) const {

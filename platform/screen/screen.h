@@ -18,6 +18,10 @@ namespace platform {
 struct CompactField {
   std::string label;
   int column, row, length;
+  // Where the summary is wider than the display: -1, cut at the edge; else
+  // this many characters of the piece's text stay and the rest loses its
+  // start, shown as "...", so that its end (a file's name) stays in sight.
+  int keepStart = -1;
 };
 
 class Screen {
@@ -127,8 +131,9 @@ class CellGrid : public Screen {
   // display shows around the grid.
   const Cell& Backdrop() const { return backdrop_; }
   // The one-line summary, made from the compact fields' cells; empty when
-  // there are none.
-  std::string CompactLine() const;
+  // there are none. Given a width it is fitted to it as the fields allow
+  // (see keepStart).
+  std::string CompactLine(int width = 0) const;
 
   bool RowChanged(int row) const { return changed_[static_cast<std::size_t>(row - 1)]; }
   bool AnyChanged() const { return any_changed_; }

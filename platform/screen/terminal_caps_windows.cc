@@ -6,4 +6,7 @@ namespace platform {
 // what every terminal it drives understands.
 TerminalCaps LookUpTerminalCaps(const std::string&) { return {}; }
 
+// The console takes the glyphs as UTF-16, whatever the code page.
+bool LocaleIsUtf8() { return true; }
+
 }  // namespace platform

@@ -20,7 +20,26 @@ void AppendNumber(std::string& out, int n) {
   out.append(digits, static_cast<std::size_t>(length));
 }
 
-void AppendSgr(std::string& out, uint8_t attribute) {
+// The SGR sequence of an attribute for a terminal of `colours` colours
+// (nothing for one without colours).
+void AppendSgr(std::string& out, uint8_t attribute, int colours = 16) {
+  if (colours < 8) return;
+  if (colours < 16) {
+    // Eight colours: a bright foreground is the bold one; bold is set again
+    // (or not) with every change.
+    if (attribute == kDefaultColours) {
+      out += "\x1b[0m";
+      return;
+    }
+    const int foreground = attribute & 0x0F;
+    const int background = (attribute >> 4) & 0x0F;
+    out += foreground >= 8 ? "\x1b[0;1;" : "\x1b[0;";
+    AppendNumber(out, 30 + kColourIndex[foreground & 7]);
+    out += ';';
+    AppendNumber(out, 40 + kColourIndex[background & 7]);
+    out += 'm';
+    return;
+  }
   if (attribute == kDefaultColours) {
     out += "\x1b[39;49m";
     return;
@@ -35,8 +54,10 @@ void AppendSgr(std::string& out, uint8_t attribute) {
 }
 
 constexpr const char* kResetAttributes = "\x1b[0m";
-// Without an alternate screen, leaving a status screen clears it and starts
-// again at the top left, as the cleared screen after a finished list does.
+// Leaving clears the screen the run drew on before switching back: on an
+// alternate screen that clears only the alternate one; where there is none,
+// or the terminal ignores the switch, it takes the status screen away and
+// the console text starts again at the top left.
 constexpr const char* kClearFromHome = "\x1b[H\x1b[2J";
 constexpr const char* kCursorHome = "\x1b[H";
 
@@ -47,20 +68,165 @@ std::atomic<std::size_t> g_termination_length{0};
 // Process-wide: the continue-after-Ctrl-Z handler asks for the redraw.
 std::atomic<bool> g_redraw{false};
 
+// Process-wide: how this process's terminals take text, set with the host
+// screen.
+std::atomic<bool> g_utf8_text{true};
+
 }  // namespace
 
 std::string_view Cp437Glyph(uint8_t c) { return support::Cp437Glyph(c); }
 
+char AsciiGlyph(uint8_t c) {
+  if (c >= 0x20 && c < 0x7F) return static_cast<char>(c);
+  switch (c) {
+    case 0:
+    case 176:  // light shade
+    case 255:  // no-break space
+      return ' ';
+    case 196:
+    case 205:
+      return '-';
+    case 179:
+    case 186:
+      return '|';
+    case 177:
+      return ':';
+    case 178:
+    case 219:
+    case 220:
+    case 221:
+    case 222:
+    case 223:
+    case 254:
+      return '#';
+    default:
+      return c >= 180 && c <= 218 ? '+' : '?';
+  }
+}
+
+char Vt100LineDrawing(uint8_t c) {
+  switch (c) {
+    case 196:
+    case 205:
+      return 'q';
+    case 179:
+    case 186:
+      return 'x';
+    case 218:
+    case 201:
+    case 213:
+    case 214:
+      return 'l';
+    case 191:
+    case 187:
+    case 183:
+    case 184:
+      return 'k';
+    case 192:
+    case 200:
+    case 211:
+    case 212:
+      return 'm';
+    case 217:
+    case 188:
+    case 189:
+    case 190:
+      return 'j';
+    case 195:
+    case 204:
+    case 198:
+    case 199:
+      return 't';
+    case 180:
+    case 185:
+    case 181:
+    case 182:
+      return 'u';
+    case 193:
+    case 202:
+    case 207:
+    case 208:
+      return 'v';
+    case 194:
+    case 203:
+    case 209:
+    case 210:
+      return 'w';
+    case 197:
+    case 206:
+    case 215:
+    case 216:
+      return 'n';
+    case 176:
+    case 177:
+    case 178:
+      return 'a';
+    case 219:
+      return '0';
+    case 248:
+      return 'f';
+    case 241:
+      return 'g';
+    default:
+      return 0;
+  }
+}
+
+GlyphSet ChooseGlyphs(const TerminalCaps& caps, bool utf8_locale) {
+  if (utf8_locale) return GlyphSet::kUtf8;
+  return caps.HasLineDrawing() ? GlyphSet::kLineDrawing : GlyphSet::kAscii;
+}
+
+void SetTerminalTextUtf8(bool utf8) { g_utf8_text.store(utf8); }
+
 std::string TerminalText(std::string_view text) {
+  const bool utf8 = g_utf8_text.load();
   std::string shown;
   shown.reserve(text.size());
   for (char c : text) {
     if (c == '\n')
       shown += '\n';
-    else
+    else if (utf8)
       shown += Cp437Glyph(static_cast<uint8_t>(c));
+    else
+      shown += AsciiGlyph(static_cast<uint8_t>(c));
   }
   return shown;
+}
+
+Ecma48Renderer::Ecma48Renderer(const TerminalCaps& caps)
+    : colours_(caps.colours),
+      glyphs_(caps.glyphs == GlyphSet::kLineDrawing && !caps.HasLineDrawing()
+                  ? GlyphSet::kAscii
+                  : caps.glyphs),
+      enter_line_drawing_(caps.enterLineDrawing),
+      leave_line_drawing_(caps.leaveLineDrawing) {
+  // acsc: pairs of a VT100 character and the terminal's own for it.
+  const std::string& pairs = caps.lineDrawingChars;
+  for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    const auto vt100 = static_cast<unsigned char>(pairs[i]);
+    const auto own = static_cast<unsigned char>(pairs[i + 1]);
+    // Only a printable character is ever sent for one.
+    if (vt100 < 128 && own > 0x20 && own < 0x7F)
+      line_drawing_[vt100] = static_cast<char>(own);
+  }
+}
+
+void Ecma48Renderer::AppendGlyph(std::string& out, uint8_t c, bool* line_drawing) const {
+  if (glyphs_ == GlyphSet::kUtf8) {
+    out += Cp437Glyph(c);
+    return;
+  }
+  char drawn = 0;
+  if (glyphs_ == GlyphSet::kLineDrawing) {
+    const char vt100 = Vt100LineDrawing(c);
+    if (vt100 != 0) drawn = line_drawing_[static_cast<unsigned char>(vt100)];
+  }
+  if ((drawn != 0) != *line_drawing) {
+    out += drawn != 0 ? enter_line_drawing_ : leave_line_drawing_;
+    *line_drawing = drawn != 0;
+  }
+  out += drawn != 0 ? drawn : AsciiGlyph(c);
 }
 
 std::string AttributeSgr(uint8_t attribute) {
@@ -87,7 +253,7 @@ std::string Ecma48Renderer::Render(CellGrid& grid, TerminalSize terminal) {
 
   // Too small for the grid: only the summary line, on the top row.
   const bool compact = terminal.columns < grid.Columns() || terminal.rows < grid.Rows();
-  const std::string line = compact ? grid.CompactLine() : std::string();
+  const std::string line = compact ? grid.CompactLine(terminal.columns) : std::string();
   const int left = compact ? 0 : (terminal.columns - grid.Columns()) / 2;
   const int top = compact ? 0 : (terminal.rows - grid.Rows()) / 2;
   const auto shown = [&](int column, int row) -> Cell {
@@ -103,6 +269,7 @@ std::string Ecma48Renderer::Render(CellGrid& grid, TerminalSize terminal) {
 
   std::string out;
   int attribute = -1;  // what the terminal uses now; unknown at the start
+  bool line_drawing = false;
   int next_column = 0, next_row = 0;
   for (int row = 1; row <= terminal.rows; ++row) {
     if (valid_) {
@@ -129,15 +296,16 @@ std::string Ecma48Renderer::Render(CellGrid& grid, TerminalSize terminal) {
         out += 'H';
       }
       if (cell.attribute != attribute) {
-        AppendSgr(out, cell.attribute);
+        AppendSgr(out, cell.attribute, colours_);
         attribute = cell.attribute;
       }
-      out += Cp437Glyph(cell.character);
+      AppendGlyph(out, cell.character, &line_drawing);
       sent = cell;
       next_row = row;
       next_column = column + 1;
     }
   }
+  if (line_drawing) out += leave_line_drawing_;
   if (!out.empty())
     out +=
         "\x1b[0m\x1b"
@@ -156,7 +324,8 @@ TerminalDisplay::TerminalDisplay(Sink sink, SizeQuery size, Clock clock,
       size_(std::move(size)),
       clock_(std::move(clock)),
       caps_(std::move(caps)),
-      leaving_(std::move(leaving)) {}
+      leaving_(std::move(leaving)),
+      renderer_(caps_) {}
 
 TerminalDisplay::TerminalDisplay(PlainSink sink, SizeQuery size, Clock clock,
                                  TerminalCaps caps, PlainSink leaving)
@@ -195,7 +364,7 @@ void TerminalDisplay::Send(std::string update) {
   if (update.empty()) return;
   const Delivery delivery = up_ ? Delivery::kUpdate : Delivery::kFirstUpdate;
   if (!up_) {
-    update.insert(0, EnterBytes());
+    update.insert(0, EnterBytes(renderer_.RenderedSize().rows));
     up_ = true;
     kept_text_.clear();
   }
@@ -206,34 +375,33 @@ void TerminalDisplay::Send(std::string update) {
   if (!(Backdrop() == shown_backdrop_) || updates_ == 1) Published();
 }
 
-// On an alternate screen console text starts at the top, where it cannot
+// The terminal's contents go up into its scrollback, a line feed per row
+// from wherever the cursor is, before the screen is drawn: nothing the shell
+// left is erased, even where there is no alternate screen or the terminal
+// ignores the switch (GNU screen by default). On an alternate screen only
+// that screen scrolls. Console text then starts at the top, where it cannot
 // scroll the screen away.
-std::string TerminalDisplay::EnterBytes() const {
+std::string TerminalDisplay::EnterBytes(int rows) const {
   std::string bytes = caps_.enterAlternateScreen;
-  if (caps_.HasAlternateScreen()) bytes += kCursorHome;
   bytes += caps_.hideCursor;
+  if (caps_.glyphs == GlyphSet::kLineDrawing) bytes += caps_.enableLineDrawing;
+  bytes.append(static_cast<std::size_t>(std::clamp(rows, 0, kMaxDisplayRows)), '\n');
+  bytes += kCursorHome;
   return bytes;
 }
 
 std::string TerminalDisplay::SuspendBytes() const {
   std::string bytes = caps_.resetAttributes.empty() ? std::string(kResetAttributes)
                                                     : caps_.resetAttributes;
+  // A signal may come between the switch to the line-drawing set and back.
+  if (caps_.glyphs == GlyphSet::kLineDrawing) bytes += caps_.leaveLineDrawing;
   if (!caps_.hideCursor.empty()) bytes += caps_.showCursor;
+  bytes += kClearFromHome;
   if (caps_.HasAlternateScreen()) bytes += caps_.leaveAlternateScreen;
   return bytes;
 }
 
-// Without an alternate screen the kept text may still be on the terminal (a
-// settings error on the cleared screen): the terminal is cleared before it is
-// written again, so every line shows once.
-std::string TerminalDisplay::LeavingBytes() const {
-  std::string bytes = SuspendBytes();
-  if (!caps_.HasAlternateScreen() &&
-      (!kept_text_.empty() || !(Backdrop() == Cell{' ', kDefaultColours})))
-    bytes += kClearFromHome;
-  bytes += kept_text_;
-  return bytes;
-}
+std::string TerminalDisplay::LeavingBytes() const { return SuspendBytes() + kept_text_; }
 
 void TerminalDisplay::Published() {
   shown_backdrop_ = Backdrop();

@@ -32,9 +32,20 @@ namespace platform {
 // The UTF-8 glyph of a code-page-437 character (0 shows as a space).
 std::string_view Cp437Glyph(uint8_t c);
 
-// Text as a terminal shows it: each byte as its code-page-437 glyph, except
-// the line break, which stays a line break.
+// The plain-ASCII stand-in for a code-page-437 character: lines as - | +,
+// shades and blocks as space : #, anything else outside ASCII as "?".
+char AsciiGlyph(uint8_t c);
+// The VT100 line-drawing character ("q" a horizontal line) for a code-page-437
+// one, or 0 when there is none.
+char Vt100LineDrawing(uint8_t c);
+
+// Text as a terminal shows it: each byte as its code-page-437 glyph (as its
+// ASCII stand-in where the locale is not UTF-8), except the line break, which
+// stays a line break.
 std::string TerminalText(std::string_view text);
+// Whether terminals of this process take UTF-8 (true until the host screen
+// is made, which sets it from the locale).
+void SetTerminalTextUtf8(bool utf8);
 
 // The cleared screen's attribute (white on black) stands for the terminal's
 // own default colours.
@@ -63,6 +74,8 @@ TerminalSize LayoutSize(TerminalSize display);
 
 class Ecma48Renderer {
  public:
+  // Colours and glyphs as the capabilities say.
+  explicit Ecma48Renderer(const TerminalCaps& caps = {});
   // The bytes that update a terminal of the given size (its LayoutSize) to
   // the grid's cells; empty when nothing visible changed. Clears the grid's
   // change marks.
@@ -75,7 +88,13 @@ class Ecma48Renderer {
   bool RenderedAll() const { return rendered_all_; }
 
  private:
-  std::vector<Cell> sent_;  // what the terminal shows, one per terminal cell
+  void AppendGlyph(std::string& out, uint8_t c, bool* line_drawing) const;
+
+  int colours_;
+  GlyphSet glyphs_;
+  std::string enter_line_drawing_, leave_line_drawing_;
+  char line_drawing_[128] = {};  // the terminal's character per VT100 one
+  std::vector<Cell> sent_;       // what the terminal shows, one per terminal cell
   TerminalSize sent_size_;
   Cell sent_backdrop_;
   bool valid_ = false;
@@ -122,9 +141,12 @@ class TerminalDisplay : public CellGrid {
   int Updates() const { return updates_; }
   // Between the first update and Leave.
   bool Up() const { return up_; }
-  // What switches to the screen (its first update) and back (without the kept
-  // text), for a program stopped and continued (Ctrl-Z, fg) while it is up.
-  std::string EnterBytes() const;
+  // The terminal size (its LayoutSize) the screen was last drawn for.
+  TerminalSize ShownSize() const { return renderer_.RenderedSize(); }
+  // What switches to the screen on a terminal of `rows` rows (before its
+  // first update) and back (without the kept text), for a program stopped and
+  // continued (Ctrl-Z, fg) while it is up.
+  std::string EnterBytes(int rows) const;
   std::string SuspendBytes() const;
 
  protected:
@@ -163,6 +185,12 @@ void RequestRedraw();
 // it is async-signal-safe.
 void SetTerminationOutput(std::string_view bytes);
 std::string_view TerminationOutput();
+// Writes the termination output to standard output from a signal handler:
+// output stopped with Ctrl-S is started again (the terminal modes left as
+// they were), and a terminal that still
+// takes nothing is given up on after about a second. POSIX hosts only.
+// Async-signal-safe.
+void WriteTerminationOutput();
 
 // Host services (one file per host).
 
@@ -178,6 +206,8 @@ std::unique_ptr<Screen> MakeHostScreen();
 
 // Standard error is a terminal (its text is then shown as glyphs).
 bool StandardErrorIsTerminal();
+// Standard output is a terminal (a console on Windows).
+bool StandardOutputIsTerminal();
 
 }  // namespace platform
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +15,9 @@
 #include <ctime>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/process/exit.h"
 #include "platform/screen/terminal_caps.h"
@@ -210,9 +213,35 @@ class TerminalWriter {
   std::size_t held_bytes_ = 0;
 };
 
+void KeepSuspendBytes(const TerminalDisplay& display, int rows);
+
+// Process-wide: the signal handlers wake the display's redraw thread by
+// writing a byte here (-1: no display).
+volatile int g_redraw_wake_fd = -1;
+
+void WakeRedraw() {
+  const int fd = g_redraw_wake_fd;
+  if (fd >= 0) {
+    const char byte = 'r';
+    [[maybe_unused]] const ssize_t n = write(fd, &byte, 1);
+  }
+}
+
+extern "C" void OnResize(int) {
+  const int saved_errno = errno;
+  RequestRedraw();
+  WakeRedraw();
+  errno = saved_errno;
+}
+
 // The terminal display on standard output. While the terminal has not
 // taken all it was sent, a flush only tries again to write that (once an
 // interval), and changes wait in the grid for an update once it has.
+//
+// A terminal resized (SIGWINCH), or given back to the run after Ctrl-Z and
+// fg, is drawn again whole by a thread of the display's own, at once, even
+// while the run waits in a call that does not return soon (a list target
+// nobody reads yet); every operation on the grid holds the display's lock.
 class HostTerminalDisplay : public TerminalDisplay {
  public:
   HostTerminalDisplay(std::shared_ptr<TerminalWriter> writer, TerminalCaps caps,
@@ -221,9 +250,94 @@ class HostTerminalDisplay : public TerminalDisplay {
                                  Delivery delivery) { writer->Send(bytes, delivery); },
                         StandardOutputSize, MonotonicMilliseconds, std::move(caps),
                         std::move(leaving)),
-        writer_(std::move(writer)) {}
+        writer_(std::move(writer)) {
+    if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+      wake_[0] = wake_[1] = -1;
+      return;
+    }
+    // The thread takes no signal: the handlers run on the run's own thread.
+    sigset_t all, saved;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &saved);
+    try {
+      redrawer_ = std::thread([this] { RedrawWhenWoken(); });
+    } catch (...) {
+    }
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    g_redraw_wake_fd = wake_[1];
+    struct sigaction current = {};
+    sigaction(SIGWINCH, nullptr, &current);
+    if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) return;
+    struct sigaction action = {};
+    action.sa_handler = OnResize;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &action, &saved_resize_);
+    resize_installed_ = true;
+  }
+  ~HostTerminalDisplay() override {
+    if (resize_installed_) sigaction(SIGWINCH, &saved_resize_, nullptr);
+    g_redraw_wake_fd = -1;
+    if (redrawer_.joinable()) {
+      const char quit = 'q';
+      while (write(wake_[1], &quit, 1) < 0 && errno == EINTR) {
+      }
+      redrawer_.join();
+    }
+    if (wake_[0] >= 0) close(wake_[0]);
+    if (wake_[1] >= 0) close(wake_[1]);
+  }
+  HostTerminalDisplay(const HostTerminalDisplay&) = delete;
+  HostTerminalDisplay& operator=(const HostTerminalDisplay&) = delete;
+
+  void FillScreen(uint8_t attribute, char c) override {
+    Locked lock(mutex_);
+    TerminalDisplay::FillScreen(attribute, c);
+  }
+  void PutText(int column, int row, uint8_t attribute, const std::string& text) override {
+    Locked lock(mutex_);
+    TerminalDisplay::PutText(column, row, attribute, text);
+  }
+  void PutMarkedText(int column, int row, uint8_t marked, uint8_t plain,
+                     const std::string& text) override {
+    Locked lock(mutex_);
+    TerminalDisplay::PutMarkedText(column, row, marked, plain, text);
+  }
+  void ShadedPanel(int left, int top, int right, int bottom, uint8_t attribute) override {
+    Locked lock(mutex_);
+    TerminalDisplay::ShadedPanel(left, top, right, bottom, attribute);
+  }
+  void FrameBox(int left, int top, int right, int bottom, uint8_t attribute) override {
+    Locked lock(mutex_);
+    TerminalDisplay::FrameBox(left, top, right, bottom, attribute);
+  }
+  void BeginGroup() override {
+    Locked lock(mutex_);
+    TerminalDisplay::BeginGroup();
+  }
+  void EndGroup() override {
+    Locked lock(mutex_);
+    TerminalDisplay::EndGroup();
+  }
+  void SetCompactFields(std::vector<CompactField> fields) override {
+    Locked lock(mutex_);
+    TerminalDisplay::SetCompactFields(std::move(fields));
+  }
+  bool UpdateDue() override {
+    Locked lock(mutex_);
+    return TerminalDisplay::UpdateDue();
+  }
+  bool WriteConsoleText(std::string_view text) override {
+    Locked lock(mutex_);
+    return TerminalDisplay::WriteConsoleText(text);
+  }
+  void Leave() override {
+    Locked lock(mutex_);
+    TerminalDisplay::Leave();
+  }
 
   void Flush() override {
+    Locked lock(mutex_);
     if (writer_->Holding()) {
       const int64_t now = MonotonicMilliseconds();
       if (now - last_try_ < kUpdateIntervalMs) return;
@@ -232,11 +346,38 @@ class HostTerminalDisplay : public TerminalDisplay {
       if (writer_->Holding()) return;
     }
     TerminalDisplay::Flush();
+    if (ShownSize().rows != resume_rows_) {
+      resume_rows_ = ShownSize().rows;
+      KeepSuspendBytes(*this, resume_rows_);
+    }
   }
 
  private:
+  using Locked = std::lock_guard<std::recursive_mutex>;
+
+  void RedrawWhenWoken() {
+    for (;;) {
+      pollfd ready = {wake_[0], POLLIN, 0};
+      if (poll(&ready, 1, -1) < 0 && errno != EINTR) return;
+      char bytes[64];
+      const ssize_t n = read(wake_[0], bytes, sizeof bytes);
+      if (n <= 0) continue;
+      if (std::memchr(bytes, 'q', static_cast<std::size_t>(n)) != nullptr) return;
+      // A flush draws all again when a redraw was asked for while up; a
+      // screen not up (yet, or any more) is left to the run.
+      Locked lock(mutex_);
+      if (Up()) Flush();
+    }
+  }
+
   std::shared_ptr<TerminalWriter> writer_;
   int64_t last_try_ = 0;
+  int resume_rows_ = -1;
+  std::recursive_mutex mutex_;
+  int wake_[2] = {-1, -1};
+  std::thread redrawer_;
+  struct sigaction saved_resize_ = {};
+  bool resize_installed_ = false;
 };
 
 // Ctrl-Z while the screen is up: the terminal as it was found while the
@@ -245,7 +386,7 @@ class HostTerminalDisplay : public TerminalDisplay {
 // would have something to write. Process-wide: the handler must reach them.
 char g_suspend_bytes[256];
 std::size_t g_suspend_length = 0;
-char g_resume_bytes[256];
+char g_resume_bytes[2048];
 std::size_t g_resume_length = 0;
 
 void WriteFromHandler(const char* bytes, std::size_t length) {
@@ -274,6 +415,7 @@ extern "C" void OnSuspend(int) {
   if (up) {
     WriteFromHandler(g_resume_bytes, g_resume_length);
     RequestRedraw();
+    WakeRedraw();
   }
   errno = saved_errno;
 }
@@ -283,11 +425,22 @@ void Keep(const std::string& bytes, char* buffer, std::size_t size, std::size_t*
   std::memcpy(buffer, bytes.data(), *length);
 }
 
-// A stop signal ignored at start stays ignored.
-void InstallSuspendHandler(const TerminalDisplay& display) {
+// The bytes for a terminal of `rows` rows, with the stop signal held off
+// meanwhile.
+void KeepSuspendBytes(const TerminalDisplay& display, int rows) {
+  sigset_t held_off, saved;
+  sigemptyset(&held_off);
+  sigaddset(&held_off, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &held_off, &saved);
   Keep(display.SuspendBytes(), g_suspend_bytes, sizeof g_suspend_bytes,
        &g_suspend_length);
-  Keep(display.EnterBytes(), g_resume_bytes, sizeof g_resume_bytes, &g_resume_length);
+  Keep(display.EnterBytes(rows), g_resume_bytes, sizeof g_resume_bytes, &g_resume_length);
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
+// A stop signal ignored at start stays ignored.
+void InstallSuspendHandler(const TerminalDisplay& display) {
+  KeepSuspendBytes(display, StandardOutputSize().rows);
   struct sigaction current = {};
   sigaction(SIGTSTP, nullptr, &current);
   if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) return;
@@ -333,15 +486,54 @@ int64_t MonotonicMilliseconds() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+void WriteTerminationOutput() {
+  std::string_view rest = TerminationOutput();
+  if (rest.empty()) return;
+  // Output stopped with Ctrl-S starts again when XON/XOFF flow control is
+  // turned off; the terminal's modes are put back as they were at once (the
+  // output stays started).
+  termios modes{};
+  if (tcgetattr(STDOUT_FILENO, &modes) == 0 && (modes.c_iflag & IXON) != 0) {
+    termios without_flow = modes;
+    without_flow.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    tcsetattr(STDOUT_FILENO, TCSANOW, &without_flow);
+    tcsetattr(STDOUT_FILENO, TCSANOW, &modes);
+  }
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  while (!rest.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, rest.data(), rest.size());
+    if (n > 0) {
+      rest.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long waited =
+        (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (waited >= 1000) break;
+    pollfd ready = {STDOUT_FILENO, POLLOUT, 0};
+    poll(&ready, 1, static_cast<int>(1000 - waited));
+  }
+  if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags);
+}
+
 std::unique_ptr<Screen> MakeHostScreen() {
   const bool terminal = isatty(STDOUT_FILENO) == 1;
-  if (!terminal || std::strcmp(Term(), "dumb") == 0)
+  if (!terminal || std::strcmp(Term(), "dumb") == 0) {
+    SetTerminalTextUtf8(LocaleIsUtf8());
     return std::make_unique<HiddenGrid>(terminal);
+  }
   // A termination signal may come in the middle of an update: its output
   // starts with CAN, which ends any control sequence left unfinished.
+  TerminalCaps caps = LookUpTerminalCaps(Term());
+  caps.glyphs = ChooseGlyphs(caps, LocaleIsUtf8());
+  SetTerminalTextUtf8(caps.glyphs == GlyphSet::kUtf8);
   auto display = std::make_unique<HostTerminalDisplay>(
-      std::make_shared<TerminalWriter>(), LookUpTerminalCaps(Term()),
-      [](std::string_view leaving) {
+      std::make_shared<TerminalWriter>(), std::move(caps), [](std::string_view leaving) {
         std::string output;
         if (!leaving.empty()) {
           output.reserve(leaving.size() + 1);
@@ -355,5 +547,6 @@ std::unique_ptr<Screen> MakeHostScreen() {
 }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -91,15 +92,10 @@ TEST(HostScreen, ShowsTheGridOnlyOnATerminalWhoseTermIsNotDumbOnItsAlternateScre
   const std::pair<const char*, std::string> cases[] = {
       {"xterm", "\x1b[?1049h"},  // from its description
       {"linux", "\x1b[?25l"},    // no alternate screen, but a cursor to hide
-      {"no-such-terminal",
-       "\x1b"
-       "7"},  // no description: the grid only
-      {"",
-       "\x1b"
-       "7"},
-      {nullptr,
-       "\x1b"
-       "7"}};
+      // No description: the earlier text scrolled up, then the grid.
+      {"no-such-terminal", "\r\n"},
+      {"", "\r\n"},
+      {nullptr, "\r\n"}};
   for (const auto& [term, start] : cases) {
     const std::string shown = HostScreenOutput(slave, master, term);
     EXPECT_EQ(shown.substr(0, start.size()), start) << (term ? term : "unset");
@@ -113,10 +109,11 @@ TEST(HostScreen, ShowsTheGridOnlyOnATerminalWhoseTermIsNotDumbOnItsAlternateScre
 }
 
 // xterm's description adds to the alternate screen's switches window
-// operations and a character set choice that the virtual terminal does not
-// know: left out.
+// operations and a character set choice, the Linux console's to the cursor's
+// a cursor shape, that the virtual terminal does not know: left out.
 std::string WithoutXtermExtras(std::string bytes) {
-  for (const std::string extra : {"\x1b[22;0;0t", "\x1b[23;0;0t", "\x1b(B", "\x1b[?12l"})
+  for (const std::string extra :
+       {"\x1b[22;0;0t", "\x1b[23;0;0t", "\x1b[?12l", "\x1b[?1c", "\x1b[?0c"})
     for (std::size_t at; (at = bytes.find(extra)) != std::string::npos;)
       bytes.erase(at, extra.size());
   return bytes;
@@ -245,6 +242,101 @@ TEST(HostScreen, NeverWaitsForAStoppedTerminalAndIsWholeOnceItReadsAgain) {
     EXPECT_EQ(terminal.Line(row), "LOCK Error 33 on file X.SL2") << row;
 }
 
+// Colours and glyphs follow the terminal's description and the locale: the
+// sixteen colours where it has them, eight (bright as bold) or none; box
+// glyphs in UTF-8 only in a UTF-8 locale, else in the terminal's line-drawing
+// set, else in ASCII. Console text outside UTF-8 is ASCII too.
+TEST(HostScreen, ColoursAndGlyphsFollowTheTerminalsDescriptionAndTheLocale) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+    GTEST_SKIP() << "no pseudo-terminal";
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  ASSERT_EQ(ioctl(slave, TIOCSWINSZ, &size), 0);
+  struct Case {
+    const char* term;
+    const char* locale;
+    std::string frame;    // the top of a frame box as the terminal shows it
+    std::string colours;  // of yellow on cyan text
+    bool utf8_bytes;      // any byte above 127 sent
+    std::string console;  // a console line with a control byte, after the screen
+  } cases[] = {
+      {"vt100", "C", "┌────────┐", "39/49", false, "A?\r\n"},
+      {"vt100", "C.UTF-8", "┌────────┐", "39/49", true, "A•\r\n"},
+      {"xterm-256color", "C", "┌────────┐", "93/46", false, "A?\r\n"},
+      {"xterm-256color", "C.UTF-8", "┌────────┐", "93/46", true, "A•\r\n"},
+      {"linux", "C.UTF-8", "┌────────┐", "33/46 bold", true, "A•\r\n"},
+      {"no-such-terminal", "C", "+--------+", "39/49", false, "A?\r\n"},
+  };
+  const char* old_term = std::getenv("TERM");
+  const std::string saved_term = old_term ? old_term : "";
+  const char* old_locale = std::getenv("LC_ALL");
+  const std::string saved_locale = old_locale ? old_locale : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " " + c.locale);
+    setenv("TERM", c.term, 1);
+    setenv("LC_ALL", c.locale, 1);
+    const int saved_stdout = dup(STDOUT_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    {
+      std::unique_ptr<Screen> screen = MakeHostScreen();
+      screen->FillScreen(31, static_cast<char>(176));
+      screen->FrameBox(1, 1, 10, 3, 31);
+      screen->PutText(2, 2, 62, "Hi");
+      screen->Flush();
+      EXPECT_EQ(write(STDOUT_FILENO, "#drawn#", 7), 7);
+      screen->Leave();
+      screen->WriteConsoleText("A\x07\n");
+    }
+    dup2(saved_stdout, STDOUT_FILENO);
+    close(saved_stdout);
+    EXPECT_EQ(write(slave, "#end#", 5), 5);
+    std::string out;
+    char buffer[4096];
+    while (out.find("#end#") == std::string::npos) {
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+    const std::size_t drawn_at = out.find("#drawn#");
+    ASSERT_NE(drawn_at, std::string::npos);
+    testing::VirtualTerminal terminal(80, 25);
+    terminal.Feed(WithoutXtermExtras(out.substr(0, drawn_at)));
+    EXPECT_EQ(terminal.Errors(), std::vector<std::string>{});
+    EXPECT_EQ(terminal.Glyphs(1, 1, 10), c.frame);
+    EXPECT_EQ(terminal.Glyphs(2, 2, 2), "Hi");
+    const testing::TerminalCell& hi = terminal.At(2, 2);
+    EXPECT_EQ(std::to_string(hi.foreground) + "/" + std::to_string(hi.background) +
+                  (hi.bold ? " bold" : ""),
+              c.colours);
+    const bool high = std::any_of(out.begin(), out.end(), [](char b) {
+      return static_cast<unsigned char>(b) > 127;
+    });
+    EXPECT_EQ(high, c.utf8_bytes);
+    // The line-drawing set is left before anything else is written.
+    const std::size_t shift_out = out.rfind('\x0e');
+    if (shift_out != std::string::npos) {
+      EXPECT_NE(out.find('\x0f', shift_out), std::string::npos);
+    }
+    const std::string tail = out.substr(0, out.find("#end#"));
+    EXPECT_EQ(tail.substr(tail.size() - c.console.size()), c.console);
+  }
+  if (old_term)
+    setenv("TERM", saved_term.c_str(), 1);
+  else
+    unsetenv("TERM");
+  if (old_locale)
+    setenv("LC_ALL", saved_locale.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
+  SetTerminalTextUtf8(true);
+  close(slave);
+  close(master);
+}
+
 TEST(TerminalCaps, AreLookedUpInTheTerminalsDescription) {
   const TerminalCaps xterm = LookUpTerminalCaps("xterm");
   EXPECT_TRUE(xterm.HasAlternateScreen());
@@ -253,6 +345,10 @@ TEST(TerminalCaps, AreLookedUpInTheTerminalsDescription) {
   EXPECT_FALSE(LookUpTerminalCaps("linux").HasAlternateScreen());
   EXPECT_FALSE(LookUpTerminalCaps("dumb").HasAlternateScreen());
   EXPECT_TRUE(LookUpTerminalCaps("no-such-terminal").resetAttributes.empty());
+  EXPECT_EQ(LookUpTerminalCaps("no-such-terminal").colours, 0);
+  EXPECT_EQ(LookUpTerminalCaps("xterm-256color").colours, 256);
+  EXPECT_EQ(LookUpTerminalCaps("vt100").colours, 0);
+  EXPECT_EQ(LookUpTerminalCaps("vt100").enterLineDrawing, "\x0e");
   EXPECT_TRUE(LookUpTerminalCaps("").resetAttributes.empty());
 }
 

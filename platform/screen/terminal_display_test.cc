@@ -198,11 +198,18 @@ TEST(Ecma48Renderer, ASmallerTerminalShowsTheSummaryLineOnly) {
   EXPECT_EQ(terminal.Line(1), "UPLOADS  Files: 10");
   EXPECT_EQ(terminal.Positionings() - before, 1);
 
-  // A long line is cut at the edge.
+  // A long line is cut at the edge, or, where a piece may lose its start,
+  // there, its end kept.
   grid.SetCompactFields({{std::string(70, 'L'), 46, 15, 8}});
   terminal.Feed(renderer.Render(grid, {60, 20}));
   EXPECT_EQ(terminal.Errors(), std::vector<std::string>{});
   EXPECT_EQ(terminal.Line(1), std::string(60, 'L'));
+  grid.PutText(1, 25, 27, "Waiting: C:\\" + std::string(50, 'P') + "\\TWO.SL2");
+  grid.SetCompactFields({{"", 46, 15, 8}, {"", 1, 25, 80, 9}});
+  terminal.Feed(renderer.Render(grid, {60, 20}));
+  EXPECT_EQ(terminal.Line(1),
+            "UPLOADS  Waiting: ..." + std::string(31, 'P') + "\\TWO.SL2");
+  EXPECT_EQ(grid.CompactLine(200), grid.CompactLine());  // room enough: whole
 }
 
 struct FakeDisplay {
@@ -223,7 +230,13 @@ struct FakeDisplay {
 
 // The capabilities of xterm and its kin.
 TerminalCaps XtermCaps() {
-  return {"\x1b[?1049h", "\x1b[?1049l", "\x1b[0m", "\x1b[?25l", "\x1b[?25h"};
+  TerminalCaps caps;
+  caps.enterAlternateScreen = "\x1b[?1049h";
+  caps.leaveAlternateScreen = "\x1b[?1049l";
+  caps.resetAttributes = "\x1b[0m";
+  caps.hideCursor = "\x1b[?25l";
+  caps.showCursor = "\x1b[?25h";
+  return caps;
 }
 
 // A terminal with output on it before the run.
@@ -353,35 +366,59 @@ TEST(TerminalDisplay, ConsoleLinesLeaveTheScreenAndTheSummaryLineWhole) {
     }
 }
 
-// Without an alternate screen nothing is switched; leaving clears the
-// terminal and the kept lines start at the top, once each, whether the
-// status screen is still up, was cleared after them, or never came.
-TEST(TerminalDisplay, WithoutAnAlternateScreenLeavingClearsAndWritesTheKeptLinesOnce) {
-  for (int screen_first : {31, 15}) {
-    for (bool cleared_first : {false, true}) {
-      FakeDisplay fake;
-      TerminalDisplay& display = fake.display;
-      display.FillScreen(static_cast<uint8_t>(screen_first),
-                         static_cast<char>(screen_first == 31 ? 176 : ' '));
-      display.Flush();
-      display.WriteConsoleText("READ Error 100 on file C:\\X.SL2\n");
-      if (cleared_first) {
-        display.FillScreen(15, ' ');
+// Without an alternate screen, or on one that ignores the switch (GNU
+// screen's default), what the terminal showed goes up into its scrollback
+// before the screen is drawn, never erased; leaving clears the screen and the
+// kept lines start at the top, once each, whether the status screen is still
+// up, was cleared after them, or never came. Where the switch works the
+// terminal is back as it was, the kept lines after the prompt.
+TEST(TerminalDisplay, TheEarlierTextGoesToTheScrollbackWhereNoAlternateScreenHoldsIt) {
+  enum class Alternate { kNone, kIgnored, kWorking };
+  for (const Alternate alternate :
+       {Alternate::kNone, Alternate::kIgnored, Alternate::kWorking})
+    for (int screen_first : {31, 15}) {
+      for (bool cleared_first : {false, true}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(alternate)) + " " +
+                     std::to_string(screen_first) + " " + std::to_string(cleared_first));
+        FakeDisplay fake({80, 25},
+                         alternate == Alternate::kNone ? TerminalCaps{} : XtermCaps());
+        TerminalDisplay& display = fake.display;
+        display.FillScreen(static_cast<uint8_t>(screen_first),
+                           static_cast<char>(screen_first == 31 ? 176 : ' '));
         display.Flush();
+        display.WriteConsoleText("READ Error 100 on file C:\\X.SL2\n");
+        if (cleared_first) {
+          display.FillScreen(15, ' ');
+          display.Flush();
+        }
+        const std::string leaving = fake.leaving;  // what a signal would write
+        display.Leave();
+        EXPECT_EQ(fake.sent.back(), leaving);
+        VirtualTerminal terminal = TerminalWithAPrompt();
+        if (alternate == Alternate::kIgnored) terminal.IgnoreAlternateScreen();
+        terminal.Feed(fake.All());
+        EXPECT_EQ(terminal.Errors(), std::vector<std::string>{});
+        EXPECT_EQ(terminal.Foreground(), 39);
+        EXPECT_TRUE(terminal.CursorVisible());
+        EXPECT_FALSE(terminal.OnAlternateScreen());
+        const std::vector<std::string> earlier = {"earlier output", "$ wickfold", ""};
+        const int first = alternate == Alternate::kWorking ? 3 : 1;
+        if (alternate == Alternate::kWorking) {
+          EXPECT_EQ(terminal.Scrollback(), std::vector<std::string>{});
+          EXPECT_EQ(terminal.Line(1), earlier[0]);
+          EXPECT_EQ(terminal.Line(2), earlier[1]);
+        } else {
+          EXPECT_EQ(terminal.Scrollback(), earlier);
+        }
+        for (int row = first; row <= 25; ++row) {
+          EXPECT_EQ(terminal.Line(row),
+                    row == first ? "READ Error 100 on file C:\\X.SL2" : "")
+              << row;
+          EXPECT_EQ(ShownSgr(terminal.At(40, row)), "\x1b[39;49m") << row;
+        }
+        EXPECT_EQ(terminal.CursorRow(), first + 1);
       }
-      display.Leave();
-      VirtualTerminal terminal = TerminalWithAPrompt();
-      terminal.Feed(fake.All());
-      EXPECT_EQ(terminal.Errors(), std::vector<std::string>{});
-      EXPECT_EQ(terminal.Foreground(), 39);
-      for (int row = 1; row <= 25; ++row) {
-        EXPECT_EQ(terminal.Line(row), row == 1 ? "READ Error 100 on file C:\\X.SL2" : "")
-            << row << " " << screen_first << " " << cleared_first;
-        EXPECT_EQ(ShownSgr(terminal.At(40, row)), "\x1b[39;49m") << row;
-      }
-      EXPECT_EQ(terminal.CursorRow(), 2);
     }
-  }
 }
 
 // A huge terminal, or a size reported wrong, is laid out on its top-left

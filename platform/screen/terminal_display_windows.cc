@@ -135,6 +135,8 @@ bool StandardErrorIsTerminal() {
          GetConsoleMode(handle, &mode);
 }
 
+bool StandardOutputIsTerminal() { return StandardOutputIsConsole(); }
+
 std::unique_ptr<Screen> MakeHostScreen() {
   if (!StandardOutputIsConsole()) return std::make_unique<HiddenGrid>();
   return std::make_unique<ConsoleScreen>();

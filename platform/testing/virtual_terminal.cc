@@ -3,6 +3,48 @@
 #include <cstdlib>
 
 namespace platform::testing {
+namespace {
+
+// The glyph a VT100 line-drawing character draws; the character itself when
+// it draws none.
+std::string LineDrawingGlyph(char c) {
+  switch (c) {
+    case 'q':
+      return "─";
+    case 'x':
+      return "│";
+    case 'l':
+      return "┌";
+    case 'k':
+      return "┐";
+    case 'm':
+      return "└";
+    case 'j':
+      return "┘";
+    case 't':
+      return "├";
+    case 'u':
+      return "┤";
+    case 'v':
+      return "┴";
+    case 'w':
+      return "┬";
+    case 'n':
+      return "┼";
+    case 'a':
+      return "▒";
+    case '0':
+      return "█";
+    case 'f':
+      return "°";
+    case 'g':
+      return "±";
+    default:
+      return std::string(1, c);
+  }
+}
+
+}  // namespace
 
 VirtualTerminal::VirtualTerminal(int columns, int rows)
     : columns_(columns),
@@ -31,6 +73,7 @@ void VirtualTerminal::LineFeed() {
     ++row_;
     return;
   }
+  if (!alternate_) scrollback_.push_back(Line(1));
   cells_.erase(cells_.begin(), cells_.begin() + columns_);
   cells_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
 }
@@ -39,7 +82,7 @@ void VirtualTerminal::PrivateMode(int mode, bool set) {
   if (mode == 25) {
     cursor_visible_ = set;
   } else if (mode == 1049) {
-    if (set == alternate_) return;
+    if (set == alternate_ || ignore_alternate_) return;
     if (set) {
       alternate_saved_column_ = column_, alternate_saved_row_ = row_;
       main_cells_ = cells_;
@@ -62,7 +105,9 @@ void VirtualTerminal::Print(std::string glyph) {
   }
   TerminalCell& cell =
       cells_[static_cast<std::size_t>((row_ - 1) * columns_ + (column_ - 1))];
-  cell = {std::move(glyph), foreground_, background_};
+  const bool drawing = shift_out_ || g0_drawing_;
+  cell = {drawing && glyph.size() == 1 ? LineDrawingGlyph(glyph[0]) : std::move(glyph),
+          foreground_, background_, bold_};
   ++column_;  // past the last column the next character would wrap: an error
 }
 
@@ -91,7 +136,7 @@ void VirtualTerminal::ControlSequence(std::string_view parameters, char final_by
     for (int column = column_; column <= columns_; ++column)
       if (row_ >= 1 && row_ <= rows_)
         cells_[static_cast<std::size_t>((row_ - 1) * columns_ + (column - 1))] =
-            TerminalCell{" ", foreground_, background_};
+            TerminalCell{" ", foreground_, background_, false};
   } else if (final_byte == 'H') {
     row_ = numbers.size() > 0 && numbers[0] > 0 ? numbers[0] : 1;
     column_ = numbers.size() > 1 && numbers[1] > 0 ? numbers[1] : 1;
@@ -101,6 +146,9 @@ void VirtualTerminal::ControlSequence(std::string_view parameters, char final_by
       if (n == 0) {
         foreground_ = 39;
         background_ = 49;
+        bold_ = false;
+      } else if (n == 1 || n == 22) {
+        bold_ = n == 1;
       } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97) || n == 39) {
         foreground_ = n;
       } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107) || n == 49) {
@@ -132,6 +180,12 @@ void VirtualTerminal::Feed(std::string_view bytes) {
         column_ = saved_column_, row_ = saved_row_;
         foreground_ = saved_foreground_, background_ = saved_background_;
         i += 2;
+      } else if ((next == '(' || next == ')') && i + 2 < bytes.size() &&
+                 (bytes[i + 2] == '0' || bytes[i + 2] == 'B')) {
+        // G0 or G1: the line-drawing set or ASCII. Only G0 is remembered;
+        // SO always shifts to the line-drawing set.
+        if (next == '(') g0_drawing_ = bytes[i + 2] == '0';
+        i += 3;
       } else if (next == '[') {
         std::size_t end = i + 2;
         if (end < bytes.size() && bytes[end] == '?') ++end;
@@ -153,6 +207,9 @@ void VirtualTerminal::Feed(std::string_view bytes) {
       ++i;
     } else if (c == '\r') {
       column_ = 1;
+      ++i;
+    } else if (c == 0x0E || c == 0x0F) {
+      shift_out_ = c == 0x0E;
       ++i;
     } else if (c < 0x20 || c == 0x7F) {
       errors_.push_back("raw control byte " + std::to_string(c));
