@@ -57,7 +57,14 @@ void RunArchiver() {
                           ? call.error
                           : dos.RunChild(call.program, call.arguments, &exit_status);
   platform::SetChildTimeLimit(0);
-  const std::string shown = "\"" + platform::OneLine(command) + "\"";
+  // Built by appending: GCC 12 at -O2 takes `"\"" + std::string&&` for an
+  // overlapping copy and warns (-Wrestrict) where there is none.
+  const std::string one_line = platform::OneLine(command);
+  std::string shown;
+  shown.reserve(one_line.size() + 2);
+  shown += '"';
+  shown += one_line;
+  shown += '"';
   if (started == 0 && platform::LastChildTimedOut()) {
     platform::AddWarning("Warning: the archiver " + shown + " did not finish within " +
                          std::to_string(limit) + (limit == 1 ? " second" : " seconds") +

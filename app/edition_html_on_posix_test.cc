@@ -49,7 +49,7 @@ class WebPageSpoolPosixTest : public ::testing::Test {
       NewEntryList();
       for (int i = 0; i < 40; ++i) {
         FileEntry e;
-        e.name = "F" + std::to_string(i) + ".ZIP";
+        e.name = std::string("F").append(std::to_string(i)).append(".ZIP");
         e.description = std::string(area) + " file number " + std::to_string(i);
         e.sizeBytes = 128 * i;
         e.year = 95;

@@ -54,9 +54,21 @@ class JsonEdition final : public ListEncoder {
     std::string out = "{\"system\":";
     Put(out, StringRoom(head.systemName.size()),
         [&](char* at) { return PutString(at, head.systemName); });
-    out += ",\"date\":\"" + IsoDate(head.today) + "\",\"newSince\":";
-    out += head.newSince ? "\"" + IsoDate(*head.newSince) + "\"" : std::string("null");
-    out += ",\"order\":{\"key\":\"" + SortKeyName(head.sortType) + "\",\"reverse\":";
+    // Appended piece by piece: GCC 12 at -O2 takes `"literal" + std::string&&`
+    // for an overlapping copy and warns (-Wrestrict) where there is none.
+    out += ",\"date\":\"";
+    out += IsoDate(head.today);
+    out += "\",\"newSince\":";
+    if (head.newSince) {
+      out += '"';
+      out += IsoDate(*head.newSince);
+      out += '"';
+    } else {
+      out += "null";
+    }
+    out += ",\"order\":{\"key\":\"";
+    out += SortKeyName(head.sortType);
+    out += "\",\"reverse\":";
     out += head.reverseSort ? "true" : "false";
     out += "},\"areas\":[";
     Out().Write(out);

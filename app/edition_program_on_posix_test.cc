@@ -239,7 +239,8 @@ TEST_F(EditionProgramPosixTest, JsonEditionMatchesItsSchemaAndTheTextListsTotals
   bad_date.day = 0;
   std::vector<FixtureFile> many;
   for (int i = 0; i < 300; ++i)
-    many.push_back(File("F" + std::to_string(i) + ".ZIP", "", i, today - i, i));
+    many.push_back(File(std::string("F").append(std::to_string(i)).append(".ZIP"), "", i,
+                        today - i, i));
   FixtureBbs bbs = Bbs({
       Area("ONE", "Mixed", {marked, bad_date, File("A.TXT", "", 1, today - 40)}),
       Area("MANY", "Three hundred", many),

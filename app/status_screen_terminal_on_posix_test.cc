@@ -132,7 +132,9 @@ class TerminalRun {
   ~TerminalRun() {
     LetGo();
     if (!root_.empty()) {
-      std::system((tmux_ + " kill-server >/dev/null 2>&1").c_str());
+      // Its server may be gone already: what kill-server says does not matter.
+      [[maybe_unused]] const int status =
+          std::system((tmux_ + " kill-server >/dev/null 2>&1").c_str());
       // The pane's shell may still be writing into the folder as it goes
       // (its exit code): try again until the folder is gone, never throw.
       std::error_code error;
@@ -196,7 +198,9 @@ class TerminalRun {
   std::vector<std::string> ScreenHistory() const {
     const std::string copy = root_ + "/hardcopy";
     std::filesystem::remove(copy);
-    std::system((Screen() + " -S wickfold -X hardcopy -h " + copy).c_str());
+    // A hardcopy that is not made shows as the file not coming.
+    [[maybe_unused]] const int status =
+        std::system((Screen() + " -S wickfold -X hardcopy -h " + copy).c_str());
     std::vector<std::string> lines;
     WaitFor([&] { return access(copy.c_str(), F_OK) == 0; }, 5);
     std::ifstream in(copy);
@@ -247,7 +251,9 @@ class TerminalRun {
   }
   std::string Root() const { return root_; }
   void SendKeys(const std::string& keys) const {
-    std::system((tmux_ + " send-keys -t wickfold " + keys).c_str());
+    // Keys that do not arrive show as the screen the test waits for not coming.
+    [[maybe_unused]] const int status =
+        std::system((tmux_ + " send-keys -t wickfold " + keys).c_str());
   }
   // Puts a folder where the fixture has the named file (or none).
   void MakeFolderOf(const std::string& name) const {

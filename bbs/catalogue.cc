@@ -18,6 +18,7 @@
 #include "platform/process/exit.h"
 #include "platform/screen/console.h"
 #include "share/shared_file.h"
+#include "support/text.h"
 
 namespace bbs {
 namespace {
@@ -219,9 +220,9 @@ void WarnUnknownArea(ListFileName& file, const std::string& entry) {
     WarnUnixLineEnds(file);
     return;
   }
-  platform::AddWarningOnce("Warning: the area list file " + file.Shown() + " names " +
-                           platform::OneLine(entry) +
-                           ", which is no area; it is left out");
+  platform::AddWarningOnce(
+      support::Concat({"Warning: the area list file ", file.Shown(), " names ",
+                       platform::OneLine(entry), ", which is no area; it is left out"}));
 }
 
 }  // namespace

@@ -30,9 +30,37 @@ totals, for callers to download and browse offline. It runs beside the live
 BBS, under an emulator such as DOSBox or on a share, reads every file shared
 and never changes the BBS's data, and can pack the list with an archiver.")
 
-# After the files are staged and before they are packed: the copyright file
-# and the compressed changelog and manual page.
+if(WIN32)
+  # The Windows zip: `cpack -G ZIP` in the build folder makes
+  # wickfold-<version>-windows-x64.zip, its files at the top (no folder
+  # around them), laid out by the install rules (cmake/install.cmake).
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME wickfold-${PROJECT_VERSION}-windows-x64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  include(CPack)
+  # Checked under Wine: unpacked, every file in place and nothing compressed
+  # inside, and the program in it runs.
+  if(CMAKE_CROSSCOMPILING AND WICKFOLD_WINE)
+    add_test(NAME zip_package
+             COMMAND ${CMAKE_COMMAND}
+                     -DCPACK=${CMAKE_CPACK_COMMAND}
+                     -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                     -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+                     -DSCRATCH=${CMAKE_BINARY_DIR}/zip_test
+                     -DVERSION=${PROJECT_VERSION}
+                     -DWINE=${WICKFOLD_WINE}
+                     -DMAKE_DEMO=$<TARGET_FILE:make_demo_bbs>
+                     -P ${CMAKE_SOURCE_DIR}/tools/check_zip.cmake)
+    set_tests_properties(zip_package PROPERTIES RESOURCE_LOCK install_manifest)
+  endif()
+  return()
+endif()
+
+# After the files are staged and before they are packed: the copyright file,
+# the compressed changelog and manual page, and the program without the
+# compilers' version notes.
 set(CPACK_WICKFOLD_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(CPACK_WICKFOLD_STRIP ${CMAKE_STRIP})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/tools/deb_staging.cmake)
 
 set(CPACK_GENERATOR DEB)
@@ -47,6 +75,7 @@ if(NOT WICKFOLD_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
            COMMAND ${CMAKE_COMMAND}
                    -DCPACK=${CMAKE_CPACK_COMMAND}
                    -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                   -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
                    -DSCRATCH=${CMAKE_BINARY_DIR}/deb_test
                    -DVERSION=${PROJECT_VERSION}
                    -P ${CMAKE_SOURCE_DIR}/tools/check_deb.cmake)

@@ -69,6 +69,15 @@ std::string CountWithNoun(int64_t count, const std::string& noun) {
 
 std::string Replicate(char c, int length) { return std::string(Clamp255(length), c); }
 
+std::string Concat(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
+  std::string joined;
+  joined.reserve(size);
+  for (std::string_view part : parts) joined.append(part);
+  return joined;
+}
+
 std::string Overlay(const std::string& source, const std::string& target, int position,
                     char fill) {
   return OverlayAt(source, target, std::max<std::size_t>(Clamp255(position), 1), fill);

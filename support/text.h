@@ -6,7 +6,9 @@
 #define WICKFOLD_SUPPORT_TEXT_H_
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace support {
 
@@ -32,6 +34,12 @@ constexpr char AsciiUpper(char c) {
 }
 // The text cut to 255 characters, a to z upper-cased (AsciiUpper).
 std::string UpperCase(const std::string& text);
+
+// The parts one after the other, not cut (for messages). A short literal
+// joined with + is stored by the compiler as 4-byte immediates, which
+// `strings` and the package checker's spelling check see as word fragments
+// (" nam" of " names "); passed here, it stays whole in the constant data.
+std::string Concat(std::initializer_list<std::string_view> parts);
 
 }  // namespace support
 

@@ -1,5 +1,6 @@
-# Installs the build into a scratch prefix and checks the installed tree.
-#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DMAKE_DEMO=... -DSCRATCH=...
+# Installs the build into a scratch prefix as the README says (--strip),
+# checks the installed tree, then uninstalls it with the install manifest.
+#   cmake -DBUILD_DIR=... -DREADELF=... -DSOURCE_DIR=... -DMAKE_DEMO=... -DSCRATCH=...
 #         -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -11,7 +12,7 @@ endfunction()
 set(prefix ${SCRATCH}/prefix)
 file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --strip
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   fail("cmake --install failed (${rc}):\n${out}${err}")
@@ -23,9 +24,12 @@ set(expected
     bin/wickfold
     share/man/man1/wickfold.1
     ${doc}/AREAS.LST
+    ${doc}/LICENSE
     ${doc}/README.md
     ${doc}/WICKFOLD.CFG
     ${doc}/crontab
+    ${doc}/examples/wickfold.service
+    ${doc}/examples/wickfold.timer
     ${doc}/wickfold-list.schema.json)
 file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
 list(SORT installed)
@@ -34,8 +38,10 @@ if(NOT installed STREQUAL expected)
   fail("installed files:\n  ${installed}\nexpected:\n  ${expected}")
 endif()
 foreach(pair "share/man/man1/wickfold.1=doc/wickfold.1" "${doc}/AREAS.LST=doc/AREAS.LST"
+        "${doc}/LICENSE=LICENSE"
         "${doc}/README.md=README.md" "${doc}/WICKFOLD.CFG=doc/WICKFOLD.CFG"
-        "${doc}/crontab=doc/crontab"
+        "${doc}/crontab=doc/crontab" "${doc}/examples/wickfold.service=doc/wickfold.service"
+        "${doc}/examples/wickfold.timer=doc/wickfold.timer"
         "${doc}/wickfold-list.schema.json=doc/wickfold-list.schema.json")
   string(REPLACE "=" ";" pair "${pair}")
   list(GET pair 0 to)
@@ -79,6 +85,15 @@ foreach(line IN LISTS area_lines)
   set(previous "${line}")
 endforeach()
 
+# The program is installed without its symbols and debug information.
+if(READELF)
+  execute_process(COMMAND ${READELF} -S --wide ${prefix}/bin/wickfold
+                  OUTPUT_VARIABLE sections RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR sections MATCHES "\\.symtab|\\.debug_")
+    fail("bin/wickfold is installed unstripped:\n${sections}")
+  endif()
+endif()
+
 # The installed program: its version, and the examples at work on the demo
 # BBS. They describe the demo's own settings, so the list must come out the
 # same as the demo's, with no message and no warning.
@@ -109,5 +124,20 @@ file(COPY ${prefix}/${doc}/AREAS.LST DESTINATION ${bbs}/SL)
 run_list(example/WICKFOLD.CFG example_list)
 if(NOT demo_list STREQUAL example_list OR demo_list STREQUAL "")
   fail("the example settings give another list than the demo's")
+endif()
+
+# The uninstall of the README: every file the manifest names goes, and only
+# the empty documentation folders are left for rmdir.
+execute_process(COMMAND sh -c "xargs -d '\\n' rm -f -- < \"$1\"" sh
+                        ${BUILD_DIR}/install_manifest.txt
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+file(GLOB_RECURSE left RELATIVE ${prefix} ${prefix}/*)
+if(rc EQUAL 0 AND left STREQUAL "")
+  execute_process(COMMAND rmdir ${prefix}/share/doc/wickfold/examples
+                          ${prefix}/share/doc/wickfold
+                  RESULT_VARIABLE rc ERROR_VARIABLE err)
+endif()
+if(NOT rc EQUAL 0 OR NOT left STREQUAL "")
+  fail("uninstalling by install_manifest.txt (${rc} ${err}) left:\n  ${left}")
 endif()
 file(REMOVE_RECURSE ${SCRATCH})

@@ -14,7 +14,7 @@ build="$root/build-fuzz"
 
 mkdir -p "$build"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DWICKFOLD_FUZZERS=ON -DWICKFOLD_BENCHMARKS=OFF >"$build/configure.log" 2>&1 ||
+  -DWICKFOLD_FUZZERS=ON -DWICKFOLD_BENCHMARKS=OFF -DWICKFOLD_WERROR=ON >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 1; }
 read -r -a targets <"$build/fuzz_targets.txt"
 build_targets=(fuzz_seeds)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <type_traits>
 
 #include "app/edition.h"
 #include "app/edition_html.h"
@@ -398,11 +399,14 @@ class ByteSource {
   template <class Int>
   Int Number() {
     const uint8_t kind = Byte() % 4;
-    uint8_t bytes[sizeof(Int)] = {};
     const std::size_t taken = kind == 0 ? sizeof(Int) : 3;
-    for (std::size_t i = 0; i < taken; ++i) bytes[i] = Byte();
-    Int value = 0;
-    std::memcpy(&value, bytes, sizeof value);
+    // Little-endian, byte by byte (a byte array copied into the value made
+    // GCC 12 at -O3 warn of an overflow that cannot happen).
+    using Unsigned = std::make_unsigned_t<Int>;
+    Unsigned raw = 0;
+    for (std::size_t i = 0; i < taken; ++i)
+      raw = static_cast<Unsigned>(raw | (static_cast<Unsigned>(Byte()) << (8 * i)));
+    const Int value = static_cast<Int>(raw);
     return kind == 1 ? static_cast<Int>(-value) : value;
   }
   std::string Text(std::size_t longest) {

@@ -87,11 +87,11 @@ std::string UnmappedDriveWarning(char letter) {
 
 std::string MissingDriveFolderWarning(char letter, const std::string& folder) {
   const char* variable = std::getenv(DriveVariable(letter).c_str());
-  const std::string source = (variable != nullptr && *variable != '\0')
-                                 ? DriveVariable(letter) + " names " + OneLine(folder)
-                                 : std::string("the DOSBox configuration mounts drive ") +
-                                       support::AsciiUpper(letter) + ": on " +
-                                       OneLine(folder);
+  const std::string source =
+      (variable != nullptr && *variable != '\0')
+          ? support::Concat({DriveVariable(letter), " names ", OneLine(folder)})
+          : std::string("the DOSBox configuration mounts drive ") +
+                support::AsciiUpper(letter) + ": on " + OneLine(folder);
   return "Warning: " + source + ", which is not a folder; nothing on drive " +
          support::AsciiUpper(letter) + ": can be found";
 }

@@ -136,14 +136,16 @@ TEST_F(ChildProcessPosixTest, BareNamesComeFromPathNeverFromTheCurrentFolder) {
     std::string recorded;
   } cases[] = {
       {"interpreter on PATH", "wfshell", bin.string(), "x", 0, "path\n"},
-      {"interpreter after a dot", "wfshell", ".:" + bin.string(), "x", 0, "path\n"},
-      {"interpreter after an empty entry", "wfshell", ":" + bin.string() + "/", "x", 0,
-       "path\n"},
+      {"interpreter after a dot", "wfshell", std::string(".:").append(bin.string()), "x",
+       0, "path\n"},
+      {"interpreter after an empty entry", "wfshell",
+       std::string(":").append(bin.string()).append("/"), "x", 0, "path\n"},
       {"interpreter only in the current folder", "wfshell", ".::bbs", "x", 2, ""},
       {"interpreter and an empty PATH", "wfshell", "", "x", 2, ""},
       {"interpreter with a folder, as written", "./wfshell", bin.string(), "x", 0,
        "planted\n"},
-      {"archiver on PATH", std::nullopt, ".:" + bin.string(), "wfzip -9", 0, "path\n"},
+      {"archiver on PATH", std::nullopt, std::string(".:").append(bin.string()),
+       "wfzip -9", 0, "path\n"},
       {"archiver only in the current folder", std::nullopt, ".:", "wfzip -9", 0, ""},
       {"archiver and an empty PATH", std::nullopt, "", "wfzip -9", 0, ""},
   };

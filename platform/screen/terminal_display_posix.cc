@@ -534,8 +534,13 @@ std::unique_ptr<Screen> MakeHostScreen() {
   SetTerminalTextUtf8(caps.glyphs == GlyphSet::kUtf8);
   auto display = std::make_unique<HostTerminalDisplay>(
       std::make_shared<TerminalWriter>(), std::move(caps), [](std::string_view leaving) {
-        SetTerminationOutput(leaving.empty() ? std::string()
-                                             : "\x18" + std::string(leaving));
+        std::string output;
+        if (!leaving.empty()) {
+          output.reserve(leaving.size() + 1);
+          output += '\x18';
+          output += leaving;
+        }
+        SetTerminationOutput(output);
       });
   InstallSuspendHandler(*display);
   return display;
