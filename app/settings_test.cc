@@ -85,6 +85,15 @@ TEST(ReadSettings, MissingFileNamedAsTyped) {
       {{}, "Couldn't find WICKFOLD.CFG\n"},
       {{"c:\\bbs\\list.cfg"}, "Couldn't find c:\\bbs\\list.cfg\n"},
       {{"Other.Cfg", "ignored"}, "Couldn't find Other.Cfg\n"},
+      // A name typed in UTF-8 is shown in its characters, a stray byte in hex.
+      {{"Gr\xC3\xBC\xC3\x9F"
+        "e.cfg"},
+       "Couldn't find Gr\xC3\xBC\xC3\x9F"
+       "e.cfg\n"},
+      {{"Gr\xFC"
+        "e.cfg"},
+       "Couldn't find Gr\\xFC"
+       "e.cfg\n"},
       // The name holds 255 characters, like every text.
       {{std::string(300, 'q')}, "Couldn't find " + std::string(255, 'q') + "\n"},
   };

@@ -124,4 +124,39 @@ std::string UpperCase(const std::string& text) {
   return result;
 }
 
+std::size_t ShownUtf8Length(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  std::size_t length = 0;
+  uint32_t code = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (text.size() - at < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0u) != 0x80u) return 0;
+    code = (code << 6) | (byte(at + i) & 0x3Fu);
+  }
+  // Overlong forms, surrogates and code points past U+10FFFF.
+  static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+    return 0;
+  const bool hidden =
+      code < 0xA0 || code == 0xAD || code == 0x61C || code == 0x180E ||
+      (code >= 0x200B && code <= 0x200F) || (code >= 0x2028 && code <= 0x202E) ||
+      (code >= 0x2060 && code <= 0x206F) || code == 0xFEFF ||
+      (code >= 0xFFF9 && code <= 0xFFFB) || (code >= 0xFDD0 && code <= 0xFDEF) ||
+      (code & 0xFFFEu) == 0xFFFEu || (code >= 0xE0000 && code <= 0xE007F);
+  return hidden ? 0 : length;
+}
+
 }  // namespace support

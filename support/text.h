@@ -41,6 +41,12 @@ std::string UpperCase(const std::string& text);
 // (" nam" of " names "); passed here, it stays whole in the constant data.
 std::string Concat(std::initializer_list<std::string_view> parts);
 
+// The length of the UTF-8 sequence at `at` when it is well formed and its
+// character is one a message may show as it is: printable, at U+00A0 or
+// above, and neither a format character (a bidirectional override, a
+// zero-width mark, a byte-order mark) nor a noncharacter; 0 otherwise.
+std::size_t ShownUtf8Length(std::string_view text, std::size_t at);
+
 }  // namespace support
 
 #endif  // WICKFOLD_SUPPORT_TEXT_H_

@@ -11,6 +11,7 @@
 #include "platform/screen/host_output.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/terminal_display.h"
+#include "support/text.h"
 
 namespace platform {
 namespace {
@@ -134,17 +135,24 @@ std::string OneLine(std::string_view text) {
     return std::string(text);
   std::string shown;
   shown.reserve(text.size());
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 32 || byte == 127) {
       shown += '^';
       shown += static_cast<char>(byte ^ 0x40);
     } else if (byte > 127) {
+      // A name of the host's (a settings file named in UTF-8) keeps its
+      // characters; any other byte above 127 is shown in hex.
+      if (const std::size_t length = support::ShownUtf8Length(text, i)) {
+        shown.append(text.substr(i, length));
+        i += length - 1;
+        continue;
+      }
       shown += "\\x";
       shown += kHex[byte >> 4];
       shown += kHex[byte & 15];
     } else {
-      shown += c;
+      shown += text[i];
     }
   }
   return shown;

@@ -41,14 +41,27 @@ TEST(Warnings, OnceAmongThePendingOnesAndEveryOneCounted) {
 // Outside bytes reach a message as printable ASCII; printable ASCII, the
 // backslashes of DOS paths and carets among it, stays exactly as it was, so
 // a text shown twice reads the same.
-TEST(OneLine, ShowsControlBytesAsCaretsAndBytesAbove127InHex) {
+TEST(OneLine, ShowsControlBytesAsCaretsAndStrayBytesAbove127InHex) {
   const struct {
     std::string text;
     std::string shown;
   } cases[] = {
-      {"C:\\SL\\ALL.TXT", "C:\\SL\\ALL.TXT"}, {" !~^[\\x41", " !~^[\\x41"},
-      {"a\x1b[2J\r\n", "a^[[2J^M^J"},         {std::string("\0\x1f\x7f", 3), "^@^_^?"},
+      {"C:\\SL\\ALL.TXT", "C:\\SL\\ALL.TXT"},
+      {" !~^[\\x41", " !~^[\\x41"},
+      {"a\x1b[2J\r\n", "a^[[2J^M^J"},
+      {std::string("\0\x1f\x7f", 3), "^@^_^?"},
       {"\x80\xa3\xff", "\\x80\\xA3\\xFF"},
+      // A host name in UTF-8 keeps its characters; a sequence that is cut,
+      // overlong or a surrogate, a C1 control, a bidirectional override, a
+      // zero-width space and a byte-order mark are shown in hex.
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"\xC3", "\\xC3"},
+      {"\xC0\xAF \xED\xA0\x80", "\\xC0\\xAF \\xED\\xA0\\x80"},
+      {"\xC2\x85\xE2\x80\xAE\xE2\x80\x8B\xEF\xBB\xBF",
+       "\\xC2\\x85\\xE2\\x80\\xAE\\xE2\\x80\\x8B\\xEF\\xBB\\xBF"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(OneLine(c.text), c.shown);

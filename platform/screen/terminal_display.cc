@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "support/cp437.h"
+#include "support/text.h"
 
 namespace platform {
 namespace {
@@ -183,13 +184,23 @@ std::string TerminalText(std::string_view text) {
   const bool utf8 = g_utf8_text.load();
   std::string shown;
   shown.reserve(text.size());
-  for (char c : text) {
-    if (c == '\n')
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    // A character a message kept in UTF-8 (a host name's) goes out as it is
+    // where the terminal takes UTF-8, and as one "?" where it does not.
+    if (const std::size_t length = support::ShownUtf8Length(text, i)) {
+      if (utf8)
+        shown.append(text.substr(i, length));
+      else
+        shown += '?';
+      i += length - 1;
+    } else if (c == '\n') {
       shown += '\n';
-    else if (utf8)
+    } else if (utf8) {
       shown += Cp437Glyph(static_cast<uint8_t>(c));
-    else
+    } else {
       shown += AsciiGlyph(static_cast<uint8_t>(c));
+    }
   }
   return shown;
 }
@@ -421,12 +432,14 @@ bool TerminalDisplay::WriteConsoleText(std::string_view text) {
   }
   TerminalSize size = renderer_.RenderedSize();
   const auto advance = [&](int* row, int* column) {
-    for (char c : text) {
-      if (c == '\n') {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n') {
         ++*row;
         *column = 0;
         continue;
       }
+      // A character kept in UTF-8 takes one column, as its "?" does.
+      if (const std::size_t length = support::ShownUtf8Length(text, i)) i += length - 1;
       if (*column >= size.columns) {  // the terminal wraps before this one
         ++*row;
         *column = 0;

@@ -508,3 +508,25 @@ TEST(TerminalDisplay, ChangesWithinTheIntervalAreCoalescedUntilLaterOrFlush) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// What a message kept in UTF-8 (a host name) shows on a terminal: its own
+// characters where the terminal takes UTF-8, one "?" each where it does not;
+// the code page 437 glyphs of a BBS's bytes stay as they were.
+TEST(TerminalText, ShowsAHostNamesCharactersOrOneQuestionMarkEach) {
+  const std::string text =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e \x01";
+  SetTerminalTextUtf8(true);
+  EXPECT_EQ(TerminalText(text),
+            "Gr\xC3\xBC\xC3\x9F"
+            "e \xE2\x98\xBA");
+  SetTerminalTextUtf8(false);
+  EXPECT_EQ(TerminalText(text).substr(0, 5), "Gr??e");
+  SetTerminalTextUtf8(true);
+}
+
+}  // namespace
+}  // namespace platform
