@@ -705,12 +705,19 @@ int HostDos::Delete(const std::string& path) {
 
 std::optional<FileIdentity> HostDos::Identify(const std::string& path, bool follow_link) {
   int error = 0;
-  const std::optional<std::string> host = HostPath(path, &error);
-  struct stat info;
-  if (!host ||
-      (follow_link ? stat(host->c_str(), &info) : lstat(host->c_str(), &info)) != 0)
-    return std::nullopt;
+  LastComponent found;
+  const std::optional<std::string> host = HostPath(path, &error, &found);
+  if (!host) return std::nullopt;
   FileIdentity id;
+  if (found.seen && !(follow_link && found.link)) {
+    // The mapping looked at the file itself already: no link to follow.
+    id.volume = found.volume;
+    id.file = found.file;
+    return id;
+  }
+  struct stat info;
+  if ((follow_link ? stat(host->c_str(), &info) : lstat(host->c_str(), &info)) != 0)
+    return std::nullopt;
   id.volume = static_cast<uint64_t>(info.st_dev);
   id.file = static_cast<uint64_t>(info.st_ino);
   return id;
