@@ -38,6 +38,19 @@ struct LastComponent {
 // where it did not look at it, or the host gives no such answer).
 std::optional<std::string> HostPath(const std::string& dos_path, int* error,
                                     LastComponent* found);
+// The host path HostPath gives when the path names something that exists
+// as spelt, without looking and recording nothing: the drive's folder and the
+// components joined as written. nullopt where HostPath never gives that
+// answer without a look of its own (an unmapped drive, a ".." above the
+// drive, a last "." or "..", a NUL). A caller that finds the file at this
+// path, no link on the way, has what HostPath would give; otherwise it asks
+// HostPath.
+std::optional<std::string> SpeltHostPath(const std::string& dos_path);
+// On POSIX hosts: the entry of the open folder `folder` (a descriptor open
+// for reading) that HostPath takes for a last component `name` not there as
+// spelt, the first that is name ignoring case in byte order; nullopt when
+// none is (HostPath then keeps name as spelt).
+std::optional<std::string> MatchingEntry(int folder, const std::string& name);
 // The same mapping found one component at a time, never the whole path in
 // one look (the answers HostPath must give; on Windows, where no component
 // is looked up, HostPath itself).

@@ -1,6 +1,7 @@
 #include "platform/files/dos_path.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +40,18 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+// The first entry of the open folder that is name ignoring case, in byte
+// order; nullopt when none is.
+std::optional<std::string> FirstMatch(DIR* dir, const std::string& name) {
+  std::optional<std::string> best;
+  while (dirent* entry = readdir(dir)) {
+    std::string candidate = entry->d_name;
+    if (EqualIgnoringCase(candidate, name) && (!best || candidate < *best))
+      best = candidate;
+  }
+  return best;
+}
+
 // The entry of folder that is name ignoring case: the exact spelling when it
 // exists, else the first match in byte order; nullopt when none matches.
 std::optional<std::string> MatchEntry(const std::string& folder,
@@ -46,12 +59,7 @@ std::optional<std::string> MatchEntry(const std::string& folder,
   if (name == "." || name == ".." || Exists(Join(folder, name))) return name;
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) return std::nullopt;
-  std::optional<std::string> best;
-  while (dirent* entry = readdir(dir)) {
-    std::string candidate = entry->d_name;
-    if (EqualIgnoringCase(candidate, name) && (!best || candidate < *best))
-      best = candidate;
-  }
+  std::optional<std::string> best = FirstMatch(dir, name);
   closedir(dir);
   return best;
 }
@@ -89,14 +97,14 @@ struct SplitPath {
   std::vector<std::string> parts;
 };
 
-// nullopt for an unmapped drive (its warning recorded).
-std::optional<SplitPath> Split(const std::string& dos_path) {
+// nullopt for an unmapped drive (its warning recorded where `record`).
+std::optional<SplitPath> Split(const std::string& dos_path, bool record = true) {
   SplitPath split;
   std::size_t rest = 0;
   if (dos_path.size() >= 2 && dos_path[1] == ':' && IsDriveLetter(dos_path[0])) {
     std::optional<std::string> mapped = DriveFolder(dos_path[0]);
     if (!mapped) {
-      AddWarningOnce(UnmappedDriveWarning(dos_path[0]));
+      if (record) AddWarningOnce(UnmappedDriveWarning(dos_path[0]));
       return std::nullopt;
     }
     split.base = std::move(*mapped);
@@ -180,7 +188,7 @@ std::optional<std::string> ByComponents(const SplitPath& split, int* error) {
 // walk would keep every spelling and find the drive's folder a folder. A
 // last "." or "..", which the walk keeps unlooked, and a NUL, which would
 // cut the path short, are left to the walk.
-std::optional<std::string> AsSpelt(const SplitPath& split, LastComponent* found) {
+std::optional<std::string> Spelt(const SplitPath& split) {
   if (split.above_drive || split.parts.empty() || split.parts.back() == "." ||
       split.parts.back() == ".." || split.base.find('\0') != std::string::npos)
     return std::nullopt;
@@ -189,6 +197,13 @@ std::optional<std::string> AsSpelt(const SplitPath& split, LastComponent* found)
     if (part.find('\0') != std::string::npos) return std::nullopt;
     whole = Join(whole, part);
   }
+  return whole;
+}
+
+std::optional<std::string> AsSpelt(const SplitPath& split, LastComponent* found) {
+  std::optional<std::string> spelt = Spelt(split);
+  if (!spelt) return std::nullopt;
+  const std::string& whole = *spelt;
   struct stat info;
   if (lstat(whole.c_str(), &info) != 0) return std::nullopt;
   if (found) {
@@ -219,6 +234,25 @@ std::optional<std::string> HostPath(const std::string& dos_path, int* error,
 
 std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
   return HostPath(dos_path, error, nullptr);
+}
+
+std::optional<std::string> MatchingEntry(int folder, const std::string& name) {
+  const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return std::nullopt;
+  DIR* dir = fdopendir(copy);
+  if (dir == nullptr) {
+    close(copy);
+    return std::nullopt;
+  }
+  std::optional<std::string> best = FirstMatch(dir, name);
+  closedir(dir);
+  return best;
+}
+
+std::optional<std::string> SpeltHostPath(const std::string& dos_path) {
+  const std::optional<SplitPath> split = Split(dos_path, false);
+  if (!split) return std::nullopt;
+  return Spelt(*split);
 }
 
 std::optional<std::string> HostPathByComponents(const std::string& dos_path, int* error) {

@@ -105,6 +105,8 @@ std::optional<std::string> HostPath(const std::string& dos_path, int* error,
   return HostPath(dos_path, error);
 }
 
+std::optional<std::string> SpeltHostPath(const std::string&) { return std::nullopt; }
+
 std::optional<std::string> HostPathByComponents(const std::string& dos_path, int* error) {
   return HostPath(dos_path, error);
 }
