@@ -354,9 +354,10 @@ int HostDos::Seek(Handle handle, int64_t position) {
 
 namespace {
 
-// Reads up to count bytes at offset; a short count means the end of the file.
-int PositionedRead(Handle handle, char* bytes, std::size_t count, int64_t offset,
-                   std::size_t* done) {
+// Reads up to count bytes at offset, and at least `enough` where the file
+// has them: fewer means the end of the file.
+int PositionedRead(Handle handle, char* bytes, std::size_t count, std::size_t enough,
+                   int64_t offset, std::size_t* done) {
   *done = 0;
   while (*done < count) {
     ssize_t got = pread(handle, bytes + *done, count - *done,
@@ -370,6 +371,7 @@ int PositionedRead(Handle handle, char* bytes, std::size_t count, int64_t offset
     }
     if (got == 0) break;
     *done += static_cast<std::size_t>(got);
+    if (*done >= enough) break;
   }
   return 0;
 }
@@ -381,8 +383,9 @@ int HostDos::Read(Handle handle, void* buffer, uint32_t count, uint32_t* done) {
   auto* bytes = static_cast<char*>(buffer);
   if (auto it = read_ahead_.find(handle); it != read_ahead_.end()) {
     const ReadAhead::PositionedRead read = [handle](char* out, std::size_t n,
-                                                    int64_t offset, std::size_t* got) {
-      return PositionedRead(handle, out, n, offset, got);
+                                                    std::size_t enough, int64_t offset,
+                                                    std::size_t* got) {
+      return PositionedRead(handle, out, n, enough, offset, got);
     };
     return it->second.Read(read, bytes, count, done);
   }
