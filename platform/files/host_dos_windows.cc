@@ -211,13 +211,15 @@ int HostDos::Open(const std::string& path, uint8_t mode, Handle* handle) {
   HANDLE file = CreateFileW(SystemPath(*host).c_str(), GENERIC_READ, kShareAll, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
-  if (GetFileType(file) == FILE_TYPE_DISK && (mode & kOpenNamedByOperator) == 0) {
+  // What kind of file a handle is never changes: asked once.
+  const bool on_disk = GetFileType(file) == FILE_TYPE_DISK;
+  if (on_disk && (mode & kOpenNamedByOperator) == 0) {
     if (const int refused = CheckInsideTheBbs(path, *host, file)) {
       CloseHandle(file);
       return refused;
     }
   }
-  if (GetFileType(file) != FILE_TYPE_DISK) {
+  if (!on_disk) {
     // A record file (asked for with write access) is a plain file or it is
     // missing; the operator's own text files may be pipes or devices.
     if ((mode & kAccessBits) != kOpenRead) {
