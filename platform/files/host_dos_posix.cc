@@ -203,18 +203,17 @@ std::pair<std::string, std::string> FolderAndName(const std::string& host) {
 
 }  // namespace
 
-int HostDos::OpenAsSpelt(const std::string& path, std::string* host, bool* not_spelt) {
-  *not_spelt = false;
+int HostDos::OpenAsSpelt(const std::string& path, std::string* host, std::string* tried,
+                         int* failure) {
+  tried->clear();
+  *failure = 0;
   std::optional<std::string> spelt = SpeltHostPath(path);
   if (!spelt) return -1;
   const auto [folder, name] = FolderAndName(*spelt);
   // Opened for reading, to match a name spelt in another case in it.
-  int failure = 0;
+  *tried = folder;
   const int dir =
-      OpenFolderWithoutLinks(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, &failure);
-  // A folder on the way that is missing as spelt, or no folder: the whole
-  // path is not there as spelt either.
-  *not_spelt = failure == ENOENT || failure == ENOTDIR;
+      OpenFolderWithoutLinks(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, failure);
   if (dir < 0) return -1;
   struct stat dir_info;
   int fd = -1;
@@ -241,17 +240,19 @@ int HostDos::Open(const std::string& path, uint8_t mode, Handle* handle) {
   int fd = -1;
   bool checked = (mode & kOpenNamedByOperator) != 0;
   std::optional<std::string> host;
+  std::string tried_folder;  // the folder OpenAsSpelt tried, and its error
+  int tried_failure = 0;
   if (!checked) {
     // A file spelt as on the disk, in a folder no link leads to, is opened
     // there at once, as the way below would open it.
     std::string spelt;
-    bool not_spelt = false;
-    fd = OpenAsSpelt(path, &spelt, &not_spelt);
+    fd = OpenAsSpelt(path, &spelt, &tried_folder, &tried_failure);
     if (fd >= 0) {
       host = std::move(spelt);
       checked = true;
-    } else if (not_spelt) {
-      // Spelt otherwise on the disk: found one folder at a time.
+    } else if (tried_failure == ENOENT || tried_failure == ENOTDIR) {
+      // A folder on the way missing as spelt, or no folder: the whole path
+      // is not there as spelt either, and is found one folder at a time.
       int error = 0;
       host = HostPathByComponents(path, &error);
       if (!host) return error;
@@ -268,7 +269,10 @@ int HostDos::Open(const std::string& path, uint8_t mode, Handle* handle) {
     // folder, whatever changes on the way to it. A file that is itself a
     // link is checked where it leads.
     const auto [folder, name] = FolderAndName(*host);
-    int dir = OpenFolderWithoutLinks(folder);
+    // (A link on the way that refused the folder just now refuses it again.)
+    int dir = tried_failure == ELOOP && folder == tried_folder
+                  ? -1
+                  : OpenFolderWithoutLinks(folder);
     const bool without_links = dir >= 0;
     if (!without_links) dir = open(folder.c_str(), kFolderFlags);
     if (dir < 0) return DosErrorFromErrno(errno, *host);
