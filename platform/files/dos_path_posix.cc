@@ -82,13 +82,9 @@ std::vector<std::string> Components(const std::string& path, std::size_t from) {
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-}  // namespace
-
-namespace {
-
 // The drive's folder (or "/" for a rooted path, "" for a relative one) and
-// the components after it, a drive's "." and ".." taken as written; false
-// when a ".." would leave the drive.
+// the components after it, a drive's "." and ".." taken as written
+// (above_drive when a ".." would leave the drive).
 struct SplitPath {
   std::string base;
   bool drive = false;
@@ -181,13 +177,11 @@ std::optional<std::string> ByComponents(const SplitPath& split, int* error) {
   return host;
 }
 
-// The whole path spelt as written, when it exists so: one look-up where the
-// walk above takes one for each folder. The kernel's walk to the last
-// component passes each folder on the way as a folder (following links, as
-// the walk's stat does), and the last one is then there as spelt, so the
-// walk would keep every spelling and find the drive's folder a folder. A
-// last "." or "..", which the walk keeps unlooked, and a NUL, which would
-// cut the path short, are left to the walk.
+// The whole path as written: the drive's folder and every component joined.
+// nullopt where the walk above would give something else even with every
+// component there as spelt: a ".." above the drive, a last "." or ".."
+// (which the walk keeps unlooked) and a NUL (which cuts the path short for
+// the host, so that the host would find another file).
 std::optional<std::string> Spelt(const SplitPath& split) {
   if (split.above_drive || split.parts.empty() || split.parts.back() == "." ||
       split.parts.back() == ".." || split.base.find('\0') != std::string::npos)
@@ -200,6 +194,11 @@ std::optional<std::string> Spelt(const SplitPath& split) {
   return whole;
 }
 
+// The whole path as written, when it exists so: one look-up where the walk
+// above takes one for each folder. The kernel's walk to the last component
+// passes each folder on the way as a folder (following links, as the walk's
+// stat does), and the last one is then there as spelt, so the walk would
+// keep every spelling and find the drive's folder a folder.
 std::optional<std::string> AsSpelt(const SplitPath& split, LastComponent* found) {
   std::optional<std::string> spelt = Spelt(split);
   if (!spelt) return std::nullopt;

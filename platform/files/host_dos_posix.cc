@@ -171,8 +171,8 @@ int OpenFolderWithoutLinks(const std::string& folder, int flags = kFolderFlags,
                            int* failure = nullptr) {
   if (failure) *failure = 0;
 #if defined(__linux__) && defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
-  // A path as long as the longest the kernel names stays with the check,
-  // which tells such a folder from others in its own way.
+  // A path too long for the kernel to name the folder back stays with the
+  // check, which refuses a folder it cannot name.
   if (g_no_openat2 || folder.empty() || folder[0] != '/' || folder.size() >= PATH_MAX)
     return -1;
   struct open_how how = {};
