@@ -25,7 +25,7 @@ namespace {
 
 // A 32-bit field of an entry's own packed payload (a BBS record's are read
 // through bbs::RecordFields).
-int32_t PayloadI32(const uint8_t* p) {
+inline int32_t PayloadI32(const uint8_t* p) {
   uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
   return static_cast<int32_t>(v);
@@ -33,7 +33,7 @@ int32_t PayloadI32(const uint8_t* p) {
 
 // Written out byte by byte, so that the compiler makes each one load or
 // store (a loop it leaves as eight steps: a million entries pay for it).
-void PutInt32(uint8_t* p, int32_t value) {
+inline void PutInt32(uint8_t* p, int32_t value) {
   const auto v = static_cast<uint32_t>(value);
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
@@ -41,14 +41,14 @@ void PutInt32(uint8_t* p, int32_t value) {
   p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-int64_t Int64At(const uint8_t* p) {
+inline int64_t Int64At(const uint8_t* p) {
   const uint64_t v = uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16 |
                      uint64_t{p[3]} << 24 | uint64_t{p[4]} << 32 | uint64_t{p[5]} << 40 |
                      uint64_t{p[6]} << 48 | uint64_t{p[7]} << 56;
   return static_cast<int64_t>(v);
 }
 
-void PutInt64(uint8_t* p, int64_t value) {
+inline void PutInt64(uint8_t* p, int64_t value) {
   const auto v = static_cast<uint64_t>(value);
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
@@ -518,11 +518,17 @@ inline uint64_t DigitPair(unsigned k) {
 }
 
 // The eight digits of value (below 10^8, leading zeros kept) as they lie in
-// memory, read as a number on a little-endian host.
+// memory, read as a number on a little-endian host: the number is split
+// into halves of four digits, pairs, then digits, each step for every lane
+// of the word at once (a division by 100 or 10 as a multiplication and a
+// shift, exact for these ranges).
 inline uint64_t EightDigits(uint32_t value) {
-  const uint32_t high = value / 10000, low = value % 10000;
-  return DigitPair(high / 100) | DigitPair(high % 100) << 16 |
-         DigitPair(low / 100) << 32 | DigitPair(low % 100) << 48;
+  const uint64_t fours = value / 10000 | uint64_t{value % 10000} << 32;
+  const uint64_t hundreds = (fours * 5243 >> 19) & 0x0000007F0000007Fu;
+  const uint64_t pairs = hundreds | (fours - hundreds * 100) << 16;
+  const uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000Fu;
+  const uint64_t digits = tens | (pairs - tens * 10) << 8;
+  return digits + 0x3030303030303030u;
 }
 
 // Digits as EightDigits gives them, the last `width` of them kept, with the

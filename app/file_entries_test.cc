@@ -175,6 +175,12 @@ TEST(FileEntriesTest, PayloadTextAndRecordPayloadMatchTheFieldByFieldOnes) {
                               static_cast<uint8_t>(random()),
                               static_cast<uint8_t>(random()), count, text(random() % 41),
                               static_cast<uint8_t>(random() % 3)));
+  for (int k = 0; k < 2000; ++k)
+    entries.push_back(Entry("R", static_cast<int64_t>(random() % 100000000),
+                            static_cast<uint8_t>(random() % 100),
+                            static_cast<uint8_t>(random() % 100),
+                            static_cast<uint8_t>(random() % 100),
+                            static_cast<int32_t>(random() % 100000), "r"));
   for (uint8_t y : kDateBytes)
     for (uint8_t m : kDateBytes)
       for (uint8_t d : kDateBytes) entries.push_back(Entry("D", 128, y, m, d, 1, "x"));
