@@ -4,6 +4,8 @@
 #define WICKFOLD_SUPPORT_CP437_H_
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -24,6 +26,21 @@ struct Utf8Glyph {
 };
 extern const std::array<Utf8Glyph, 256> kCp437Utf8Glyphs;
 
+// True when each of the word's eight bytes is printable ASCII (32 to 126)
+// and none of the bytes `kEscaped` (no carry crosses a byte of a word below
+// 128 in either sum).
+template <char... kEscaped>
+inline bool IsPlainWord(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  [[maybe_unused]] const auto holds = [word](char c) {
+    const uint64_t v = word ^ (static_cast<uint8_t>(c) * kOnes);
+    return ((v - kOnes) & ~v & kHigh) != 0;
+  };
+  return (word & kHigh) == 0 && ((word + 0x60 * kOnes) & kHigh) == kHigh &&
+         ((word + kOnes) & kHigh) == 0 && !(false || ... || holds(kEscaped));
+}
+
 // Copies each byte's entry of `table` (entries of a 4- or 8-byte struct like
 // Utf8Glyph, their last byte the size kept) to out; gives the end. Room for
 // text.size() times the longest entry, and one whole entry more.
@@ -33,21 +50,12 @@ extern const std::array<Utf8Glyph, 256> kCp437Utf8Glyphs;
 // copied as they are, which is most of any text.
 template <char... kEscaped, class Table>
 inline char* PutMapped(char* out, std::string_view text, const Table& table) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr uint64_t kHigh = 0x8080808080808080ULL;
   const char* at = text.data();
   const char* const end = at + text.size();
   while (end - at >= 8) {
     uint64_t word;
     std::memcpy(&word, at, 8);
-    // Each byte below 128, at least 32 and at most 126 (no carry crosses a
-    // byte of a word below 128 in either sum), and none of those escaped.
-    [[maybe_unused]] const auto holds = [word](char c) {
-      const uint64_t v = word ^ (static_cast<uint8_t>(c) * kOnes);
-      return ((v - kOnes) & ~v & kHigh) != 0;
-    };
-    if ((word & kHigh) == 0 && ((word + 0x60 * kOnes) & kHigh) == kHigh &&
-        ((word + kOnes) & kHigh) == 0 && !(false || ... || holds(kEscaped))) {
+    if (IsPlainWord<kEscaped...>(word)) {
       std::memcpy(out, at, 8);
       out += 8;
       at += 8;
@@ -65,6 +73,32 @@ inline char* PutMapped(char* out, std::string_view text, const Table& table) {
     out += entry.size;
   }
   return out;
+}
+
+// PutMapped for a text followed by at least 8 more bytes that may be read
+// (any values), with room for 8 bytes more at out: the last few bytes, when
+// plain, are copied as one word too.
+template <char... kEscaped, class Table>
+inline char* PutMappedReadingPast(char* out, std::string_view text, const Table& table) {
+  static_assert((true && ... && (kEscaped != ' ')));
+  static_assert(std::endian::native == std::endian::little ||
+                std::endian::native == std::endian::big);
+  const std::size_t whole = text.size() & ~std::size_t{7};
+  out = PutMapped<kEscaped...>(out, text.substr(0, whole), table);
+  const std::size_t left = text.size() - whole;
+  if (left == 0) return out;
+  const char* at = text.data() + whole;
+  uint64_t word;
+  std::memcpy(&word, at, 8);
+  // The bytes past the text read as spaces for the test.
+  const uint64_t kept = std::endian::native == std::endian::little
+                            ? ~uint64_t{0} >> (8 * (8 - left))
+                            : ~uint64_t{0} << (8 * (8 - left));
+  if (IsPlainWord<kEscaped...>((word & kept) | (0x2020202020202020ULL & ~kept))) {
+    std::memcpy(out, at, 8);
+    return out + left;
+  }
+  return PutMapped<kEscaped...>(out, text.substr(whole), table);
 }
 
 // A code-page-437 text in UTF-8, every byte as its glyph.
