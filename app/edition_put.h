@@ -33,6 +33,18 @@ inline char* PutThreeDigits(char* out, uint32_t value) {
   return out + 3;
 }
 
+// The digits of value (below 1000) without leading zeros; gives the end.
+inline char* PutGroup(char* out, uint32_t value) {
+  if (value >= 100) return PutThreeDigits(out, value);
+  if (value >= 10) {
+    out[0] = static_cast<char>('0' + value / 10);
+    out[1] = static_cast<char>('0' + value % 10);
+    return out + 2;
+  }
+  *out = static_cast<char>('0' + value);
+  return out + 1;
+}
+
 // 1,234,567; a negative number with its sign first (-1,024).
 inline char* PutWithCommas(char* out, int64_t value) {
   if (value >= 0 && value < 1000000000) {
@@ -40,15 +52,15 @@ inline char* PutWithCommas(char* out, int64_t value) {
     const auto v = static_cast<uint32_t>(value);
     const uint32_t millions = v / 1000000, thousands = v / 1000 % 1000, ones = v % 1000;
     if (millions != 0) {
-      out = std::to_chars(out, out + 3, millions).ptr;
+      out = PutGroup(out, millions);
       *out++ = ',';
       out = PutThreeDigits(out, thousands);
       *out++ = ',';
     } else if (thousands != 0) {
-      out = std::to_chars(out, out + 3, thousands).ptr;
+      out = PutGroup(out, thousands);
       *out++ = ',';
     } else {
-      return std::to_chars(out, out + 3, ones).ptr;
+      return PutGroup(out, ones);
     }
     return PutThreeDigits(out, ones);
   }
