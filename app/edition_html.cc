@@ -191,7 +191,7 @@ char* PutHtml(char* out, std::string_view cp437) {
 }
 
 // PutHtml for a text of an entry's payload, which has at least 16 bytes of
-// the payload after it, with room for 8 bytes more at out.
+// the payload after it, with room for 16 bytes more at out.
 char* PutEntryHtml(char* out, std::string_view cp437) {
   return support::PutMappedReadingPast<'&', '<', '>', '"', '\''>(out, cp437, kHtmlGlyphs);
 }

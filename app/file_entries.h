@@ -71,9 +71,13 @@ inline const uint8_t* EntryTail(const uint8_t* in) {
 // Inline: the editions read every entry through it.
 inline EntryView ViewEntry(const uint8_t* in) {
   const uint8_t* tail = EntryTail(in);
+  // Spelled out byte by byte, which the compiler makes one load each.
   const auto little = [tail](int at, int bytes) {
-    uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | tail[at + i];
+    uint64_t v = uint64_t{tail[at]} | uint64_t{tail[at + 1]} << 8 |
+                 uint64_t{tail[at + 2]} << 16 | uint64_t{tail[at + 3]} << 24;
+    if (bytes == 8)
+      v |= uint64_t{tail[at + 4]} << 32 | uint64_t{tail[at + 5]} << 40 |
+           uint64_t{tail[at + 6]} << 48 | uint64_t{tail[at + 7]} << 56;
     return v;
   };
   const uint8_t* lengths = in + kEntryLengthsAt;

@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace support {
 
 // The UTF-8 glyph of a code-page-437 character. The control range (1 to 31,
@@ -75,30 +79,52 @@ inline char* PutMapped(char* out, std::string_view text, const Table& table) {
   return out;
 }
 
-// PutMapped for a text followed by at least 8 more bytes that may be read
-// (any values), with room for 8 bytes more at out: the last few bytes, when
-// plain, are copied as one word too.
+// PutMapped for a text followed by at least 16 more bytes that may be read
+// (any values), with room for 16 bytes more at out: the text goes 16 bytes
+// a step where they are all plain, its last few bytes too (those past it
+// read as spaces for the test).
 template <char... kEscaped, class Table>
 inline char* PutMappedReadingPast(char* out, std::string_view text, const Table& table) {
   static_assert((true && ... && (kEscaped != ' ')));
-  static_assert(std::endian::native == std::endian::little ||
-                std::endian::native == std::endian::big);
-  const std::size_t whole = text.size() & ~std::size_t{7};
-  out = PutMapped<kEscaped...>(out, text.substr(0, whole), table);
-  const std::size_t left = text.size() - whole;
-  if (left == 0) return out;
-  const char* at = text.data() + whole;
-  uint64_t word;
-  std::memcpy(&word, at, 8);
-  // The bytes past the text read as spaces for the test.
-  const uint64_t kept = std::endian::native == std::endian::little
-                            ? ~uint64_t{0} >> (8 * (8 - left))
-                            : ~uint64_t{0} << (8 * (8 - left));
-  if (IsPlainWord<kEscaped...>((word & kept) | (0x2020202020202020ULL & ~kept))) {
-    std::memcpy(out, at, 8);
-    return out + left;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+#if defined(__SSE2__)
+  // Sixteen 0xFF then sixteen zeros: from (16 - n) on, a mask of n bytes.
+  alignas(16) static constexpr uint8_t kFirst[32] = {
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0,    0,    0,    0};
+  const __m128i below = _mm_set1_epi8(32), above = _mm_set1_epi8(126);
+  const __m128i spaces = _mm_set1_epi8(' ');
+  while (at < end) {
+    const std::size_t left = static_cast<std::size_t>(end - at);
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    if (left < 16) {
+      const __m128i kept =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirst + 16 - left));
+      chunk = _mm_or_si128(_mm_and_si128(kept, chunk), _mm_andnot_si128(kept, spaces));
+    }
+    // Signed: a byte of 128 or more is below 32 too.
+    __m128i odd =
+        _mm_or_si128(_mm_cmplt_epi8(chunk, below), _mm_cmpgt_epi8(chunk, above));
+    ((odd = _mm_or_si128(odd, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(kEscaped)))), ...);
+    const std::size_t step = left < 16 ? left : 16;
+    if (_mm_movemask_epi8(odd) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chunk);
+      out += step;
+      at += step;
+      continue;
+    }
+    for (const char* stop = at + step; at < stop; ++at) {
+      const auto& entry = table[static_cast<uint8_t>(*at)];
+      std::memcpy(out, &entry, sizeof entry);
+      out += entry.size;
+    }
   }
-  return PutMapped<kEscaped...>(out, text.substr(whole), table);
+  return out;
+#else
+  (void)end;
+  return PutMapped<kEscaped...>(out, text, table);
+#endif
 }
 
 // A code-page-437 text in UTF-8, every byte as its glyph.
