@@ -232,6 +232,46 @@ Item* RadixSort(Item* items, Item* spare, std::ptrdiff_t length, int bits, int d
   return items;
 }
 
+// Whether a phase's chains look nearly sorted already: out of a sample of
+// neighbours a gap apart, few in the wrong order.
+template <class Item>
+bool NearlySorted(const Item* items, std::ptrdiff_t n, std::ptrdiff_t gap, int shift) {
+  constexpr std::ptrdiff_t kSamples = 1024;
+  const std::ptrdiff_t pairs = n - gap;
+  if (pairs < kSamples) return false;
+  const std::ptrdiff_t step = pairs / kSamples;
+  std::ptrdiff_t wrong = 0;
+  for (std::ptrdiff_t i = 0; i < pairs; i += step)
+    wrong += RankOf(items[i], shift) > RankOf(items[i + gap], shift);
+  return wrong * 32 <= kSamples;
+}
+
+// A phase done in place by insertion, entry after entry, each taken back
+// along its chain past the entries of higher rank: each chain ends sorted
+// stably, for a cost of the entries plus how far they move, which is little
+// when the chains are nearly sorted. Gives up once the entries have moved
+// `budget` steps in all; the chains are then only partly sorted, but no two
+// entries of one rank have changed places in them, so a stable sort of each
+// chain from there gives what it would have given before.
+template <class Item>
+bool InsertInPlace(Item* items, std::ptrdiff_t n, std::ptrdiff_t gap, int shift,
+                   std::ptrdiff_t budget) {
+  for (std::ptrdiff_t i = gap; i < n; ++i) {
+    const Item item = items[i];
+    const uint32_t rank = RankOf(item, shift);
+    if (RankOf(items[i - gap], shift) <= rank) continue;
+    std::ptrdiff_t j = i;
+    do {
+      items[j] = items[j - gap];
+      j -= gap;
+      --budget;
+    } while (j >= gap && RankOf(items[j - gap], shift) > rank);
+    items[j] = item;
+    if (budget < 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 template <class Item>
@@ -322,6 +362,15 @@ void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
       }
       items.swap(other);
       continue;
+    }
+    // Late phases often find their chains all but sorted: then a pass of
+    // insertion in place beats sorting each chain afresh.
+    if (!chain_after_chain && NearlySorted(from, n, gap, shift)) {
+      const bool done = InsertInPlace(from, n, gap, shift, n / 2);
+      if (done) {
+        kept_gap = 0;
+        continue;
+      }
     }
     // Digits of the ranks: one pass when the chains are long enough for a
     // count over every rank, otherwise digits about as wide as the chains'
