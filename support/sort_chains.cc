@@ -66,43 +66,70 @@ template <class Item>
   o += !take_even;
 }
 
+// A merge from both ends at once: the front takes the lowest entries, the
+// back the highest, each step of one independent of the other's. A chain
+// has as many odd entries as even ones or one fewer, so the front and the
+// back each take `odds` entries without running past either half, and
+// an odd-length chain's middle entry is the one left over.
 template <class Item>
-void MergeRest(const Item* from, std::ptrdiff_t at, std::ptrdiff_t end, Item* to,
-               std::ptrdiff_t step) {
-  for (; at < end; ++at, to += step) *to = from[at];
-}
+struct BothEnds {
+  const HalvesMerge<Item>& x;
+  std::ptrdiff_t e = 0, o = 0;  // the front's next entries
+  std::ptrdiff_t be, bo;        // the back's
+  Item* front;
+  Item* back;
+
+  explicit BothEnds(const HalvesMerge<Item>& merge)
+      : x(merge),
+        be(merge.evens - 1),
+        bo(merge.odds - 1),
+        front(merge.to),
+        back(merge.to + (merge.evens + merge.odds - 1) * merge.step) {}
+
+  // One entry from each end. At the back an even entry goes last when its
+  // rank is higher, or equal while be > bo: the same test as at the front,
+  // the other way round.
+  [[gnu::always_inline]] void Step(Item high, int shift) {
+    MergeStep(x.even, x.odd, e, o, front, x.step, high, shift);
+    const Item a = x.even[be], b = x.odd[bo];
+    const uint64_t limit =
+        uint64_t{static_cast<Item>(b & high)} + (uint64_t{be <= bo} << shift);
+    const bool take_even = !(a < limit);
+    *back = take_even ? a : b;
+    back -= x.step;
+    be -= take_even;
+    bo -= !take_even;
+  }
+
+  void Middle() {
+    if (x.evens > x.odds) *front = e <= be ? x.even[e] : x.odd[o];
+  }
+};
 
 // Two chains' merges in step: each step of one waits on the memory reads of
-// the step before, so two chains at once go about twice as fast.
+// the step before, so two chains at once, each from both ends, keep four
+// steps going.
 template <class Item>
 void MergeHalvesOfTwo(const HalvesMerge<Item>& x, const HalvesMerge<Item>& y, int shift) {
   const Item high = static_cast<Item>(~((Item{1} << shift) - 1));
-  std::ptrdiff_t xe = 0, xo = 0, ye = 0, yo = 0;
-  Item* xt = x.to;
-  Item* yt = y.to;
-  while (xe < x.evens && xo < x.odds && ye < y.evens && yo < y.odds) {
-    MergeStep(x.even, x.odd, xe, xo, xt, x.step, high, shift);
-    MergeStep(y.even, y.odd, ye, yo, yt, y.step, high, shift);
+  BothEnds<Item> mx(x), my(y);
+  const std::ptrdiff_t both = std::min(x.odds, y.odds);
+  for (std::ptrdiff_t k = 0; k < both; ++k) {
+    mx.Step(high, shift);
+    my.Step(high, shift);
   }
-  while (xe < x.evens && xo < x.odds)
-    MergeStep(x.even, x.odd, xe, xo, xt, x.step, high, shift);
-  while (ye < y.evens && yo < y.odds)
-    MergeStep(y.even, y.odd, ye, yo, yt, y.step, high, shift);
-  MergeRest(x.even, xe, x.evens, xt, x.step);
-  MergeRest(x.odd, xo, x.odds, xt + (x.evens - xe) * x.step, x.step);
-  MergeRest(y.even, ye, y.evens, yt, y.step);
-  MergeRest(y.odd, yo, y.odds, yt + (y.evens - ye) * y.step, y.step);
+  for (std::ptrdiff_t k = both; k < x.odds; ++k) mx.Step(high, shift);
+  for (std::ptrdiff_t k = both; k < y.odds; ++k) my.Step(high, shift);
+  mx.Middle();
+  my.Middle();
 }
 
 template <class Item>
 void MergeHalves(const HalvesMerge<Item>& x, int shift) {
   const Item high = static_cast<Item>(~((Item{1} << shift) - 1));
-  std::ptrdiff_t e = 0, o = 0;
-  Item* t = x.to;
-  while (e < x.evens && o < x.odds)
-    MergeStep(x.even, x.odd, e, o, t, x.step, high, shift);
-  MergeRest(x.even, e, x.evens, t, x.step);
-  MergeRest(x.odd, o, x.odds, t + (x.evens - e) * x.step, x.step);
+  BothEnds<Item> m(x);
+  for (std::ptrdiff_t k = 0; k < x.odds; ++k) m.Step(high, shift);
+  m.Middle();
 }
 
 // Exchanges a and b (a the earlier in its chain) when a's rank is above
