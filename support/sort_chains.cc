@@ -312,9 +312,14 @@ void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
     bool merge;  // of the previous phase's chains, two by two
   };
   std::vector<Phase> phases;
+  // A phase whose chains are two of the previous phase's each merges them
+  // when they are short for the ranks, or when counting every rank of every
+  // chain would take a table of more than a quarter as many numbers as
+  // there are entries.
   for (std::ptrdiff_t gap = n / 2, previous = 0; gap > 0; previous = gap, gap /= 2) {
-    phases.push_back(
-        {gap, previous == 2 * gap && static_cast<std::ptrdiff_t>(ranks) > n / gap});
+    const bool short_chains = static_cast<std::ptrdiff_t>(ranks) > n / gap;
+    const bool large_table = gap * (std::ptrdiff_t{1} << bits) > n / 4;
+    phases.push_back({gap, previous == 2 * gap && (short_chains || large_table)});
   }
 
   other.resize(items.size());
