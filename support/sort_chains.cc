@@ -214,6 +214,12 @@ void ScatterRows(const Item* from, std::ptrdiff_t gap, std::ptrdiff_t j0,
 // each): enough for the chains of the late phases, few against the entries.
 constexpr std::size_t kKeptCounts = std::size_t{1} << 17;
 
+// Chains sorted a group at a time take groups of about this many entries
+// (in the caches with their ranks' count), when the ranks are at most so
+// many.
+constexpr std::size_t kGroupEntries = 16384;
+constexpr uint32_t kGroupRanks = 8192;
+
 // Where each digit's entries start in each of `gap` chains, from the ends
 // a phase of `previous_gap` chains left (previous_gap a multiple of gap):
 // each chain now is the chains of the previous phase that lie at its own
@@ -428,6 +434,55 @@ void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
     }
     kept_gap = keep_counts ? gap : 0;
     kept_width = count_width;
+    if (!keep_counts && q > 16 && ranks <= kGroupRanks &&
+        (passes > 1 || gap * static_cast<std::ptrdiff_t>(count_width) > n)) {
+      // Chains short for the ranks, or too many for a count of every rank
+      // in each: a group of neighbouring chains at a time is sorted by rank
+      // (one count for the whole group), then dealt out to its chains in
+      // that order, which keeps each chain's entries of one rank in the
+      // order they had. The group is read row by row, as it lies.
+      const std::ptrdiff_t group = std::clamp<std::ptrdiff_t>(
+          static_cast<std::ptrdiff_t>(kGroupEntries) / (q + 1), 1, gap);
+      buffer.resize(static_cast<std::size_t>(2 * group * (q + 1)));
+      Item* by_rank = buffer.data();
+      Item* chain_of = by_rank + group * (q + 1);
+      table.resize(static_cast<std::size_t>(group));
+      for (std::ptrdiff_t j0 = 0; j0 < gap; j0 += group) {
+        const std::ptrdiff_t g = std::min(group, gap - j0);
+        // Chains j0 ... j0 + longer - 1 have an entry at step q too.
+        const std::ptrdiff_t longer = std::clamp<std::ptrdiff_t>(r - j0, 0, g);
+        counts.assign(std::size_t{ranks} + 1, 0u);
+        for (std::ptrdiff_t t = 0; t <= q; ++t) {
+          const Item* row = from + j0 + t * gap;
+          const std::ptrdiff_t width = t < q ? g : longer;
+          for (std::ptrdiff_t c = 0; c < width; ++c) ++counts[RankOf(row[c], shift) + 1];
+        }
+        for (std::size_t d = 1; d <= ranks; ++d) counts[d] += counts[d - 1];
+        for (std::ptrdiff_t t = 0; t <= q; ++t) {
+          const Item* row = from + j0 + t * gap;
+          const std::ptrdiff_t width = t < q ? g : longer;
+          for (std::ptrdiff_t c = 0; c < width; ++c) {
+            const Item item = row[c];
+            const uint32_t at = counts[RankOf(item, shift)]++;
+            by_rank[at] = item;
+            chain_of[at] = static_cast<Item>(c);
+          }
+        }
+        const View<Item> first = out_view(j0);
+        for (std::ptrdiff_t c = 0; c < g; ++c)
+          table[static_cast<std::size_t>(c)] =
+              static_cast<uint32_t>(out_view(j0 + c).at - first.at);
+        const std::ptrdiff_t entries = g * q + longer;
+        for (std::ptrdiff_t e = 0; e < entries; ++e) {
+          uint32_t& next = table[static_cast<std::size_t>(chain_of[e])];
+          first.at[next] = by_rank[e];
+          next += static_cast<uint32_t>(first.step);
+        }
+      }
+      kept_gap = 0;
+      items.swap(other);
+      continue;
+    }
     for (std::ptrdiff_t j0 = 0; j0 < gap; j0 += kBlock) {
       const std::ptrdiff_t b = std::min(kBlock, gap - j0);
       std::ptrdiff_t lengths[kBlock];
