@@ -156,7 +156,8 @@ int DistinctKeys::SortItems(bool& exact) {
       rank = values;
       values = static_cast<uint16_t>(values + present);
     }
-    if (buckets * values > std::max<std::size_t>(2 * n, 256)) break;
+    if (buckets * values > std::min(std::max<std::size_t>(2 * n, 256), kSplitBuckets))
+      break;
     buckets *= values;
     radix[split_bytes] = values;
   }

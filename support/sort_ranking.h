@@ -158,9 +158,11 @@ class DistinctKeys {
   std::vector<WideKey> keys_;
   std::size_t count_ = 0;
   std::vector<uint64_t> items_, spare_;
-  // The first split of SortItems: by up to kSplitBytes bytes, each byte's
-  // values numbered in ranks_; each item's run.
+  // The first split of SortItems: by up to kSplitBytes bytes into at most
+  // kSplitBuckets runs, each byte's values numbered in ranks_; each item's
+  // run (in 16 bits).
   static constexpr int kSplitBytes = 3;
+  static constexpr std::size_t kSplitBuckets = 65536;
   std::array<std::array<uint16_t, 256>, kSplitBytes> ranks_;
   std::vector<uint32_t> counts_;
   std::vector<uint16_t> bucket_;

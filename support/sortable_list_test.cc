@@ -346,6 +346,7 @@ TEST(SortableListTest, KeysDifferingAnywhereKeepTheLiteralOrder) {
     kFarApart,     // differing in the first bit and the last byte only
     kNames,        // digits and ".ZIP", as file names
     kSpreadBits,   // one random bit in each byte
+    kManyRuns,     // 2, 256 and 150 values in the first three bytes
   };
   const std::vector<int32_t> sizes = {1,   2,   3,   16,   17,   24,   25,  100,
                                       255, 256, 257, 1000, 2500, 4096, 4097};
@@ -382,16 +383,22 @@ TEST(SortableListTest, KeysDifferingAnywhereKeepTheLiteralOrder) {
         for (std::size_t i = 0; i < key.size(); ++i)
           key[i] = static_cast<uint8_t>(0x10 | (random() % 2) << (i % 8));
         break;
+      case kManyRuns:
+        for (uint8_t& b : key) b = static_cast<uint8_t>(random());
+        key[0] = static_cast<uint8_t>(random() % 2);
+        key[2] = static_cast<uint8_t>(random() % 150);
+        break;
     }
     return key;
   };
-  for (int shape = kAllDistinct; shape <= kSpreadBits; ++shape) {
+  for (int shape = kAllDistinct; shape <= kManyRuns; ++shape) {
     std::vector<OrderKeyBytes> pool(5);
     for (auto& key : pool) {
       for (uint8_t& b : key) b = static_cast<uint8_t>(random());
     }
     std::vector<int32_t> shape_sizes = sizes;
-    if (shape == kFarApart || shape == kAllDistinct) shape_sizes.push_back(40000);
+    if (shape == kFarApart || shape == kAllDistinct || shape == kManyRuns)
+      shape_sizes.push_back(40000);
     for (int32_t size : shape_sizes) {
       KeyList literal, fast;
       for (int32_t i = 0; i < size; ++i) {
