@@ -140,18 +140,29 @@ int DistinctKeys::SortItems(bool& exact) {
     if (((b < 8 ? differ_high : differ_low) >> (56 - 8 * (b % 8)) & 0xFF) == 0) continue;
     shifts[candidates++] = 64 - end;
   }
-  for (int k = 0; k < candidates; ++k) ranks_[k].fill(0);
+  // Which values each byte takes, marked for all kSplitBytes places at once
+  // (a place beyond the candidates marks a row nobody reads).
+  for (int k = candidates; k < kSplitBytes; ++k) shifts[k] = 0;
+  uint8_t seen[kSplitBytes][256] = {};
+  const WideKey* keys = keys_.data();
+  uint64_t* items = spare_.data();
   for (std::size_t i = 0; i < n; ++i) {
-    const uint64_t item = (from_lead(keys_[i].high, keys_[i].low) & ~number_mask) | i;
-    spare_[i] = item;
-    for (int k = 0; k < candidates; ++k) ranks_[k][item >> shifts[k] & 0xFF] = 1;
+    const uint64_t item = (from_lead(keys[i].high, keys[i].low) & ~number_mask) | i;
+    items[i] = item;
+    for (int k = 0; k < kSplitBytes; ++k) seen[k][item >> shifts[k] & 0xFF] = 1;
   }
-  uint32_t radix[kSplitBytes];
+  // Each byte value's rank among those its place takes; a place not used
+  // for the split ranks every value 0, in a radix of 1.
+  uint16_t rank_of[kSplitBytes][256] = {};
+  for (int k = 0; k < candidates; ++k) {
+    for (unsigned v = 0; v < 256; ++v) rank_of[k][v] = seen[k][v];
+  }
+  uint32_t radix[kSplitBytes] = {1, 1, 1};
   int split_bytes = 0;
   std::size_t buckets = 1;
   for (; split_bytes < candidates && buckets < n; ++split_bytes) {
     uint16_t values = 0;
-    for (uint16_t& rank : ranks_[split_bytes]) {
+    for (uint16_t& rank : rank_of[split_bytes]) {
       const uint16_t present = rank;
       rank = values;
       values = static_cast<uint16_t>(values + present);
@@ -161,6 +172,8 @@ int DistinctKeys::SortItems(bool& exact) {
     buckets *= values;
     radix[split_bytes] = values;
   }
+  for (int k = split_bytes; k < kSplitBytes; ++k)
+    std::fill(std::begin(rank_of[k]), std::end(rank_of[k]), uint16_t{0});
   if (buckets <= 1) {
     items_.swap(spare_);
     RadixSort(items_.data(), spare_.data(), n, 64);
@@ -170,8 +183,8 @@ int DistinctKeys::SortItems(bool& exact) {
     for (std::size_t i = 0; i < n; ++i) {
       const uint64_t item = spare_[i];
       uint32_t bucket = 0;
-      for (int k = 0; k < split_bytes; ++k)
-        bucket = bucket * radix[k] + ranks_[k][item >> shifts[k] & 0xFF];
+      for (int k = 0; k < kSplitBytes; ++k)
+        bucket = bucket * radix[k] + rank_of[k][item >> shifts[k] & 0xFF];
       bucket_[i] = static_cast<uint16_t>(bucket);
       ++counts_[bucket + 1];
     }

@@ -3,7 +3,6 @@
 #ifndef WICKFOLD_SUPPORT_SORT_RANKING_H_
 #define WICKFOLD_SUPPORT_SORT_RANKING_H_
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -159,11 +158,9 @@ class DistinctKeys {
   std::size_t count_ = 0;
   std::vector<uint64_t> items_, spare_;
   // The first split of SortItems: by up to kSplitBytes bytes into at most
-  // kSplitBuckets runs, each byte's values numbered in ranks_; each item's
-  // run (in 16 bits).
+  // kSplitBuckets runs; each item's run (in 16 bits).
   static constexpr int kSplitBytes = 3;
   static constexpr std::size_t kSplitBuckets = 65536;
-  std::array<std::array<uint16_t, 256>, kSplitBytes> ranks_;
   std::vector<uint32_t> counts_;
   std::vector<uint16_t> bucket_;
 };

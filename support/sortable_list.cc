@@ -355,7 +355,8 @@ void SortableList::FastShellSort() {
   }
   if (keyed && distinct.EveryKey()) {
     ranks = distinct.RankEntries(sources);
-    distinct.Release();
+    // Kept for the next list unless large (TrimPhases gives back what is).
+    if (n > kKeptScratch) distinct.Release();
   } else if (keyed) {
     ranks = distinct.Count();
     distinct.Rank(scratch.rank_of, scratch.sorted_ids);
