@@ -1,0 +1,173 @@
+#include "platform/files/write_behind.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/files/dos.h"
+#include "platform/testing/host_test.h"
+
+namespace platform {
+namespace {
+
+// A file in memory, written only by the writer thread (and read once the
+// writer is finished). Each write moves at most `piece` bytes, so a buffer
+// takes several; the write numbered fail_at (from 1) answers fail_code, or
+// moves nothing when fail_code is 0.
+struct MemoryFile {
+  std::string bytes;
+  std::size_t piece = 100000;
+  int writes = 0;
+  int fail_at = 0;
+  int fail_code = 0;
+  std::vector<std::pair<int64_t, int64_t>> hinted;
+
+  WriteBehind::PositionedWrite Writer() {
+    return
+        [this](const char* from, std::size_t count, int64_t offset, std::size_t* done) {
+          *done = 0;
+          if (++writes == fail_at) return fail_code;
+          const std::size_t n = std::min(count, piece);
+          const auto at = static_cast<std::size_t>(offset);
+          if (bytes.size() < at + n) bytes.resize(at + n, '?');
+          std::memcpy(bytes.data() + at, from, n);
+          *done = n;
+          return 0;
+        };
+  }
+  WriteBehind::WrittenHint Hint() {
+    return
+        [this](int64_t offset, int64_t length) { hinted.emplace_back(offset, length); };
+  }
+};
+
+// A buffer of `size` bytes numbered from `first` on, so a byte lost, doubled
+// or moved shows.
+std::vector<char> Numbered(std::size_t size, std::size_t first) {
+  std::vector<char> buffer(size);
+  for (std::size_t i = 0; i < size; ++i)
+    buffer[i] = static_cast<char>('A' + (first + i) % 23 + (first + i) / 7919 % 3);
+  return buffer;
+}
+
+TEST(WriteBehindTest, BytesArriveWholeAndInOrderAcrossManyHandOvers) {
+  MemoryFile file;
+  std::string expected;
+  {
+    WriteBehind behind(file.Writer(), file.Hint());
+    ASSERT_TRUE(behind.Started());
+    std::vector<char> buffer;
+    for (std::size_t i = 0; i < 300; ++i) {
+      // Sizes from 1 byte to past a piece, and an empty hand-over now and then.
+      const std::size_t size = i % 50 == 7 ? 0 : 1 + (i * 7919) % 250000;
+      std::vector<char> bytes = Numbered(size, expected.size());
+      expected.append(bytes.data(), bytes.size());
+      // What comes back is ours to fill again; give the bytes through it.
+      buffer.resize(std::max(buffer.size(), size));
+      std::copy(bytes.begin(), bytes.end(), buffer.begin());
+      ASSERT_EQ(behind.Hand(&buffer, size), 0) << i;
+    }
+    EXPECT_EQ(behind.Finish(), 0);
+  }
+  EXPECT_EQ(file.bytes.size(), expected.size());
+  EXPECT_TRUE(file.bytes == expected);
+  // Each buffer's range is hinted once it is written, one after the other.
+  int64_t next = 0;
+  for (const auto& [offset, length] : file.hinted) {
+    EXPECT_EQ(offset, next);
+    EXPECT_GT(length, 0);
+    next = offset + length;
+  }
+  EXPECT_EQ(next, static_cast<int64_t>(expected.size()));
+}
+
+// A failed write is answered at the next hand-over, or at Finish for the
+// last buffer, with its own code; nothing is written after it.
+TEST(WriteBehindTest, AWriteErrorIsReportedAtTheNextHandOverOrAtFinish) {
+  struct Case {
+    const char* what;
+    int fail_at;    // write number (each buffer takes 3)
+    int fail_code;  // 0: the write moves nothing
+    int buffers;
+    int hand_over_code;  // the answer of the hand-over after the failed buffer
+    int finish_code;
+  };
+  const Case cases[] = {
+      {"first buffer, disk full", 2, kDosDiskWrite, 3, kDosDiskWrite, kDosDiskWrite},
+      {"second buffer, access denied", 5, kDosAccessDenied, 3, kDosAccessDenied,
+       kDosAccessDenied},
+      {"a write that moves nothing", 4, 0, 3, kDosDiskWrite, kDosDiskWrite},
+      {"last buffer, met at Finish", 7, kDosWriteFault, 3, -1, kDosWriteFault},
+  };
+  for (const Case& c : cases) {
+    MemoryFile file;
+    file.piece = 1000;
+    file.fail_at = c.fail_at;
+    file.fail_code = c.fail_code;
+    WriteBehind behind(file.Writer());
+    const int failing_buffer = (c.fail_at - 1) / 3;
+    int answer = -1;
+    for (int i = 0; i < c.buffers; ++i) {
+      std::vector<char> buffer = Numbered(3000, 0);
+      const int rc = behind.Hand(&buffer, buffer.size());
+      if (i <= failing_buffer) {
+        EXPECT_EQ(rc, 0) << c.what << " " << i;
+      } else if (answer == -1) {
+        answer = rc;
+      } else {
+        EXPECT_EQ(rc, c.hand_over_code) << c.what << ": the code is kept";
+      }
+    }
+    EXPECT_EQ(answer, c.hand_over_code) << c.what;
+    EXPECT_EQ(behind.Finish(), c.finish_code) << c.what;
+    EXPECT_EQ(file.writes, c.fail_at) << c.what << ": nothing written after the error";
+  }
+}
+
+// Stop waits for the write in flight and lets nothing reach the file
+// afterwards, so the file may be closed once it returns.
+TEST(WriteBehindTest, StopWaitsForTheWriteInFlightAndWritesNothingMore) {
+  std::mutex mutex;
+  std::condition_variable released;
+  bool go = false;
+  std::atomic<bool> in_write{false};
+  std::atomic<bool> write_done{false};
+  std::atomic<int> writes{0};
+  WriteBehind behind([&](const char*, std::size_t count, int64_t, std::size_t* done) {
+    ++writes;
+    in_write = true;
+    std::unique_lock<std::mutex> lock(mutex);
+    released.wait(lock, [&] { return go; });
+    *done = count;
+    write_done = true;
+    return 0;
+  });
+  std::vector<char> buffer = Numbered(1000, 0);
+  ASSERT_EQ(behind.Hand(&buffer, 1000), 0);
+  ASSERT_TRUE(testing::WaitUntil([&] { return in_write.load(); }));
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::lock_guard<std::mutex> lock(mutex);
+    go = true;
+    released.notify_all();
+  });
+  behind.Stop();
+  EXPECT_TRUE(write_done);
+  releaser.join();
+  std::vector<char> more = Numbered(1000, 1000);
+  EXPECT_EQ(behind.Hand(&more, 1000), kDosInvalidHandle);  // no longer ours
+  behind.Stop();                                           // again: nothing to do
+  EXPECT_EQ(writes, 1);
+}
+
+}  // namespace
+}  // namespace platform
