@@ -14,8 +14,9 @@ std::unique_ptr<WriteBehind> WriteBehind::ForNativeFile(NativeFile file) {
       [file](int64_t offset, int64_t length) { StartWriteBack(file, offset, length); });
 }
 
-WriteBehind::WriteBehind(PositionedWrite write, WrittenHint written)
-    : write_(std::move(write)), written_(std::move(written)) {
+WriteBehind::WriteBehind(PositionedWrite write, WrittenHint written,
+                         std::chrono::nanoseconds slow_hint)
+    : write_(std::move(write)), written_(std::move(written)), slow_hint_(slow_hint) {
   started_ = StartQuietThread(&thread_, [this] { Run(); });
 }
 
@@ -32,7 +33,11 @@ int WriteBehind::WriteInFlight() {
     at += done;
   }
   const auto length = static_cast<int64_t>(in_flight_count_);
-  if (written_) written_(offset_, length);
+  if (written_) {
+    const auto start = std::chrono::steady_clock::now();
+    written_(offset_, length);
+    if (std::chrono::steady_clock::now() - start > slow_hint_) written_ = nullptr;
+  }
   offset_ += length;
   return 0;
 }

@@ -13,6 +13,7 @@
 #ifndef WICKFOLD_PLATFORM_FILES_WRITE_BEHIND_H_
 #define WICKFOLD_PLATFORM_FILES_WRITE_BEHIND_H_
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -37,8 +38,12 @@ class WriteBehind {
                                             int64_t offset, std::size_t* done)>;
   // Called on the writer thread after each buffer written at [offset,
   // offset + length): where the host can, it starts putting the bytes on
-  // the disk without waiting for them. May do nothing.
+  // the disk without waiting for them. May do nothing. One that takes longer
+  // than slow_hint is not called again for this file: the disk is slower
+  // than the run, and the writer waiting on it would hold the run up at the
+  // next hand-over.
   using WrittenHint = std::function<void(int64_t offset, int64_t length)>;
+  static constexpr std::chrono::milliseconds kSlowHint{2};
 
   // The writer for a native file, written from offset 0 on, with the host's
   // own positioned write (WriteNative) and write-back hint (StartWriteBack).
@@ -47,7 +52,8 @@ class WriteBehind {
   // Starts the writer thread. Where none can be started (Started false),
   // every hand-over is written at once on the caller's thread instead, with
   // the same answers.
-  explicit WriteBehind(PositionedWrite write, WrittenHint written = nullptr);
+  explicit WriteBehind(PositionedWrite write, WrittenHint written = nullptr,
+                       std::chrono::nanoseconds slow_hint = kSlowHint);
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
   // Stop.
@@ -75,7 +81,8 @@ class WriteBehind {
   int WriteInFlight();
 
   PositionedWrite write_;
-  WrittenHint written_;
+  WrittenHint written_;  // the writer thread's; dropped once one was slow
+  std::chrono::nanoseconds slow_hint_;
   std::mutex mutex_;
   std::condition_variable changed_;
   // Under mutex_:

@@ -63,7 +63,7 @@ TEST(WriteBehindTest, BytesArriveWholeAndInOrderAcrossManyHandOvers) {
   MemoryFile file;
   std::string expected;
   {
-    WriteBehind behind(file.Writer(), file.Hint());
+    WriteBehind behind(file.Writer(), file.Hint(), std::chrono::hours(1));
     ASSERT_TRUE(behind.Started());
     std::vector<char> buffer;
     for (std::size_t i = 0; i < 300; ++i) {
@@ -88,6 +88,28 @@ TEST(WriteBehindTest, BytesArriveWholeAndInOrderAcrossManyHandOvers) {
     next = offset + length;
   }
   EXPECT_EQ(next, static_cast<int64_t>(expected.size()));
+}
+
+// A write-back hint that held the writer up is not given again; the bytes
+// still all arrive.
+TEST(WriteBehindTest, AHintThatWasSlowIsNotGivenAgain) {
+  MemoryFile file;
+  int hints = 0;
+  {
+    WriteBehind behind(
+        file.Writer(),
+        [&](int64_t, int64_t) {
+          if (++hints == 2) std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        },
+        std::chrono::milliseconds(20));
+    for (int i = 0; i < 5; ++i) {
+      std::vector<char> buffer = Numbered(1000, 1000 * static_cast<std::size_t>(i));
+      ASSERT_EQ(behind.Hand(&buffer, buffer.size()), 0);
+    }
+    EXPECT_EQ(behind.Finish(), 0);
+  }
+  EXPECT_EQ(hints, 2);
+  EXPECT_EQ(file.bytes.size(), 5000u);
 }
 
 // A failed write is answered at the next hand-over, or at Finish for the
