@@ -22,7 +22,7 @@ WriteBehind::WriteBehind(PositionedWrite write, WrittenHint written,
 
 WriteBehind::~WriteBehind() { Stop(); }
 
-int WriteBehind::WriteInFlight() {
+int WriteBehind::WriteInFlight(bool hint) {
   std::size_t at = 0;
   while (at < in_flight_count_) {
     std::size_t done = 0;
@@ -32,13 +32,14 @@ int WriteBehind::WriteInFlight() {
     if (done == 0) return kDosDiskWrite;  // the disk is full
     at += done;
   }
-  const auto length = static_cast<int64_t>(in_flight_count_);
-  if (written_) {
+  offset_ += static_cast<int64_t>(in_flight_count_);
+  if (hint && written_) {
+    // From the end of the last hint on: buffers the owner wrote itself too.
     const auto start = std::chrono::steady_clock::now();
-    written_(offset_, length);
+    written_(hinted_to_, offset_ - hinted_to_);
+    hinted_to_ = offset_;
     if (std::chrono::steady_clock::now() - start > slow_hint_) written_ = nullptr;
   }
-  offset_ += length;
   return 0;
 }
 
@@ -52,7 +53,7 @@ void WriteBehind::Run() {
     }
     const bool write = error_ == 0;
     lock.unlock();
-    const int rc = write ? WriteInFlight() : 0;
+    const int rc = write ? WriteInFlight(true) : 0;
     lock.lock();
     if (error_ == 0) error_ = rc;
     busy_ = false;
@@ -61,23 +62,26 @@ void WriteBehind::Run() {
 }
 
 int WriteBehind::Hand(std::vector<char>* buffer, std::size_t count) {
-  if (!started_) {
-    // No thread: the caller's own write, at once.
-    if (error_ == 0 && stop_) return kDosInvalidHandle;
-    if (error_ != 0 || count == 0) return error_;
-    std::swap(*buffer, in_flight_);
-    in_flight_count_ = count;
-    error_ = WriteInFlight();
-    std::swap(*buffer, in_flight_);
-    return error_;
-  }
   std::unique_lock<std::mutex> lock(mutex_);
+  const bool writer_behind = busy_;
   changed_.wait(lock, [this] { return !busy_; });
   if (error_ != 0) return error_;
   if (stop_) return kDosInvalidHandle;  // stopped: the file is no longer ours
   if (count == 0) return 0;
   std::swap(*buffer, in_flight_);
   in_flight_count_ = count;
+  if (writer_behind) owner_writes_ = kOwnerWrites;
+  if (!started_ || owner_writes_ > 0) {
+    if (owner_writes_ > 0) --owner_writes_;
+    // Written here and now. The writer, idle, touches nothing of ours until
+    // the next hand-over.
+    lock.unlock();
+    const int rc = WriteInFlight(false);
+    std::swap(*buffer, in_flight_);
+    lock.lock();
+    error_ = rc;
+    return rc;
+  }
   busy_ = true;
   changed_.notify_all();
   return 0;

@@ -4,12 +4,14 @@
 // The owner hands over one full buffer at a time; the writer thread writes
 // it at the file's next offset while the owner goes on with the buffer it
 // got back. At most one buffer is in flight: a hand-over first waits for the
-// one before it to be written. The writer touches nothing but its buffer and
-// the file it was given (a native descriptor or HANDLE, taken once), so the
-// owner may go on opening and closing other files meanwhile. A write that
-// fails (or moves nothing) stops the writing; its DOS code is kept (the
-// first one only) and given back at the next hand-over or at Finish, so the
-// owner reports it where it would have reported its own write's.
+// one before it to be written (and where the writer is the slower of the two,
+// the owner writes the next few buffers itself). The writer touches nothing
+// but its buffer and the file it was given (a native descriptor or HANDLE,
+// taken once), so the owner may go on opening and closing other files
+// meanwhile. A write that fails (or moves nothing) stops the writing; its
+// DOS code is kept (the first one only) and given back at the next hand-over
+// or at Finish, so the owner reports it where it would have reported its
+// own write's.
 #ifndef WICKFOLD_PLATFORM_FILES_WRITE_BEHIND_H_
 #define WICKFOLD_PLATFORM_FILES_WRITE_BEHIND_H_
 
@@ -44,6 +46,7 @@ class WriteBehind {
   // next hand-over.
   using WrittenHint = std::function<void(int64_t offset, int64_t length)>;
   static constexpr std::chrono::milliseconds kSlowHint{2};
+  static constexpr int kOwnerWrites = 16;
 
   // The writer for a native file, written from offset 0 on, with the host's
   // own positioned write (WriteNative) and write-back hint (StartWriteBack).
@@ -63,8 +66,14 @@ class WriteBehind {
   // everything handed over before. Waits until the previous buffer is
   // written, then swaps: *buffer comes back as that buffer (its size as it
   // was; empty after the first hand-over), ready to be filled again.
-  // Returns 0, or the DOS code of a write that failed before (and then takes
-  // nothing). A count of 0 hands over nothing.
+  // Where the writer was still at the previous buffer (the owner outpaces
+  // it, as when it only copies bytes in), this one and the next
+  // kOwnerWrites - 1 are written at once on the caller's thread instead and
+  // come back as they went: handing them over would only add the hand-over,
+  // and the writer's reading them from another processor's cache, to the
+  // writer's time. Returns 0, or the DOS code of a write that failed
+  // (before, or here). A count of 0 hands over nothing (it only waits for
+  // the writer).
   int Hand(std::vector<char>* buffer, std::size_t count);
   // Waits until everything handed over is written and stops the thread.
   // Returns 0 or the first write's DOS code.
@@ -77,8 +86,9 @@ class WriteBehind {
 
  private:
   void Run();
-  // Writes in_flight_'s bytes at offset_; 0 or the DOS code.
-  int WriteInFlight();
+  // Writes in_flight_'s bytes at offset_, with the write-back hint when
+  // asked (on the writer thread only); 0 or the DOS code.
+  int WriteInFlight(bool hint);
 
   PositionedWrite write_;
   WrittenHint written_;  // the writer thread's; dropped once one was slow
@@ -91,8 +101,11 @@ class WriteBehind {
   bool busy_ = false;  // in_flight_ holds bytes not yet written
   bool stop_ = false;  // write nothing more, end the thread
   int error_ = 0;      // the first write's DOS code
-  // The writer thread's own:
+  // The writer thread's own, and the owner's while the writer is idle:
   int64_t offset_ = 0;
+  int64_t hinted_to_ = 0;  // the end of the last write-back hint
+  // The owner's: how many more hand-overs it writes itself.
+  int owner_writes_ = 0;
   bool started_ = false;
   std::thread thread_;
 };

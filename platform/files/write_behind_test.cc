@@ -80,14 +80,16 @@ TEST(WriteBehindTest, BytesArriveWholeAndInOrderAcrossManyHandOvers) {
   }
   EXPECT_EQ(file.bytes.size(), expected.size());
   EXPECT_TRUE(file.bytes == expected);
-  // Each buffer's range is hinted once it is written, one after the other.
+  // The hints follow the file from its start, each from where the last one
+  // ended (a buffer the owner wrote itself is taken up by the next).
+  ASSERT_FALSE(file.hinted.empty());
   int64_t next = 0;
   for (const auto& [offset, length] : file.hinted) {
     EXPECT_EQ(offset, next);
     EXPECT_GT(length, 0);
     next = offset + length;
   }
-  EXPECT_EQ(next, static_cast<int64_t>(expected.size()));
+  EXPECT_LE(next, static_cast<int64_t>(expected.size()));
 }
 
 // A write-back hint that held the writer up is not given again; the bytes
@@ -105,6 +107,7 @@ TEST(WriteBehindTest, AHintThatWasSlowIsNotGivenAgain) {
     for (int i = 0; i < 5; ++i) {
       std::vector<char> buffer = Numbered(1000, 1000 * static_cast<std::size_t>(i));
       ASSERT_EQ(behind.Hand(&buffer, buffer.size()), 0);
+      ASSERT_EQ(behind.Hand(&buffer, 0), 0);  // each one through the writer
     }
     EXPECT_EQ(behind.Finish(), 0);
   }
@@ -113,22 +116,20 @@ TEST(WriteBehindTest, AHintThatWasSlowIsNotGivenAgain) {
 }
 
 // A failed write is answered at the next hand-over, or at Finish for the
-// last buffer, with its own code; nothing is written after it.
+// last buffer, with its own code; nothing is written after it. Each buffer
+// here goes to the writer: a hand-over of nothing waits until it is idle.
 TEST(WriteBehindTest, AWriteErrorIsReportedAtTheNextHandOverOrAtFinish) {
   struct Case {
     const char* what;
     int fail_at;    // write number (each buffer takes 3)
     int fail_code;  // 0: the write moves nothing
-    int buffers;
-    int hand_over_code;  // the answer of the hand-over after the failed buffer
-    int finish_code;
+    int code;
   };
   const Case cases[] = {
-      {"first buffer, disk full", 2, kDosDiskWrite, 3, kDosDiskWrite, kDosDiskWrite},
-      {"second buffer, access denied", 5, kDosAccessDenied, 3, kDosAccessDenied,
-       kDosAccessDenied},
-      {"a write that moves nothing", 4, 0, 3, kDosDiskWrite, kDosDiskWrite},
-      {"last buffer, met at Finish", 7, kDosWriteFault, 3, -1, kDosWriteFault},
+      {"first buffer, disk full", 2, kDosDiskWrite, kDosDiskWrite},
+      {"second buffer, access denied", 5, kDosAccessDenied, kDosAccessDenied},
+      {"a write that moves nothing", 4, 0, kDosDiskWrite},
+      {"last buffer, met at Finish", 7, kDosWriteFault, kDosWriteFault},
   };
   for (const Case& c : cases) {
     MemoryFile file;
@@ -137,21 +138,68 @@ TEST(WriteBehindTest, AWriteErrorIsReportedAtTheNextHandOverOrAtFinish) {
     file.fail_code = c.fail_code;
     WriteBehind behind(file.Writer());
     const int failing_buffer = (c.fail_at - 1) / 3;
-    int answer = -1;
-    for (int i = 0; i < c.buffers; ++i) {
+    for (int i = 0; i < 3; ++i) {
       std::vector<char> buffer = Numbered(3000, 0);
-      const int rc = behind.Hand(&buffer, buffer.size());
-      if (i <= failing_buffer) {
-        EXPECT_EQ(rc, 0) << c.what << " " << i;
-      } else if (answer == -1) {
-        answer = rc;
-      } else {
-        EXPECT_EQ(rc, c.hand_over_code) << c.what << ": the code is kept";
+      EXPECT_EQ(behind.Hand(&buffer, buffer.size()), i <= failing_buffer ? 0 : c.code)
+          << c.what << " " << i;
+      if (i < 2) {
+        EXPECT_EQ(behind.Hand(&buffer, 0), i < failing_buffer ? 0 : c.code)
+            << c.what << " " << i;
       }
     }
-    EXPECT_EQ(answer, c.hand_over_code) << c.what;
-    EXPECT_EQ(behind.Finish(), c.finish_code) << c.what;
+    EXPECT_EQ(behind.Finish(), c.code) << c.what;
     EXPECT_EQ(file.writes, c.fail_at) << c.what << ": nothing written after the error";
+  }
+}
+
+// A buffer handed over while the writer is still at the one before is
+// written by the owner itself, after that one and before the next; its
+// error is answered at once.
+TEST(WriteBehindTest, ABufferHandedOverWhileTheWriterIsBehindIsWrittenInOrder) {
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails);
+    std::mutex mutex;
+    std::condition_variable released;
+    bool go = false;
+    std::atomic<bool> in_write{false};
+    std::string bytes;  // by the writer, then by the owner while the writer waits
+    std::atomic<int> writes{0};
+    WriteBehind behind(
+        [&](const char* from, std::size_t count, int64_t offset, std::size_t* done) {
+          *done = 0;
+          if (++writes == 1) {
+            in_write = true;
+            std::unique_lock<std::mutex> lock(mutex);
+            released.wait(lock, [&] { return go; });
+          } else if (fails) {
+            return kDosAccessDenied;
+          }
+          EXPECT_EQ(offset, static_cast<int64_t>(bytes.size()));
+          bytes.append(from, count);
+          *done = count;
+          return 0;
+        });
+    std::vector<char> first = Numbered(1000, 0);
+    ASSERT_EQ(behind.Hand(&first, first.size()), 0);
+    ASSERT_TRUE(testing::WaitUntil([&] { return in_write.load(); }));
+    std::thread releaser([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::lock_guard<std::mutex> lock(mutex);
+      go = true;
+      released.notify_all();
+    });
+    std::vector<char> second = Numbered(700, 1000);
+    const char* second_bytes = second.data();
+    const int rc = behind.Hand(&second, second.size());
+    releaser.join();
+    EXPECT_EQ(rc, fails ? kDosAccessDenied : 0);
+    EXPECT_EQ(second.data(), second_bytes);  // it came back as it went
+    std::vector<char> third = Numbered(300, 1700);
+    EXPECT_EQ(behind.Hand(&third, third.size()), rc);
+    EXPECT_EQ(behind.Finish(), rc);
+    std::vector<char> all = Numbered(fails ? 1000 : 2000, 0);
+    EXPECT_TRUE(bytes == std::string(all.begin(), all.end()));
+    EXPECT_EQ(writes, fails ? 2 : 3);
   }
 }
 
