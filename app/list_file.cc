@@ -9,6 +9,7 @@
 #include "app/warnings.h"
 #include "platform/files/host_dos.h"
 #include "platform/files/list_device.h"
+#include "platform/files/write_behind.h"
 #include "platform/process/exit.h"
 
 namespace app {
@@ -26,10 +27,21 @@ struct ListFile::State {
   std::string temporary;               // the temporary elsewhere than on the host
   platform::HostDos::NewFile on_host;  // the new file on the host
   bool nothing = false;                // --check: every byte is dropped
+  // The host's new file is written on a thread of its own, which the run's
+  // thread stops before the file is closed, put in place or discarded.
+  std::unique_ptr<platform::WriteBehind> behind;
+
+  // Waits for the write in flight and ends the writer: nothing reaches the
+  // file after this.
+  void StopWriting() {
+    if (behind) behind->Stop();
+    behind.reset();
+  }
 
   // End of run before the list was put in place: drop the partial temporary.
   // A list written in place stays as far as it was written.
   void Discard() {
+    StopWriting();
     if (open && handle != on_host.handle) {
       dos->Close(handle);
       open = false;
@@ -128,6 +140,8 @@ ListFile::ListFile(platform::Dos& dos, const std::string& list_file,
   s.handle = handle;
   s.open = true;
   install_discard();
+  if (s.host != nullptr && handle >= 0 && handle == s.on_host.handle)
+    s.behind = platform::WriteBehind::ForNativeFile(s.host->NativeFileOf(handle));
 }
 
 ListFile::ListFile(platform::Dos& dos, ToStandardOutput)
@@ -169,6 +183,15 @@ void ListFile::Flush() {
     used_ = 0;
     return;
   }
+  if (s.behind) {
+    // The buffer goes to the writer; the one it wrote comes back to be
+    // filled. A write of it that failed is reported now, as its own would.
+    const int rc = s.behind->Hand(&buffer_, used_);
+    if (rc != 0) platform::FatalError(rc, s.name);
+    if (buffer_.size() < kBufferSize) buffer_.resize(kBufferSize);
+    used_ = 0;
+    return;
+  }
   std::size_t at = 0;
   while (at < used_) {
     uint32_t count = static_cast<uint32_t>(used_ - at);
@@ -196,6 +219,11 @@ void ListFile::Finish() {
   State& s = *state_;
   if (s.nothing) return;
   if (s.on_host.handle >= 0) {
+    if (s.behind) {
+      const int rc = s.behind->Finish();
+      s.behind.reset();
+      if (rc != 0) platform::FatalError(rc, s.name);
+    }
     // On the host a rename over the old list is atomic, so a reader sees the
     // old list or the new one, never neither.
     s.open = false;

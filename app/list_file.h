@@ -22,7 +22,11 @@ namespace app {
 // (HostDos::CreateNewFile), a device or FIFO is written in place, a list the
 // operator made read-only stays as it is and one made through a link
 // replaces what the link points at. Errors are fatal with the DOS code (3,
-// 5, 101, ...). Messages name the list as the settings do.
+// 5, 101, ...). Messages name the list as the settings do. The host's new
+// file is written by a thread of its own while the next buffer fills
+// (platform/files/write_behind.h): a write of it that fails ends the run at
+// the next full buffer or at Finish, with the code and message it always
+// had. Every other kind of list is written by the run itself.
 class ListFile {
  public:
   // Creates the list. One that would replace one of `inputs` stops the run

@@ -95,6 +95,11 @@ class HostDos : public Dos {
   int PutNewFileInPlace(NewFile* file);
   // Closes the new file and removes its name, if it has one.
   void DiscardNewFile(NewFile* file);
+  // The host's own file behind a handle of Create or CreateNewFile (a
+  // descriptor on POSIX, a HANDLE on Windows; -1 or INVALID_HANDLE_VALUE
+  // for none), for a thread that writes it without going through this
+  // object (write_behind.h). The handle stays this object's to close.
+  std::intptr_t NativeFileOf(Handle handle);
   // Removes, in the folder of target (a host path), this user's regular
   // files named as TemporaryFileName names target's temporaries that were
   // last changed more than a day ago: what a run killed outright left.

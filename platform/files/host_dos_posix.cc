@@ -789,6 +789,8 @@ int HostDos::PutNewFileInPlace(NewFile* file) {
   return rc;
 }
 
+std::intptr_t HostDos::NativeFileOf(Handle handle) { return handle; }
+
 void HostDos::DiscardNewFile(NewFile* file) {
   if (file->handle >= 0) close(file->handle);
   file->handle = -1;

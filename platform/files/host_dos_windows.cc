@@ -586,6 +586,10 @@ int HostDos::PutNewFileInPlace(NewFile* file) {
   return rc;
 }
 
+std::intptr_t HostDos::NativeFileOf(Handle handle) {
+  return reinterpret_cast<std::intptr_t>(SystemHandle(handle));
+}
+
 void HostDos::DiscardNewFile(NewFile* file) {
   if (file->handle >= 0) Close(file->handle);
   file->handle = -1;
