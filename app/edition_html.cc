@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -21,6 +23,7 @@
 #include "app/edition_put.h"
 #include "app/list_file.h"
 #include "platform/files/temp_file.h"
+#include "platform/files/write_behind.h"
 #include "platform/process/exit.h"
 #include "support/cp437.h"
 #include "support/dates.h"
@@ -202,40 +205,53 @@ std::string Html(std::string_view cp437) {
   return out;
 }
 
-// Where the areas' sections wait for the index: a temporary file, or memory
-// when none can be made or it fills up (a small /tmp) on the way.
+// Where the areas' sections wait for the index: a temporary file, written
+// on a thread of its own while the next sections are made, or memory when
+// none can be made or it fills up (a small /tmp) on the way.
 class Spool {
  public:
   explicit Spool(std::FILE* file) : file_(file) {
-    // Unbuffered, so the file holds exactly what was written to it and a
-    // temporary that fills up can hand it over to memory.
-    if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
+    if (!file_) return;
+    // Unbuffered: the file is written only at the writer's offsets, and read
+    // back once, from its start.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    const platform::NativeFile native = platform::NativeFileOf(file_);
+    writer_ = std::make_unique<platform::WriteBehind>(
+        [native](const char* bytes, std::size_t count, int64_t offset,
+                 std::size_t* done) {
+          return platform::WriteNative(native, bytes, count, offset, done);
+        });
   }
   ~Spool() {
+    writer_.reset();  // stopped and joined before its file goes
     if (file_) std::fclose(file_);
   }
   Spool(const Spool&) = delete;
   Spool& operator=(const Spool&) = delete;
 
-  void Write(std::string_view bytes) {
-    if (!file_) {
-      memory_ += bytes;
+  // Takes everything `chunk` holds and leaves it empty.
+  void Take(Chunk& chunk) {
+    const std::size_t bytes = chunk.Size();
+    if (bytes == 0) return;
+    if (file_ && writer_->Hand(&chunk.Storage(), bytes) == 0) {
+      spooled_ += bytes;
+      chunk.Clear();
       return;
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) {
-      spooled_ += bytes.size();
-      return;
-    }
-    ToMemory(bytes);
+    if (file_) ToMemory();
+    memory_ += chunk.View();
+    chunk.Clear();
   }
   // Writes everything spooled into the list.
   void CopyTo(ListFile& list) {
+    if (file_ && writer_->Finish() != 0) ToMemory();
     if (!file_) {
       list.Write(memory_);
       memory_.clear();
       return;
     }
-    if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)
+    writer_.reset();
+    if (std::fseek(file_, 0, SEEK_SET) != 0)
       platform::FatalError(101, "the web page's temporary file");
     // Read straight into the list file's buffer, a whole buffer at a time.
     for (;;) {
@@ -248,26 +264,29 @@ class Spool {
   }
 
  private:
-  // The temporary took only part of `bytes`: what it holds and the rest wait
-  // in memory from now on.
-  void ToMemory(std::string_view bytes) {
-    std::clearerr(file_);
-    long end = -1;
-    if (std::fseek(file_, 0, SEEK_END) == 0) end = std::ftell(file_);
-    const auto held = static_cast<std::size_t>(end);
-    if (end < 0 || held < spooled_ || held - spooled_ > bytes.size() ||
+  // The temporary took only part of what it was given: what it holds whole
+  // and the rest wait in memory from now on.
+  void ToMemory() {
+    writer_->Stop();
+    std::size_t failed_bytes = 0;
+    int64_t whole = 0;
+    const std::vector<char> failed = writer_->TakeFailed(&failed_bytes, &whole);
+    writer_.reset();
+    const auto held = static_cast<std::size_t>(whole);
+    if (whole < 0 || held + failed_bytes != spooled_ ||
         std::fseek(file_, 0, SEEK_SET) != 0)
       platform::FatalError(101, "the web page's temporary file");
     memory_.resize(held);
     if (std::fread(memory_.data(), 1, held, file_) != held)
       platform::FatalError(100, "the web page's temporary file");
-    memory_.append(bytes.substr(held - spooled_));
+    memory_.append(failed.data(), failed_bytes);
     std::fclose(file_);
     file_ = nullptr;
   }
 
   std::FILE* file_;
-  std::size_t spooled_ = 0;  // bytes in the file
+  std::unique_ptr<platform::WriteBehind> writer_;  // while file_ is written
+  std::size_t spooled_ = 0;                        // bytes handed to the file
   std::string memory_;
 };
 
@@ -310,10 +329,7 @@ class HtmlEdition final : public ListEncoder {
       table_ = true;
     }
     out_.Commit(PutRow(out_.Room(kLongestRow), part.View()));
-    if (out_.Size() >= kChunk) {
-      spool_.Write(out_.View());
-      out_.Clear();
-    }
+    if (out_.Size() >= kChunk) spool_.Take(out_);
   }
 
   void AreaTotals(const AreaTotalsPart& part) override {
@@ -321,8 +337,7 @@ class HtmlEdition final : public ListEncoder {
     out_.Append("<p class=\"totals\">");
     out_.Commit(PutHtml(out_.Room(HtmlRoom(part.line.size())), part.line));
     out_.Append("</p>\n</section>\n");
-    spool_.Write(out_.View());
-    out_.Clear();
+    if (out_.Size() >= kChunk) spool_.Take(out_);
     index_.push_back(std::move(item_));
   }
 
@@ -347,6 +362,7 @@ class HtmlEdition final : public ListEncoder {
     }
     out += "</nav>\n";
     Out().Write(out);
+    spool_.Take(out_);
     spool_.CopyTo(Out());
     out = "<p class=\"grand\">" + Html(grand_) + "</p>\n</main>\n<footer>\n";
     if (!footer_.empty()) out += Preformatted(footer_);
