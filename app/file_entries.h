@@ -91,6 +91,11 @@ inline bool IsWholeEntry(const uint8_t* payload, int32_t size) {
     return false;
   return size == kEntryFixedSize + lengths[0] + lengths[1] + lengths[2] + lengths[3];
 }
+// The size of a whole payload, from the lengths it holds.
+inline int32_t WholeEntrySize(const uint8_t* payload) {
+  const uint8_t* lengths = payload + kEntryFixedSize - 4;
+  return kEntryFixedSize + lengths[0] + lengths[1] + lengths[2] + lengths[3];
+}
 // The length of a whole payload's first or second extra line (`which` 1 or
 // 2); 0 when it has none.
 inline std::size_t PayloadExtraLength(const uint8_t* payload, int which) {

@@ -64,8 +64,6 @@ int WriteBehind::Hand(std::vector<char>* buffer, std::size_t count) {
     in_flight_count_ = count;
     error_ = WriteInFlight();
     std::swap(*buffer, in_flight_);
-    // A buffer that failed is still the caller's.
-    if (error_ != 0) in_flight_count_ = 0;
     return error_;
   }
   std::unique_lock<std::mutex> lock(mutex_);
@@ -98,14 +96,6 @@ void WriteBehind::Stop() {
   }
   changed_.notify_all();
   if (thread_.joinable()) thread_.join();
-}
-
-std::vector<char> WriteBehind::TakeFailed(std::size_t* count, int64_t* offset) {
-  // The thread is joined: what it owned is the caller's now.
-  *count = error_ != 0 ? in_flight_count_ : 0;
-  *offset = offset_;
-  in_flight_count_ = 0;
-  return std::move(in_flight_);
 }
 
 }  // namespace platform

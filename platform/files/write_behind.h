@@ -66,10 +66,6 @@ class WriteBehind {
   // Waits for the write in flight, if any, writes nothing more and joins the
   // thread: once it returns, nothing touches the file. Safe to call again.
   void Stop();
-  // After Stop, when a write failed: the buffer that failed, moved out, of
-  // which the first *count bytes were to go at *offset (the file holds
-  // everything before it whole, and may hold part of it).
-  std::vector<char> TakeFailed(std::size_t* count, int64_t* offset);
 
   bool Started() const { return started_; }
 
