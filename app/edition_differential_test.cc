@@ -122,6 +122,46 @@ TEST_F(EditionDifferentialTest, EveryByteAndEveryLimitGiveTheReferenceBytes) {
   ExpectSameEdition(s, "every byte");
 }
 
+// Texts as boards mostly have them, plain ASCII of every length, with one
+// byte the editions escape or map (or none) at each place near their end,
+// and the sizes and counts around each group of thousands.
+TEST_F(EditionDifferentialTest, PlainTextsAndGroupedNumbersGiveTheReferenceBytes) {
+  constexpr int64_t kNumbers[] = {0,       1,         999,        1000,       1001,
+                                  999999,  1000000,   1000001,    999999999,  1000000000,
+                                  1234567, 123456789, -999999999, 2147483647, -1};
+  const std::string plain = "Shareware text editor for 286 and up, ZIP-2.04g (v1)";
+  constexpr char kOdd[] = {'&', '<', '>', '"', '\'', '\\', '\x7F', '\x1F', '\xB3', '\0'};
+  PartScript s;
+  s.head.today = 2461410;
+  s.closing = {"Compiled"};
+  PartScript::Area area;
+  area.name = "PLAIN";
+  area.description = plain;
+  area.totalsLine = "totals";
+  int i = 0;
+  for (std::size_t length = 0; length <= kExtraCapacity; ++length) {
+    for (std::size_t back = 0; back <= 9; ++back, ++i) {
+      std::string text = (plain + plain).substr(i % 7, length);
+      if (back < 9 && back < length) text[length - 1 - back] = kOdd[i % std::size(kOdd)];
+      FileEntry e;
+      e.name = text.substr(0, std::min<std::size_t>(length, kNameCapacity));
+      e.description = text.substr(0, std::min<std::size_t>(length, kDescriptionCapacity));
+      if (i % 2 == 0) e.extra1 = text;
+      if (i % 3 == 0) e.extra2 = text;
+      e.sizeBytes = kNumbers[static_cast<std::size_t>(i) % std::size(kNumbers)];
+      e.downloads = static_cast<int32_t>(
+          kNumbers[static_cast<std::size_t>(i / 3) % std::size(kNumbers)]);
+      e.year = 95;
+      e.month = 2;
+      e.day = static_cast<uint8_t>(27 + i % 4);
+      e.status = static_cast<uint8_t>(i % 2);
+      area.entries.push_back(std::move(e));
+    }
+  }
+  s.areas.push_back(std::move(area));
+  ExpectSameEdition(s, "plain texts");
+}
+
 // The checks see the faults they are there for.
 TEST_F(EditionDifferentialTest, TheChecksFindMalformedEditions) {
   PartScript s;

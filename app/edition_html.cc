@@ -194,6 +194,12 @@ char* PutHtml(char* out, std::string_view cp437) {
   return support::PutMapped<'&', '<', '>', '"', '\''>(out, cp437, kHtmlGlyphs);
 }
 
+// PutHtml for a text of an entry's payload, which has at least 16 bytes of
+// the payload after it, with room for 16 bytes more at out.
+char* PutEntryHtml(char* out, std::string_view cp437) {
+  return support::PutMappedReadingPast<'&', '<', '>', '"', '\''>(out, cp437, kHtmlGlyphs);
+}
+
 void AppendHtml(std::string& out, std::string_view cp437) {
   const std::size_t at = out.size();
   out.resize(at + HtmlRoom(cp437.size()));
@@ -462,10 +468,11 @@ class HtmlEdition final : public ListEncoder {
       2 * kLongestNumber + 128;
 
   // One row. The cells' and the row's end tags are left out, as HTML allows:
-  // on a large board they would be a quarter of the page.
+  // on a large board they would be a quarter of the page. The texts lie in
+  // the entry's payload, and the row has room to spare past its end.
   static char* PutRow(char* out, const EntryView& e) {
     out = PutBytes(out, "<tr><td>");
-    out = PutHtml(out, e.name);
+    out = PutEntryHtml(out, e.name);
     out = PutBytes(out, e.status != 0 ? "<td>+<td>" : "<td><td>");
     out = PutWithCommas(out, e.sizeBytes);
     out = PutBytes(out, "<td>");
@@ -478,11 +485,11 @@ class HtmlEdition final : public ListEncoder {
     out = PutBytes(out, "<td>");
     out = PutWithCommas(out, e.downloads);
     out = PutBytes(out, "<td>");
-    out = PutHtml(out, e.description);
+    out = PutEntryHtml(out, e.description);
     for (const std::string_view extra : {e.extra1, e.extra2}) {
       if (extra.empty()) continue;
       out = PutBytes(out, "<br>");
-      out = PutHtml(out, extra);
+      out = PutEntryHtml(out, extra);
     }
     *out++ = '\n';
     return out;

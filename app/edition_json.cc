@@ -42,6 +42,15 @@ char* PutString(char* out, std::string_view cp437) {
   return out;
 }
 
+// PutString for a text of an entry's payload, which has at least 16 bytes of
+// the payload after it, with room for 16 bytes more at out.
+char* PutEntryString(char* out, std::string_view cp437) {
+  *out++ = '"';
+  out = support::PutMappedReadingPast<'"', '\\'>(out, cp437, kJsonGlyphs);
+  *out++ = '"';
+  return out;
+}
+
 // The most bytes one file object and its comma take.
 constexpr std::size_t kLongestFile =
     StringRoom(kNameCapacity) + StringRoom(kDescriptionCapacity) +
@@ -95,7 +104,7 @@ class JsonEdition final : public ListEncoder {
     if (!first_) *at++ = ',';
     first_ = false;
     at = PutBytes(at, "{\"name\":");
-    at = PutString(at, e.name);
+    at = PutEntryString(at, e.name);
     at = PutBytes(at, ",\"size\":");
     at = PutDecimal(at, e.sizeBytes);
     at = PutBytes(at, ",\"date\":");
@@ -110,14 +119,14 @@ class JsonEdition final : public ListEncoder {
     at = PutDecimal(at, e.downloads);
     at = PutBytes(at, e.status != 0 ? ",\"flag\":true,\"description\":["
                                     : ",\"flag\":false,\"description\":[");
-    at = PutString(at, e.description);
+    at = PutEntryString(at, e.description);
     if (!e.extra1.empty()) {
       *at++ = ',';
-      at = PutString(at, e.extra1);
+      at = PutEntryString(at, e.extra1);
     }
     if (!e.extra2.empty()) {
       *at++ = ',';
-      at = PutString(at, e.extra2);
+      at = PutEntryString(at, e.extra2);
     }
     *at++ = ']';
     *at++ = '}';

@@ -26,8 +26,45 @@ inline char* PutDecimal(char* out, int64_t value) {
   return std::to_chars(out, out + kLongestNumber, value).ptr;
 }
 
+// Three digits of value (below 1000), zeros first; gives the end.
+inline char* PutThreeDigits(char* out, uint32_t value) {
+  out[0] = static_cast<char>('0' + value / 100);
+  out[1] = static_cast<char>('0' + value / 10 % 10);
+  out[2] = static_cast<char>('0' + value % 10);
+  return out + 3;
+}
+
+// The digits of value (below 1000) without leading zeros; gives the end.
+inline char* PutGroup(char* out, uint32_t value) {
+  if (value >= 100) return PutThreeDigits(out, value);
+  if (value >= 10) {
+    out[0] = static_cast<char>('0' + value / 10);
+    out[1] = static_cast<char>('0' + value % 10);
+    return out + 2;
+  }
+  *out = static_cast<char>('0' + value);
+  return out + 1;
+}
+
 // 1,234,567; a negative number with its sign first (-1,024).
 inline char* PutWithCommas(char* out, int64_t value) {
+  if (value >= 0 && value < 1000000000) {
+    // Most sizes and counts: up to three groups, without a general loop.
+    const auto v = static_cast<uint32_t>(value);
+    const uint32_t millions = v / 1000000, thousands = v / 1000 % 1000, ones = v % 1000;
+    if (millions != 0) {
+      out = PutGroup(out, millions);
+      *out++ = ',';
+      out = PutThreeDigits(out, thousands);
+      *out++ = ',';
+    } else if (thousands != 0) {
+      out = PutGroup(out, thousands);
+      *out++ = ',';
+    } else {
+      return PutGroup(out, ones);
+    }
+    return PutThreeDigits(out, ones);
+  }
   char digits[24];
   const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   const char* at = digits;

@@ -1,6 +1,7 @@
 #include "app/file_entries.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "bbs/directory.h"
 #include "bbs/record_fields.h"
 #include "platform/process/exit.h"
+#include "platform/screen/screen.h"
 #include "share/shared_file.h"
 #include "support/big_endian.h"
 #include "support/dates.h"
@@ -23,7 +25,7 @@ namespace {
 
 // A 32-bit field of an entry's own packed payload (a BBS record's are read
 // through bbs::RecordFields).
-int32_t PayloadI32(const uint8_t* p) {
+inline int32_t PayloadI32(const uint8_t* p) {
   uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
   return static_cast<int32_t>(v);
@@ -31,7 +33,7 @@ int32_t PayloadI32(const uint8_t* p) {
 
 // Written out byte by byte, so that the compiler makes each one load or
 // store (a loop it leaves as eight steps: a million entries pay for it).
-void PutInt32(uint8_t* p, int32_t value) {
+inline void PutInt32(uint8_t* p, int32_t value) {
   const auto v = static_cast<uint32_t>(value);
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
@@ -39,14 +41,14 @@ void PutInt32(uint8_t* p, int32_t value) {
   p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-int64_t Int64At(const uint8_t* p) {
+inline int64_t Int64At(const uint8_t* p) {
   const uint64_t v = uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16 |
                      uint64_t{p[3]} << 24 | uint64_t{p[4]} << 32 | uint64_t{p[5]} << 40 |
                      uint64_t{p[6]} << 48 | uint64_t{p[7]} << 56;
   return static_cast<int64_t>(v);
 }
 
-void PutInt64(uint8_t* p, int64_t value) {
+inline void PutInt64(uint8_t* p, int64_t value) {
   const auto v = static_cast<uint64_t>(value);
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
@@ -58,14 +60,14 @@ void PutInt64(uint8_t* p, int64_t value) {
   p[7] = static_cast<uint8_t>(v >> 56);
 }
 
-// Offsets of the payload's fields: the fixed ones, the four texts' lengths,
-// then the texts one after the other.
+// Offsets of the payload's fields: the four texts' lengths, the texts one
+// after the other, then (from the tail, EntryTail) the fixed ones.
+constexpr int kPLengths = kEntryLengthsAt;  // name, description, extra 1, extra 2
 constexpr int kPSize = 0;
 constexpr int kPDownloads = 8;
 constexpr int kPDate = 12;
 constexpr int kPStatus = 15;
-constexpr int kPLengths = 16;  // name, description, extra line 1, extra line 2
-static_assert(kPLengths + 4 == kEntryFixedSize);  // as IsWholeEntry reads them
+static_assert(kPLengths == 0 && kEntryTextsAt == 4 && kEntryTailSize == 16);
 // ViewEntry (file_entries.h) reads the fixed fields at these places.
 static_assert(kPSize == 0 && kPDownloads == 8 && kPDate == 12 && kPStatus == 15);
 constexpr int kCapacities[4] = {kNameCapacity, kDescriptionCapacity, kExtraCapacity,
@@ -97,13 +99,31 @@ inline void CopyShort(void* to, const void* from, std::size_t n) {
   }
 }
 
+// Copies a text of at most 64 bytes in whole 16-byte steps, at least one:
+// reads and writes up to 16 bytes past its end (which the caller has), and
+// gives the end of the text at `to`.
+template <typename To>
+[[gnu::always_inline]] inline To* CopyWide(To* to, const void* from, std::size_t n) {
+  auto* d = reinterpret_cast<unsigned char*>(to);
+  const auto* s = static_cast<const unsigned char*>(from);
+  std::memcpy(d, s, 16);
+  if (n > 16) {
+    std::memcpy(d + 16, s + 16, 16);
+    if (n > 32) {
+      std::memcpy(d + 32, s + 32, 16);
+      if (n > 48) std::memcpy(d + 48, s + 48, 16);
+    }
+  }
+  return to + n;
+}
+
 // The four texts of a whole payload.
 struct PayloadTexts {
   std::string_view name, description, extra1, extra2;
 };
 
 inline PayloadTexts TextsOf(const uint8_t* p) {
-  const char* name = reinterpret_cast<const char*>(p + kEntryFixedSize);
+  const char* name = reinterpret_cast<const char*>(p + kEntryTextsAt);
   const char* description = name + p[kPLengths];
   const char* extra1 = description + p[kPLengths + 1];
   const char* extra2 = extra1 + p[kPLengths + 2];
@@ -113,24 +133,23 @@ inline PayloadTexts TextsOf(const uint8_t* p) {
           std::string_view(extra2, p[kPLengths + 3])};
 }
 
-// Lays out a payload from its fields; texts longer than their capacities are
-// cut to them. Gives the payload's size.
-// The payload's fixed fields.
-inline void PutFixedFields(uint8_t* out, int64_t size_bytes, const uint8_t* date,
+// The payload's fixed fields, at its tail.
+inline void PutFixedFields(uint8_t* tail, int64_t size_bytes, const uint8_t* date,
                            int32_t downloads, uint8_t status) {
-  PutInt64(out + kPSize, size_bytes);
-  PutInt32(out + kPDownloads, downloads);
-  out[kPDate] = date[0];
-  out[kPDate + 1] = date[1];
-  out[kPDate + 2] = date[2];
-  out[kPStatus] = status;
+  PutInt64(tail + kPSize, size_bytes);
+  PutInt32(tail + kPDownloads, downloads);
+  tail[kPDate] = date[0];
+  tail[kPDate + 1] = date[1];
+  tail[kPDate + 2] = date[2];
+  tail[kPStatus] = status;
 }
 
+// Lays out a payload from its fields; texts longer than their capacities are
+// cut to them. Gives the payload's size.
 int32_t Encode(std::string_view name, std::string_view description,
                std::string_view extra1, std::string_view extra2, int64_t size_bytes,
                const uint8_t* date, int32_t downloads, uint8_t status, uint8_t* out) {
-  PutFixedFields(out, size_bytes, date, downloads, status);
-  uint8_t* at = out + kEntryFixedSize;
+  uint8_t* at = out + kEntryTextsAt;
   const std::string_view texts[4] = {name, description, extra1, extra2};
   for (int k = 0; k < 4; ++k) {
     const std::size_t length =
@@ -139,47 +158,60 @@ int32_t Encode(std::string_view name, std::string_view description,
     CopyShort(at, texts[k].data(), length);
     at += length;
   }
-  return static_cast<int32_t>(at - out);
+  PutFixedFields(at, size_bytes, date, downloads, status);
+  return static_cast<int32_t>(at + kEntryTailSize - out);
+}
+
+// A record's four text lengths, each cut to its capacity.
+struct RecordLengths {
+  uint8_t name, description, extra1, extra2;
+  int32_t PayloadSize() const {
+    return kEntryFixedSize + name + description + extra1 + extra2;
+  }
+};
+
+inline RecordLengths LengthsOf(const uint8_t* record) {
+  namespace fr = bbs::file_record;
+  return {std::min<uint8_t>(record[fr::kName], kNameCapacity),
+          std::min<uint8_t>(record[fr::kDescription], kDescriptionCapacity),
+          std::min<uint8_t>(record[fr::kExtra1], kExtraCapacity),
+          std::min<uint8_t>(record[fr::kExtra2], kExtraCapacity)};
+}
+
+// The payload of a record whose lengths are `lengths`, written at out (room
+// for exactly lengths.PayloadSize() bytes). Each text is moved in 16-byte
+// steps: what one writes past its end the next text, or the fixed fields
+// (16 bytes, written last), covers again; and a record's last text ends far
+// enough before its 256 bytes do for the reads.
+inline void PutRecordPayload(const uint8_t* record, RecordLengths lengths, uint8_t* out) {
+  namespace fr = bbs::file_record;
+  static_assert(fr::kExtra2 + 1 + kExtraCapacity + 16 <= bbs::kFileRecordSize);
+  out[kPLengths] = lengths.name;
+  out[kPLengths + 1] = lengths.description;
+  out[kPLengths + 2] = lengths.extra1;
+  out[kPLengths + 3] = lengths.extra2;
+  uint8_t* at = out + kEntryTextsAt;
+  at = CopyWide(at, record + fr::kName + 1, lengths.name);
+  at = CopyWide(at, record + fr::kDescription + 1, lengths.description);
+  at = CopyWide(at, record + fr::kExtra1 + 1, lengths.extra1);
+  at = CopyWide(at, record + fr::kExtra2 + 1, lengths.extra2);
+  const bbs::RecordFields fields(record, bbs::kFileRecordSize);
+  PutFixedFields(at, static_cast<int64_t>(fields.I32(fr::kSizeBlocks)) * 128,
+                 record + fr::kDate, fields.I32(fr::kDownloads), record[fr::kStatus]);
 }
 
 }  // namespace
 
 int32_t EncodedRecordSize(const uint8_t* record) {
-  namespace fr = bbs::file_record;
-  return kEntryFixedSize + std::min<int32_t>(record[fr::kName], kNameCapacity) +
-         std::min<int32_t>(record[fr::kDescription], kDescriptionCapacity) +
-         std::min<int32_t>(record[fr::kExtra1], kExtraCapacity) +
-         std::min<int32_t>(record[fr::kExtra2], kExtraCapacity);
+  return LengthsOf(record).PayloadSize();
 }
-
-namespace {
-
-// One of a record's length-prefixed texts, cut to its capacity, put at `at`
-// with its length in the payload's length byte; gives the end.
-inline uint8_t* PutRecordText(uint8_t* at, uint8_t* length_byte, const uint8_t* field,
-                              uint8_t capacity) {
-  const uint8_t length = std::min(field[0], capacity);
-  *length_byte = length;
-  CopyShort(at, field + 1, length);
-  return at + length;
-}
-
-}  // namespace
 
 int32_t EncodeRecord(const uint8_t* record, uint8_t* out) {
-  namespace fr = bbs::file_record;
   // Field by field, straight from the record: Encode's layout, without
   // building the entry's strings (every record of every area comes here).
-  const bbs::RecordFields fields(record, bbs::kFileRecordSize);
-  PutFixedFields(out, static_cast<int64_t>(fields.I32(fr::kSizeBlocks)) * 128,
-                 record + fr::kDate, fields.I32(fr::kDownloads), record[fr::kStatus]);
-  uint8_t* at = out + kEntryFixedSize;
-  at = PutRecordText(at, out + kPLengths, record + fr::kName, kNameCapacity);
-  at = PutRecordText(at, out + kPLengths + 1, record + fr::kDescription,
-                     kDescriptionCapacity);
-  at = PutRecordText(at, out + kPLengths + 2, record + fr::kExtra1, kExtraCapacity);
-  at = PutRecordText(at, out + kPLengths + 3, record + fr::kExtra2, kExtraCapacity);
-  return static_cast<int32_t>(at - out);
+  const RecordLengths lengths = LengthsOf(record);
+  PutRecordPayload(record, lengths, out);
+  return lengths.PayloadSize();
 }
 
 FileEntry EntryFromRecord(const uint8_t* record) {
@@ -207,17 +239,18 @@ int32_t EncodeEntry(const FileEntry& e, uint8_t* out) {
 
 FileEntry DecodeEntry(const uint8_t* in) {
   const PayloadTexts texts = TextsOf(in);
+  const uint8_t* tail = EntryTail(in);
   FileEntry e;
   e.name = texts.name;
   e.description = texts.description;
   e.extra1 = texts.extra1;
   e.extra2 = texts.extra2;
-  e.sizeBytes = Int64At(in + kPSize);
-  e.year = in[kPDate];
-  e.month = in[kPDate + 1];
-  e.day = in[kPDate + 2];
-  e.downloads = PayloadI32(in + kPDownloads);
-  e.status = in[kPStatus];
+  e.sizeBytes = Int64At(tail + kPSize);
+  e.year = tail[kPDate];
+  e.month = tail[kPDate + 1];
+  e.day = tail[kPDate + 2];
+  e.downloads = PayloadI32(tail + kPDownloads);
+  e.status = tail[kPStatus];
   return e;
 }
 
@@ -240,15 +273,16 @@ bool FileEntryList::OrderKey(const support::ListNode* node, support::OrderKeyByt
   uint64_t high = 0, low = 0;
   if (HasEntry(node)) {
     const uint8_t* p = node->payload;
+    const uint8_t* tail = p + node->payloadSize - kEntryTailSize;
     switch (s.SortType) {
       case SortOrder::kDate:
-        high = uint64_t{1} << 56 | uint64_t{p[kPDate]} << 48 |
-               uint64_t{p[kPDate + 1]} << 40 | uint64_t{p[kPDate + 2]} << 32;
+        high = uint64_t{1} << 56 | uint64_t{tail[kPDate]} << 48 |
+               uint64_t{tail[kPDate + 1]} << 40 | uint64_t{tail[kPDate + 2]} << 32;
         break;
       case SortOrder::kDownloads: {
         // Flipping the sign bit turns signed order into unsigned order.
         const uint32_t v =
-            static_cast<uint32_t>(PayloadI32(p + kPDownloads)) ^ 0x80000000u;
+            static_cast<uint32_t>(PayloadI32(tail + kPDownloads)) ^ 0x80000000u;
         high = uint64_t{1} << 56 | uint64_t{v} << 24;
         break;
       }
@@ -257,31 +291,21 @@ bool FileEntryList::OrderKey(const support::ListNode* node, support::OrderKeyByt
         // Zero padding then the length: where one name is a prefix of the
         // other, the longer one's next bytes are either above zero (it wins
         // there) or zeros (the length decides), so the prefix comes first.
+        // The name's field is read whole (the fixed fields at least follow
+        // it), the bytes past the name cleared: 1, the twelve bytes, the
+        // length.
         const std::size_t length = p[kPLengths];
-        if (node->payloadSize - kEntryFixedSize >= kNameCapacity) {
-          // The name's field read whole (the payload goes on past it), the
-          // bytes past the name cleared: 1, the twelve bytes, the length.
-          const uint8_t* name = p + kEntryFixedSize;
-          uint64_t first = support::BigEndianAt(name);
-          uint64_t last = uint64_t{name[8]} << 24 | uint64_t{name[9]} << 16 |
-                          uint64_t{name[10]} << 8 | name[11];
-          if (length < 8) first &= length == 0 ? 0 : ~(~uint64_t{0} >> (8 * length));
-          if (length < 12)
-            last &= length <= 8 ? 0 : ~(~uint64_t{0} >> (8 * (length - 8))) >> 32;
-          high = uint64_t{1} << 56 | first >> 8;
-          low = (first & 0xFF) << 56 | last << 24 | uint64_t{length} << 16;
-          break;
-        }
-        uint8_t bytes[16] = {};
-        bytes[0] = 1;
-        CopyShort(bytes + 1, p + kEntryFixedSize,
-                  std::min<std::size_t>(length, kNameCapacity));
-        bytes[1 + kNameCapacity] = static_cast<uint8_t>(length);
-        if (s.ReverseSort) {
-          for (uint8_t& b : bytes) b = static_cast<uint8_t>(~b);
-        }
-        std::memcpy(key.data(), bytes, sizeof bytes);
-        return true;
+        const uint8_t* name = p + kEntryTextsAt;
+        static_assert(kEntryTextsAt + kNameCapacity <= kEntryFixedSize);
+        uint64_t first = support::BigEndianAt(name);
+        uint64_t last = uint64_t{name[8]} << 24 | uint64_t{name[9]} << 16 |
+                        uint64_t{name[10]} << 8 | name[11];
+        if (length < 8) first &= length == 0 ? 0 : ~(~uint64_t{0} >> (8 * length));
+        if (length < 12)
+          last &= length <= 8 ? 0 : ~(~uint64_t{0} >> (8 * (length - 8))) >> 32;
+        high = uint64_t{1} << 56 | first >> 8;
+        low = (first & 0xFF) << 56 | last << 24 | uint64_t{length} << 16;
+        break;
       }
     }
   }
@@ -341,19 +365,23 @@ int32_t CollectArea() {
   const std::optional<int32_t> since = TheRun().listedSince;
   int32_t n = share::RecordCount(bbs::DirectorySlot());
   bbs::FileRecordReader records(n);
+  // With no display (standard output not a terminal) the counters reach
+  // nothing, and a screen does not start or stop showing within an area.
+  const bool shown = platform::TheScreen().Shown();
   while (const uint8_t* record = records.Next()) {
     platform::CheckBreak();
     if (record[bbs::file_record::kDeleted] == 255) continue;
     if (since && !IsListedDate(record + bbs::file_record::kDate, *since)) continue;
     // Counted before the entry is offered, so a file the list cannot take
     // still shows in the totals.
-    CountLiveFile(bbs::RecordFields(record, bbs::kFileRecordSize)
-                      .I32(bbs::file_record::kSizeBlocks));
+    CountLiveFile(t, bbs::RecordFields(record, bbs::kFileRecordSize)
+                         .I32(bbs::file_record::kSizeBlocks));
+    const RecordLengths lengths = LengthsOf(record);
     uint16_t added = 0;
-    if (uint8_t* room = list.AddInPlace(EncodedRecordSize(record), &added))
-      EncodeRecord(record, room);
+    if (uint8_t* room = list.AddInPlace(lengths.PayloadSize(), &added))
+      PutRecordPayload(record, lengths, room);
     if (added != 0) ++no_entry;
-    ShowCounters(t.GrandFiles, t.GrandBytes, t.AreaFiles, t.AreaBytes);
+    if (shown) ShowCounters(t.GrandFiles, t.GrandBytes, t.AreaFiles, t.AreaBytes);
   }
   return no_entry;
 }
@@ -480,11 +508,114 @@ std::string FormatEntryLine(const FileEntry& e) {
   return text;
 }
 
+namespace {
+
+// The two digits of k (below 100) as they lie in memory, read as a number.
+inline uint64_t DigitPair(unsigned k) {
+  uint16_t pair;
+  std::memcpy(&pair, kDigitPairs + 2 * k, 2);
+  return pair;
+}
+
+// The eight digits of value (below 10^8, leading zeros kept) as they lie in
+// memory, read as a number on a little-endian host: the number is split
+// into halves of four digits, pairs, then digits, each step for every lane
+// of the word at once (a division by 100 or 10 as a multiplication and a
+// shift, exact for these ranges).
+inline uint64_t EightDigits(uint32_t value) {
+  const uint64_t fours = value / 10000 | uint64_t{value % 10000} << 32;
+  const uint64_t hundreds = (fours * 5243 >> 19) & 0x0000007F0000007Fu;
+  const uint64_t pairs = hundreds | (fours - hundreds * 100) << 16;
+  const uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000Fu;
+  const uint64_t digits = tens | (pairs - tens * 10) << 8;
+  return digits + 0x3030303030303030u;
+}
+
+// Digits as EightDigits gives them, the last `width` of them kept, with the
+// leading zeros but the last turned into spaces.
+inline uint64_t RightJustified(uint64_t digits, int width) {
+  digits >>= 8 * (8 - width);
+  // The first byte that is not '0' (the last digit always counts as one).
+  const uint64_t values = (digits - 0x3030303030303030u) | uint64_t{1}
+                                                               << (8 * (width - 1));
+  const int zeros = std::countr_zero(values) / 8;
+  const uint64_t leading = (uint64_t{1} << (8 * zeros)) - 1;
+  return digits - (0x1010101010101010u & leading);  // '0' - ' ' is 0x10
+}
+
+inline void PutWord(char* out, uint64_t word) { std::memcpy(out, &word, 8); }
+
+// The columns from the size to the space before the description, for the
+// common entry: a size below 10^8, a count below 10^5, the date's bytes
+// below 100. Then they have fixed places (the size's eight columns from
+// column 16, a space, the date, the count's five, a space). Writes whole
+// eight-byte words, up to two bytes past the frame's end.
+inline bool PutCommonFrame(char* line, int64_t size_bytes, uint8_t year, uint8_t month,
+                           uint8_t day, int32_t downloads) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return false;
+  } else {
+    if (static_cast<uint64_t>(size_bytes) >= 100000000u ||
+        static_cast<uint32_t>(downloads) >= 100000u || year >= 100 || month >= 100 ||
+        day >= 100)
+      return false;
+    PutWord(line + 15, RightJustified(EightDigits(static_cast<uint32_t>(size_bytes)), 8));
+    line[23] = ' ';
+    PutWord(line + 24, DigitPair(month) | uint64_t{'-'} << 16 | DigitPair(day) << 24 |
+                           uint64_t{'-'} << 40 | DigitPair(year) << 48);
+    PutWord(line + 32, RightJustified(EightDigits(static_cast<uint32_t>(downloads)), 5) |
+                           uint64_t{' '} << 40);
+    return true;
+  }
+}
+
+constexpr char kSixteenSpaces[] = "                ";
+
+}  // namespace
+
+// PutEntryText's lines, from the payload in whole 16-byte moves: every text
+// has at least 16 bytes of the payload from its start on (the fixed fields
+// follow the last), and out has room to spare past the longest text.
 char* PutPayloadText(const uint8_t* p, char* out) {
-  const PayloadTexts texts = TextsOf(p);
-  return PutEntryText(out, texts.name, Int64At(p + kPSize), p[kPDate], p[kPDate + 1],
-                      p[kPDate + 2], PayloadI32(p + kPDownloads), texts.description,
-                      texts.extra1, texts.extra2, p[kPStatus]);
+  static_assert(kEntryTextFrame + kDescriptionCapacity + 2 * kExtraCapacity + 16 <=
+                kLongestEntryText);
+  const std::size_t name_length = p[kPLengths];
+  const std::size_t description_length = p[kPLengths + 1];
+  const std::size_t extra1_length = p[kPLengths + 2];
+  const std::size_t extra2_length = p[kPLengths + 3];
+  const uint8_t* const name = p + kEntryTextsAt;
+  const uint8_t* const description = name + name_length;
+  const uint8_t* const extra1 = description + description_length;
+  const uint8_t* const extra2 = extra1 + extra1_length;
+  const uint8_t* const tail = extra2 + extra2_length;
+  const int64_t size_bytes = Int64At(tail + kPSize);
+  const int32_t downloads = PayloadI32(tail + kPDownloads);
+  const uint8_t year = tail[kPDate], month = tail[kPDate + 1], day = tail[kPDate + 2];
+  char* const start = out;
+  // The name (at most 12 bytes) and spaces after it, to column 15 and past.
+  std::memcpy(out, name, 16);
+  std::memcpy(out + name_length, kSixteenSpaces, 16);
+  if (PutCommonFrame(out, size_bytes, year, month, day, downloads)) {
+    out += 38;
+  } else {
+    out += 15;
+    out = PutNumber(out, size_bytes, 8);
+    *out++ = ' ';
+    out = PutDate(out, year, month, day);
+    out = PutNumber(out, downloads, 5);
+    *out++ = ' ';
+  }
+  out = CopyWide(out, description, description_length);
+  if (extra1_length != 0) {
+    std::memcpy(out, "\r\n  ", 4);
+    out = CopyWide(out + 4, extra1, extra1_length);
+  }
+  if (extra2_length != 0) {
+    std::memcpy(out, "\r\n  ", 4);
+    out = CopyWide(out + 4, extra2, extra2_length);
+  }
+  if (tail[kPStatus] != 0) start[13] = '+';
+  return out;
 }
 
 std::string PayloadText(const uint8_t* p) {

@@ -33,19 +33,24 @@ inline constexpr int kExtraCapacity = 60;
 // to their capacities.
 FileEntry EntryFromRecord(const uint8_t* record);
 
-// Payload encoding of an entry: size in bytes (64-bit), download count
-// (32-bit), date (year, month, day), status, the lengths of name,
-// description and the two extra lines, then those texts one after the
-// other, each cut to its capacity; numbers little-endian. A payload is as
-// long as its texts make it: kEntryFixedSize + their lengths, at most
-// kLargestEntrySize.
+// Payload encoding of an entry: the lengths of name, description and the
+// two extra lines (a byte each), then those texts one after the other, each
+// cut to its capacity, then the fixed fields: size in bytes (64-bit),
+// download count (32-bit), date (year, month, day), status; numbers
+// little-endian. A payload is as long as its texts make it: kEntryFixedSize +
+// their lengths, at most kLargestEntrySize. The fixed fields last mean that
+// 16 bytes can be read from any text's start (or past its end) without
+// leaving the payload, so texts are moved in whole 16-byte steps.
 inline constexpr int kEntryFixedSize = 20;
+inline constexpr int kEntryLengthsAt = 0;
+inline constexpr int kEntryTextsAt = 4;
+inline constexpr int kEntryTailSize = kEntryFixedSize - kEntryTextsAt;
 inline constexpr int kLargestEntrySize =
     kEntryFixedSize + kNameCapacity + kDescriptionCapacity + 2 * kExtraCapacity;
 // Encode into out (room for kLargestEntrySize bytes); both give the size.
 int32_t EncodeEntry(const FileEntry& e, uint8_t* out);
 // EncodeEntry(EntryFromRecord(record)) in one step; EncodedRecordSize is
-// the size it will give.
+// the size it will give. EncodeRecord writes no byte past that size.
 int32_t EncodeRecord(const uint8_t* record, uint8_t* out);
 int32_t EncodedRecordSize(const uint8_t* record);
 // The entry of a whole payload.
@@ -58,15 +63,25 @@ struct EntryView {
   int32_t downloads = 0;
   uint8_t status = 0;
 };
+// Where a whole payload's fixed fields start.
+inline const uint8_t* EntryTail(const uint8_t* in) {
+  const uint8_t* lengths = in + kEntryLengthsAt;
+  return in + kEntryTextsAt + lengths[0] + lengths[1] + lengths[2] + lengths[3];
+}
 // Inline: the editions read every entry through it.
 inline EntryView ViewEntry(const uint8_t* in) {
-  const auto little = [in](int at, int bytes) {
-    uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | in[at + i];
+  const uint8_t* tail = EntryTail(in);
+  // Spelled out byte by byte, which the compiler makes one load each.
+  const auto little = [tail](int at, int bytes) {
+    uint64_t v = uint64_t{tail[at]} | uint64_t{tail[at + 1]} << 8 |
+                 uint64_t{tail[at + 2]} << 16 | uint64_t{tail[at + 3]} << 24;
+    if (bytes == 8)
+      v |= uint64_t{tail[at + 4]} << 32 | uint64_t{tail[at + 5]} << 40 |
+           uint64_t{tail[at + 6]} << 48 | uint64_t{tail[at + 7]} << 56;
     return v;
   };
-  const uint8_t* lengths = in + kEntryFixedSize - 4;
-  const char* text = reinterpret_cast<const char*>(in + kEntryFixedSize);
+  const uint8_t* lengths = in + kEntryLengthsAt;
+  const char* text = reinterpret_cast<const char*>(in + kEntryTextsAt);
   EntryView e;
   e.name = std::string_view(text, lengths[0]);
   e.description = std::string_view(text += lengths[0], lengths[1]);
@@ -74,10 +89,10 @@ inline EntryView ViewEntry(const uint8_t* in) {
   e.extra2 = std::string_view(text + lengths[2], lengths[3]);
   e.sizeBytes = static_cast<int64_t>(little(0, 8));
   e.downloads = static_cast<int32_t>(static_cast<uint32_t>(little(8, 4)));
-  e.year = in[12];
-  e.month = in[13];
-  e.day = in[14];
-  e.status = in[15];
+  e.year = tail[12];
+  e.month = tail[13];
+  e.day = tail[14];
+  e.status = tail[15];
   return e;
 }
 // True when the bytes are a whole payload: texts within their capacities,
@@ -85,7 +100,7 @@ inline EntryView ViewEntry(const uint8_t* in) {
 // none, and gets no line.
 inline bool IsWholeEntry(const uint8_t* payload, int32_t size) {
   if (payload == nullptr || size < kEntryFixedSize) return false;
-  const uint8_t* lengths = payload + kEntryFixedSize - 4;
+  const uint8_t* lengths = payload + kEntryLengthsAt;
   if (lengths[0] > kNameCapacity || lengths[1] > kDescriptionCapacity ||
       lengths[2] > kExtraCapacity || lengths[3] > kExtraCapacity)
     return false;
@@ -99,7 +114,7 @@ inline int32_t WholeEntrySize(const uint8_t* payload) {
 // The length of a whole payload's first or second extra line (`which` 1 or
 // 2); 0 when it has none.
 inline std::size_t PayloadExtraLength(const uint8_t* payload, int which) {
-  return payload[kEntryFixedSize - 3 + which];
+  return payload[kEntryLengthsAt + 1 + which];
 }
 inline bool HasEntry(const support::ListNode* node) {
   return node != nullptr && IsWholeEntry(node->payload, node->payloadSize);

@@ -141,6 +141,105 @@ TEST(FileEntriesTest, EntryFromRecordDecodesLittleEndianAndCutsToCapacity) {
   EXPECT_EQ(back.sizeBytes, big.sizeBytes);
 }
 
+// The payload's text, written in whole 16-byte moves with a fixed-column
+// path for the common numbers, against the entry's text written field by
+// field: every byte value at every text length, the numbers around each
+// limit of the fixed columns and of their types, every date byte that
+// changes the date's width. The payload path writes nothing past its room,
+// and a record's payload nothing past its size.
+TEST(FileEntriesTest, PayloadTextAndRecordPayloadMatchTheFieldByFieldOnes) {
+  constexpr int64_t kSizes[] = {std::numeric_limits<int64_t>::min(),
+                                -128,
+                                -1,
+                                0,
+                                7,
+                                128,
+                                99999999,
+                                100000000,
+                                int64_t{0x7FFFFFFF} * 128,
+                                std::numeric_limits<int64_t>::max()};
+  constexpr int32_t kCounts[] = {
+      std::numeric_limits<int32_t>::min(), -1, 0, 9, 10, 99999, 100000,
+      std::numeric_limits<int32_t>::max()};
+  constexpr uint8_t kDateBytes[] = {0, 1, 9, 10, 99, 100, 255};
+  std::mt19937 random(20270104);
+  const auto text = [&](std::size_t length) {
+    std::string t(length, '\0');
+    for (char& c : t) c = static_cast<char>(random());
+    return t;
+  };
+  std::vector<FileEntry> entries;
+  for (int64_t size : kSizes)
+    for (int32_t count : kCounts)
+      entries.push_back(Entry(text(random() % 13), size, static_cast<uint8_t>(random()),
+                              static_cast<uint8_t>(random()),
+                              static_cast<uint8_t>(random()), count, text(random() % 41),
+                              static_cast<uint8_t>(random() % 3)));
+  for (int k = 0; k < 2000; ++k)
+    entries.push_back(Entry("R", static_cast<int64_t>(random() % 100000000),
+                            static_cast<uint8_t>(random() % 100),
+                            static_cast<uint8_t>(random() % 100),
+                            static_cast<uint8_t>(random() % 100),
+                            static_cast<int32_t>(random() % 100000), "r"));
+  for (uint8_t y : kDateBytes)
+    for (uint8_t m : kDateBytes)
+      for (uint8_t d : kDateBytes) entries.push_back(Entry("D", 128, y, m, d, 1, "x"));
+  for (std::size_t name = 0; name <= kNameCapacity; ++name)
+    for (std::size_t description = 0; description <= kDescriptionCapacity; ++description)
+      for (int step = 0; step < 3; ++step)
+        entries.push_back(Entry(text(name), 1280, 91, 7, 4, 42, text(description),
+                                static_cast<uint8_t>(name % 2),
+                                text((name * 41 + description + step * 20) % 61),
+                                text((name * 7 + description * 3 + step) % 61)));
+  for (int c = 0; c < 256; ++c) {
+    const std::string all(60, static_cast<char>(c));
+    entries.push_back(
+        Entry(all.substr(0, 12), 0, 0, 0, 0, 0, all.substr(0, 40), 255, all, all));
+  }
+
+  constexpr uint8_t kUntouched = 0xA5;
+  for (const FileEntry& e : entries) {
+    uint8_t payload[kLargestEntrySize];
+    const int32_t size = EncodeEntry(e, payload);
+    ASSERT_TRUE(IsWholeEntry(payload, size));
+    std::vector<char> out(kLongestEntryText + 64, static_cast<char>(kUntouched));
+    const char* end = PutPayloadText(payload, out.data());
+    ASSERT_EQ(std::string(static_cast<const char*>(out.data()), end), FormatEntryLine(e))
+        << e.name;
+    for (std::size_t at = kLongestEntryText; at < out.size(); ++at)
+      ASSERT_EQ(static_cast<uint8_t>(out[at]), kUntouched) << e.name;
+
+    // The same fields in a record, its lengths cut as stored or claiming more.
+    namespace fr = bbs::file_record;
+    Record r;
+    for (uint8_t& b : r.bytes) b = static_cast<uint8_t>(random());
+    r.bytes[fr::kDeleted] = 0;
+    const bool long_claims = random() % 2 == 0;
+    const auto put_text = [&](int at, const std::string& t, int capacity) {
+      r.String(at,
+               long_claims && static_cast<int>(t.size()) == capacity
+                   ? 255
+                   : static_cast<int>(t.size()),
+               t);
+    };
+    put_text(fr::kName, e.name, kNameCapacity);
+    put_text(fr::kDescription, e.description, kDescriptionCapacity);
+    put_text(fr::kExtra1, e.extra1, kExtraCapacity);
+    put_text(fr::kExtra2, e.extra2, kExtraCapacity);
+    std::vector<uint8_t> from_record(kLargestEntrySize + 32, kUntouched);
+    const int32_t record_size = EncodeRecord(r.bytes, from_record.data());
+    ASSERT_EQ(record_size, EncodedRecordSize(r.bytes));
+    FileEntry back = DecodeEntry(from_record.data());
+    EXPECT_EQ(back.name, e.name);
+    EXPECT_EQ(back.description, e.description);
+    EXPECT_EQ(back.extra1, e.extra1);
+    EXPECT_EQ(back.extra2, e.extra2);
+    for (std::size_t at = static_cast<std::size_t>(record_size); at < from_record.size();
+         ++at)
+      ASSERT_EQ(from_record[at], kUntouched) << e.name;
+  }
+}
+
 // Fills a list with entries (a null entry makes a node without payload),
 // sorts it the way the run does and returns the names in list order ("-" for
 // a node without payload).
@@ -320,7 +419,7 @@ TEST(FileEntriesTest, OrderKeysAndWrongOrderFollowEveryOrder) {
   nodes[payloads.size() + 1].payloadSize = static_cast<int32_t>(payloads[0].size()) - 1;
   nodes[payloads.size() + 2].payloadSize = kEntryFixedSize;
   std::vector<uint8_t> damaged(payloads[1]);
-  damaged[kEntryFixedSize - 4] = kNameCapacity + 1;
+  damaged[kEntryLengthsAt] = kNameCapacity + 1;
   damaged.resize(damaged.size() + 1 + kNameCapacity);
   nodes[payloads.size() + 3].payload = damaged.data();
   nodes[payloads.size() + 3].payloadSize = static_cast<int32_t>(damaged.size());

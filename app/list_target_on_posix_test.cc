@@ -213,6 +213,8 @@ TEST(ListTargetPosix, AListNamedLikeAFileTheRunReadsReplacesNothing) {
     const char* output;  // --output, or settings line 2 where it starts with '='
     const char* what;
     const char* named;  // the name the message gives the file
+    // An input made a symbolic link to the list's name (the file moved there).
+    const char* linked = nullptr;
   } cases[] = {
       {"CONFIG.SL2", "the host configuration", "CONFIG.SL2"},
       {"FILEDIR.SL2", "the area catalogue", "FILEDIR.SL2"},
@@ -227,6 +229,10 @@ TEST(ListTargetPosix, AListNamedLikeAFileTheRunReadsReplacesNothing) {
       {"DOSBOX.CONF", "the DOSBox configuration", "DOSBOX.CONF"},
       {"=FILEDIR.SL2", "the area catalogue", "FILEDIR.SL2"},
       {"HARDLINK", "the area catalogue", "FILEDIR.SL2"},
+      {"VIA/FILEDIR.SL2", "the area catalogue", "FILEDIR.SL2"},  // a folder link
+      {"LINKED.TXT", "the header file", "HEAD.TXT", "HEAD.TXT"},
+      {"LINKED.SL2", "the file directory of area UPLOADS",
+       "AREAS\\UPLOADS.SL2 (AREAS/UPLOADS.SL2)", "AREAS/UPLOADS.SL2"},
   };
   for (const char* format : {"--format=text", "--format=json"}) {
     for (const Case& c : cases) {
@@ -250,6 +256,14 @@ TEST(ListTargetPosix, AListNamedLikeAFileTheRunReadsReplacesNothing) {
       folder.Write("FOOT.TXT", "Footer\r\n");
       folder.Write("DOSBOX.CONF", "[autoexec]\r\nmount c " + folder.Path() + "\r\n");
       fs::create_hard_link(folder.Path() + "/FILEDIR.SL2", folder.Path() + "/HARDLINK");
+      fs::create_directory_symlink(".", folder.Path() + "/VIA");
+      if (c.linked != nullptr) {
+        fs::rename(folder.Path() + "/" + c.linked, folder.Path() + "/" + list);
+        fs::create_symlink(
+            fs::relative(folder.Path() + "/" + list,
+                         fs::path(folder.Path() + "/" + c.linked).parent_path()),
+            folder.Path() + "/" + c.linked);
+      }
       std::map<std::string, std::string> before;
       for (const std::string& name : Entries(folder))
         if (fs::is_regular_file(folder.Path() + "/" + name))
@@ -265,6 +279,7 @@ TEST(ListTargetPosix, AListNamedLikeAFileTheRunReadsReplacesNothing) {
       std::vector<std::string> names;
       for (const auto& entry : before) names.push_back(entry.first);
       names.push_back("AREAS");
+      names.push_back("VIA");
       std::sort(names.begin(), names.end());
       EXPECT_EQ(Entries(folder), names);
     }

@@ -51,6 +51,58 @@ class EntryList : public support::SortableList {
   bool keys_;
 };
 
+// A list of file names as the file list sorts them: the key is a 1, the
+// name's twelve bytes padded with zeros, its length.
+class NameList : public support::SortableList {
+ public:
+  bool WrongOrder(const support::ListNode* a, const support::ListNode* b) override {
+    support::OrderKeyBytes ka, kb;
+    OrderKey(a, ka);
+    OrderKey(b, kb);
+    return std::memcmp(ka.data(), kb.data(), ka.size()) > 0;
+  }
+
+ protected:
+  bool OrderKey(const support::ListNode* node, support::OrderKeyBytes& key) override {
+    key.fill(0);
+    key[0] = 1;
+    const auto length = static_cast<std::size_t>(std::min(PayloadSize(node), 12));
+    CopyPayload(node, key.data() + 1);
+    key[13] = static_cast<uint8_t>(length);
+    return true;
+  }
+};
+
+// Names as a large BBS's areas hold them: numbers below 10^8 with ".ZIP"
+// (nearly all different), or a few hundred stems (most repeated).
+std::vector<std::string> Names(int64_t count, bool repeated) {
+  std::mt19937 random(777);
+  std::vector<std::string> names(static_cast<std::size_t>(count));
+  for (auto& name : names) {
+    name =
+        std::to_string(repeated ? random() % 300 * 7919 : random() % 100000000) + ".ZIP";
+  }
+  return names;
+}
+
+// Many short lists sorted one after the other, as a run sorts one list per
+// area; the time is per list.
+void BM_SortNames(benchmark::State& state, bool repeated) {
+  const std::vector<std::string> names = Names(state.range(0), repeated);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto list = std::make_unique<NameList>();
+    for (const std::string& name : names)
+      list->Add(name.data(), static_cast<int32_t>(name.size()));
+    state.ResumeTiming();
+    list->Sort();
+    state.PauseTiming();
+    benchmark::DoNotOptimize(list->First());
+    list.reset();
+    state.ResumeTiming();
+  }
+}
+
 enum class Shape {
   kRandom,
   kSorted,
@@ -114,6 +166,11 @@ void BM_StableSortKeys(benchmark::State& state) {
   }
 }
 
+BENCHMARK_CAPTURE(BM_SortNames, distinct, false)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SortNames, repeated, true)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StableSortKeys)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Sort, random, Shape::kRandom)
     ->Arg(100000)

@@ -45,7 +45,7 @@ class MandatoryLockDos : public platform::SimDos {
     if (it == files_.end()) return SimDos::Read(handle, buffer, count, done);
     const std::string bytes = FileBytes(it->second.path);
     const platform::ReadAhead::PositionedRead read =
-        [&](char* out, std::size_t n, int64_t offset, std::size_t* got) {
+        [&](char* out, std::size_t n, std::size_t, int64_t offset, std::size_t* got) {
           *got = 0;
           if (refusals_left > 0 && offset < locked_offset + locked_length &&
               locked_offset < offset + static_cast<int64_t>(n)) {

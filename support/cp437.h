@@ -4,10 +4,16 @@
 #define WICKFOLD_SUPPORT_CP437_H_
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace support {
 
@@ -24,6 +30,21 @@ struct Utf8Glyph {
 };
 extern const std::array<Utf8Glyph, 256> kCp437Utf8Glyphs;
 
+// True when each of the word's eight bytes is printable ASCII (32 to 126)
+// and none of the bytes `kEscaped` (no carry crosses a byte of a word below
+// 128 in either sum).
+template <char... kEscaped>
+inline bool IsPlainWord(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  [[maybe_unused]] const auto holds = [word](char c) {
+    const uint64_t v = word ^ (static_cast<uint8_t>(c) * kOnes);
+    return ((v - kOnes) & ~v & kHigh) != 0;
+  };
+  return (word & kHigh) == 0 && ((word + 0x60 * kOnes) & kHigh) == kHigh &&
+         ((word + kOnes) & kHigh) == 0 && !(false || ... || holds(kEscaped));
+}
+
 // Copies each byte's entry of `table` (entries of a 4- or 8-byte struct like
 // Utf8Glyph, their last byte the size kept) to out; gives the end. Room for
 // text.size() times the longest entry, and one whole entry more.
@@ -33,21 +54,12 @@ extern const std::array<Utf8Glyph, 256> kCp437Utf8Glyphs;
 // copied as they are, which is most of any text.
 template <char... kEscaped, class Table>
 inline char* PutMapped(char* out, std::string_view text, const Table& table) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr uint64_t kHigh = 0x8080808080808080ULL;
   const char* at = text.data();
   const char* const end = at + text.size();
   while (end - at >= 8) {
     uint64_t word;
     std::memcpy(&word, at, 8);
-    // Each byte below 128, at least 32 and at most 126 (no carry crosses a
-    // byte of a word below 128 in either sum), and none of those escaped.
-    [[maybe_unused]] const auto holds = [word](char c) {
-      const uint64_t v = word ^ (static_cast<uint8_t>(c) * kOnes);
-      return ((v - kOnes) & ~v & kHigh) != 0;
-    };
-    if ((word & kHigh) == 0 && ((word + 0x60 * kOnes) & kHigh) == kHigh &&
-        ((word + kOnes) & kHigh) == 0 && !(false || ... || holds(kEscaped))) {
+    if (IsPlainWord<kEscaped...>(word)) {
       std::memcpy(out, at, 8);
       out += 8;
       at += 8;
@@ -65,6 +77,54 @@ inline char* PutMapped(char* out, std::string_view text, const Table& table) {
     out += entry.size;
   }
   return out;
+}
+
+// PutMapped for a text followed by at least 16 more bytes that may be read
+// (any values), with room for 16 bytes more at out: the text goes 16 bytes
+// a step where they are all plain, its last few bytes too (those past it
+// read as spaces for the test).
+template <char... kEscaped, class Table>
+inline char* PutMappedReadingPast(char* out, std::string_view text, const Table& table) {
+  static_assert((true && ... && (kEscaped != ' ')));
+  const char* at = text.data();
+  const char* const end = at + text.size();
+#if defined(__SSE2__)
+  // Sixteen 0xFF then sixteen zeros: from (16 - n) on, a mask of n bytes.
+  alignas(16) static constexpr uint8_t kFirst[32] = {
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0,    0,    0,    0};
+  const __m128i below = _mm_set1_epi8(32), above = _mm_set1_epi8(126);
+  const __m128i spaces = _mm_set1_epi8(' ');
+  while (at < end) {
+    const std::size_t left = static_cast<std::size_t>(end - at);
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    if (left < 16) {
+      const __m128i kept =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirst + 16 - left));
+      chunk = _mm_or_si128(_mm_and_si128(kept, chunk), _mm_andnot_si128(kept, spaces));
+    }
+    // Signed: a byte of 128 or more is below 32 too.
+    __m128i odd =
+        _mm_or_si128(_mm_cmplt_epi8(chunk, below), _mm_cmpgt_epi8(chunk, above));
+    ((odd = _mm_or_si128(odd, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(kEscaped)))), ...);
+    const std::size_t step = left < 16 ? left : 16;
+    if (_mm_movemask_epi8(odd) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chunk);
+      out += step;
+      at += step;
+      continue;
+    }
+    for (const char* stop = at + step; at < stop; ++at) {
+      const auto& entry = table[static_cast<uint8_t>(*at)];
+      std::memcpy(out, &entry, sizeof entry);
+      out += entry.size;
+    }
+  }
+  return out;
+#else
+  (void)end;
+  return PutMapped<kEscaped...>(out, text, table);
+#endif
 }
 
 // A code-page-437 text in UTF-8, every byte as its glyph.

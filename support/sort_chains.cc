@@ -66,43 +66,70 @@ template <class Item>
   o += !take_even;
 }
 
+// A merge from both ends at once: the front takes the lowest entries, the
+// back the highest, each step of one independent of the other's. A chain
+// has as many odd entries as even ones or one fewer, so the front and the
+// back each take `odds` entries without running past either half, and
+// an odd-length chain's middle entry is the one left over.
 template <class Item>
-void MergeRest(const Item* from, std::ptrdiff_t at, std::ptrdiff_t end, Item* to,
-               std::ptrdiff_t step) {
-  for (; at < end; ++at, to += step) *to = from[at];
-}
+struct BothEnds {
+  const HalvesMerge<Item>& x;
+  std::ptrdiff_t e = 0, o = 0;  // the front's next entries
+  std::ptrdiff_t be, bo;        // the back's
+  Item* front;
+  Item* back;
+
+  explicit BothEnds(const HalvesMerge<Item>& merge)
+      : x(merge),
+        be(merge.evens - 1),
+        bo(merge.odds - 1),
+        front(merge.to),
+        back(merge.to + (merge.evens + merge.odds - 1) * merge.step) {}
+
+  // One entry from each end. At the back an even entry goes last when its
+  // rank is higher, or equal while be > bo: the same test as at the front,
+  // the other way round.
+  [[gnu::always_inline]] void Step(Item high, int shift) {
+    MergeStep(x.even, x.odd, e, o, front, x.step, high, shift);
+    const Item a = x.even[be], b = x.odd[bo];
+    const uint64_t limit =
+        uint64_t{static_cast<Item>(b & high)} + (uint64_t{be <= bo} << shift);
+    const bool take_even = !(a < limit);
+    *back = take_even ? a : b;
+    back -= x.step;
+    be -= take_even;
+    bo -= !take_even;
+  }
+
+  void Middle() {
+    if (x.evens > x.odds) *front = e <= be ? x.even[e] : x.odd[o];
+  }
+};
 
 // Two chains' merges in step: each step of one waits on the memory reads of
-// the step before, so two chains at once go about twice as fast.
+// the step before, so two chains at once, each from both ends, keep four
+// steps going.
 template <class Item>
 void MergeHalvesOfTwo(const HalvesMerge<Item>& x, const HalvesMerge<Item>& y, int shift) {
   const Item high = static_cast<Item>(~((Item{1} << shift) - 1));
-  std::ptrdiff_t xe = 0, xo = 0, ye = 0, yo = 0;
-  Item* xt = x.to;
-  Item* yt = y.to;
-  while (xe < x.evens && xo < x.odds && ye < y.evens && yo < y.odds) {
-    MergeStep(x.even, x.odd, xe, xo, xt, x.step, high, shift);
-    MergeStep(y.even, y.odd, ye, yo, yt, y.step, high, shift);
+  BothEnds<Item> mx(x), my(y);
+  const std::ptrdiff_t both = std::min(x.odds, y.odds);
+  for (std::ptrdiff_t k = 0; k < both; ++k) {
+    mx.Step(high, shift);
+    my.Step(high, shift);
   }
-  while (xe < x.evens && xo < x.odds)
-    MergeStep(x.even, x.odd, xe, xo, xt, x.step, high, shift);
-  while (ye < y.evens && yo < y.odds)
-    MergeStep(y.even, y.odd, ye, yo, yt, y.step, high, shift);
-  MergeRest(x.even, xe, x.evens, xt, x.step);
-  MergeRest(x.odd, xo, x.odds, xt + (x.evens - xe) * x.step, x.step);
-  MergeRest(y.even, ye, y.evens, yt, y.step);
-  MergeRest(y.odd, yo, y.odds, yt + (y.evens - ye) * y.step, y.step);
+  for (std::ptrdiff_t k = both; k < x.odds; ++k) mx.Step(high, shift);
+  for (std::ptrdiff_t k = both; k < y.odds; ++k) my.Step(high, shift);
+  mx.Middle();
+  my.Middle();
 }
 
 template <class Item>
 void MergeHalves(const HalvesMerge<Item>& x, int shift) {
   const Item high = static_cast<Item>(~((Item{1} << shift) - 1));
-  std::ptrdiff_t e = 0, o = 0;
-  Item* t = x.to;
-  while (e < x.evens && o < x.odds)
-    MergeStep(x.even, x.odd, e, o, t, x.step, high, shift);
-  MergeRest(x.even, e, x.evens, t, x.step);
-  MergeRest(x.odd, o, x.odds, t + (x.evens - e) * x.step, x.step);
+  BothEnds<Item> m(x);
+  for (std::ptrdiff_t k = 0; k < x.odds; ++k) m.Step(high, shift);
+  m.Middle();
 }
 
 // Exchanges a and b (a the earlier in its chain) when a's rank is above
@@ -187,6 +214,12 @@ void ScatterRows(const Item* from, std::ptrdiff_t gap, std::ptrdiff_t j0,
 // each): enough for the chains of the late phases, few against the entries.
 constexpr std::size_t kKeptCounts = std::size_t{1} << 17;
 
+// Chains sorted a group at a time take groups of about this many entries
+// (in the caches with their ranks' count), when the ranks are at most so
+// many.
+constexpr std::size_t kGroupEntries = 16384;
+constexpr uint32_t kGroupRanks = 8192;
+
 // Where each digit's entries start in each of `gap` chains, from the ends
 // a phase of `previous_gap` chains left (previous_gap a multiple of gap):
 // each chain now is the chains of the previous phase that lie at its own
@@ -232,6 +265,46 @@ Item* RadixSort(Item* items, Item* spare, std::ptrdiff_t length, int bits, int d
   return items;
 }
 
+// Whether a phase's chains look nearly sorted already: out of a sample of
+// neighbours a gap apart, few in the wrong order.
+template <class Item>
+bool NearlySorted(const Item* items, std::ptrdiff_t n, std::ptrdiff_t gap, int shift) {
+  constexpr std::ptrdiff_t kSamples = 1024;
+  const std::ptrdiff_t pairs = n - gap;
+  if (pairs < kSamples) return false;
+  const std::ptrdiff_t step = pairs / kSamples;
+  std::ptrdiff_t wrong = 0;
+  for (std::ptrdiff_t i = 0; i < pairs; i += step)
+    wrong += RankOf(items[i], shift) > RankOf(items[i + gap], shift);
+  return wrong * 32 <= kSamples;
+}
+
+// A phase done in place by insertion, entry after entry, each taken back
+// along its chain past the entries of higher rank: each chain ends sorted
+// stably, for a cost of the entries plus how far they move, which is little
+// when the chains are nearly sorted. Gives up once the entries have moved
+// `budget` steps in all; the chains are then only partly sorted, but no two
+// entries of one rank have changed places in them, so a stable sort of each
+// chain from there gives what it would have given before.
+template <class Item>
+bool InsertInPlace(Item* items, std::ptrdiff_t n, std::ptrdiff_t gap, int shift,
+                   std::ptrdiff_t budget) {
+  for (std::ptrdiff_t i = gap; i < n; ++i) {
+    const Item item = items[i];
+    const uint32_t rank = RankOf(item, shift);
+    if (RankOf(items[i - gap], shift) <= rank) continue;
+    std::ptrdiff_t j = i;
+    do {
+      items[j] = items[j - gap];
+      j -= gap;
+      --budget;
+    } while (j >= gap && RankOf(items[j - gap], shift) > rank);
+    items[j] = item;
+    if (budget < 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 template <class Item>
@@ -245,9 +318,14 @@ void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
     bool merge;  // of the previous phase's chains, two by two
   };
   std::vector<Phase> phases;
+  // A phase whose chains are two of the previous phase's each merges them
+  // when they are short for the ranks, or when counting every rank of every
+  // chain would take a table of more than a quarter as many numbers as
+  // there are entries.
   for (std::ptrdiff_t gap = n / 2, previous = 0; gap > 0; previous = gap, gap /= 2) {
-    phases.push_back(
-        {gap, previous == 2 * gap && static_cast<std::ptrdiff_t>(ranks) > n / gap});
+    const bool short_chains = static_cast<std::ptrdiff_t>(ranks) > n / gap;
+    const bool large_table = gap * (std::ptrdiff_t{1} << bits) > n / 4;
+    phases.push_back({gap, previous == 2 * gap && (short_chains || large_table)});
   }
 
   other.resize(items.size());
@@ -323,6 +401,15 @@ void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
       items.swap(other);
       continue;
     }
+    // Late phases often find their chains all but sorted: then a pass of
+    // insertion in place beats sorting each chain afresh.
+    if (!chain_after_chain && NearlySorted(from, n, gap, shift)) {
+      const bool done = InsertInPlace(from, n, gap, shift, n / 2);
+      if (done) {
+        kept_gap = 0;
+        continue;
+      }
+    }
     // Digits of the ranks: one pass when the chains are long enough for a
     // count over every rank, otherwise digits about as wide as the chains'
     // length is in bits.
@@ -347,6 +434,55 @@ void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
     }
     kept_gap = keep_counts ? gap : 0;
     kept_width = count_width;
+    if (!keep_counts && q > 16 && ranks <= kGroupRanks &&
+        (passes > 1 || gap * static_cast<std::ptrdiff_t>(count_width) > n)) {
+      // Chains short for the ranks, or too many for a count of every rank
+      // in each: a group of neighbouring chains at a time is sorted by rank
+      // (one count for the whole group), then dealt out to its chains in
+      // that order, which keeps each chain's entries of one rank in the
+      // order they had. The group is read row by row, as it lies.
+      const std::ptrdiff_t group = std::clamp<std::ptrdiff_t>(
+          static_cast<std::ptrdiff_t>(kGroupEntries) / (q + 1), 1, gap);
+      buffer.resize(static_cast<std::size_t>(2 * group * (q + 1)));
+      Item* by_rank = buffer.data();
+      Item* chain_of = by_rank + group * (q + 1);
+      table.resize(static_cast<std::size_t>(group));
+      for (std::ptrdiff_t j0 = 0; j0 < gap; j0 += group) {
+        const std::ptrdiff_t g = std::min(group, gap - j0);
+        // Chains j0 ... j0 + longer - 1 have an entry at step q too.
+        const std::ptrdiff_t longer = std::clamp<std::ptrdiff_t>(r - j0, 0, g);
+        counts.assign(std::size_t{ranks} + 1, 0u);
+        for (std::ptrdiff_t t = 0; t <= q; ++t) {
+          const Item* row = from + j0 + t * gap;
+          const std::ptrdiff_t width = t < q ? g : longer;
+          for (std::ptrdiff_t c = 0; c < width; ++c) ++counts[RankOf(row[c], shift) + 1];
+        }
+        for (std::size_t d = 1; d <= ranks; ++d) counts[d] += counts[d - 1];
+        for (std::ptrdiff_t t = 0; t <= q; ++t) {
+          const Item* row = from + j0 + t * gap;
+          const std::ptrdiff_t width = t < q ? g : longer;
+          for (std::ptrdiff_t c = 0; c < width; ++c) {
+            const Item item = row[c];
+            const uint32_t at = counts[RankOf(item, shift)]++;
+            by_rank[at] = item;
+            chain_of[at] = static_cast<Item>(c);
+          }
+        }
+        const View<Item> first = out_view(j0);
+        for (std::ptrdiff_t c = 0; c < g; ++c)
+          table[static_cast<std::size_t>(c)] =
+              static_cast<uint32_t>(out_view(j0 + c).at - first.at);
+        const std::ptrdiff_t entries = g * q + longer;
+        for (std::ptrdiff_t e = 0; e < entries; ++e) {
+          uint32_t& next = table[static_cast<std::size_t>(chain_of[e])];
+          first.at[next] = by_rank[e];
+          next += static_cast<uint32_t>(first.step);
+        }
+      }
+      kept_gap = 0;
+      items.swap(other);
+      continue;
+    }
     for (std::ptrdiff_t j0 = 0; j0 < gap; j0 += kBlock) {
       const std::ptrdiff_t b = std::min(kBlock, gap - j0);
       std::ptrdiff_t lengths[kBlock];

@@ -15,9 +15,13 @@ namespace support::sorting {
 // Each phase is therefore done here as a stable sort of each chain by rank,
 // which gives the very same order in n log n work: a merge where each chain
 // is two chains of the previous phase (its gap twice this one) and the
-// ranks are many for the chains' length, a sort by rank digits otherwise (one
-// counting pass when the chains are at least as long as the ranks are
-// many). Phases go from one array to the other and back.
+// ranks are many for the chains' length (or a count of every rank of every
+// chain would be large), a sort by rank otherwise: one counting pass per
+// chain when the chains are at least as long as the ranks are many, else a
+// group of chains at a time sorted by rank and dealt out to its chains (or,
+// for very many ranks, rank digits chain by chain). Phases go from one
+// array to the other and back, except that a phase whose chains are nearly
+// sorted already is done by insertion in place.
 //
 // An entry is one unsigned number: its rank above the `shift` low bits,
 // which hold where it stood before the sort. `ranks` is how many ranks there

@@ -21,11 +21,15 @@ inline bool KeyLess(const WideKey& a, const WideKey& b) {
   return a.high != b.high ? a.high < b.high : a.low < b.low;
 }
 
-// The distinct order keys of a list, each with the number of its first
-// sighting. Lists mostly hold few distinct keys (names, dates and counts
-// repeat), so ranking them costs a sort of the distinct keys, not of every
-// entry. A list whose keys nearly all differ keeps every entry's key instead
+// The distinct order keys of a list, each numbered by its first sighting.
+// Lists mostly hold few distinct keys (names, dates and counts repeat), so
+// ranking them costs a sort of the distinct keys, not of every entry. A list
+// whose keys nearly all differ keeps every entry's key instead
 // (KeepEveryKey) and ranks them by one sort.
+//
+// Either sort is of 8-byte items: the bits where the keys differ, from the
+// first such bit on, with the key's number in the low bits (so no two items
+// are equal); only keys whose items tie there are compared whole.
 class DistinctKeys {
  public:
   // Empties the table for a list of `entries` entries; memory is kept. A
@@ -36,28 +40,28 @@ class DistinctKeys {
 
   // The key's number: the count of distinct keys seen before its first sighting.
   uint32_t Insert(const WideKey& key) {
-    if (2 * (keys_.size() + 1) > slots_.size()) Grow();
+    if (2 * (count_ + 1) > slots_.size()) Grow();
     const std::size_t mask = slots_.size() - 1;
     // A slot holds a key's number; the key itself is in keys_, where a list
     // of many distinct keys keeps it only once.
     for (std::size_t at = Hash(key, bits_);; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
       if (slot.mark != mark_) {
-        const auto id = static_cast<uint32_t>(keys_.size());
+        const auto id = static_cast<uint32_t>(count_);
         slot = Slot{id, mark_};
-        keys_.push_back(Numbered{key, id});
+        Put(id, key);
         return id;
       }
-      if (keys_[slot.id].key == key) return slot.id;
+      if (keys_[slot.id] == key) return slot.id;
     }
   }
-  uint32_t Count() const { return static_cast<uint32_t>(keys_.size()); }
+  uint32_t Count() const { return static_cast<uint32_t>(count_); }
 
   // A list whose keys nearly all differ: after `seen` entries, the table
   // is large and most of them brought a new key. Looking keys up then waits
   // on memory at every entry; one sort of every entry's key does better.
   bool Crowded(std::size_t seen) const {
-    return keys_.size() >= kCrowdedKeys && 2 * keys_.size() > seen;
+    return count_ >= kCrowdedKeys && 2 * count_ > seen;
   }
 
   // Gives up the table for a list of `entries` entries: from here on each
@@ -68,20 +72,14 @@ class DistinctKeys {
   // Keeps every entry's key from the first one on, for a list of `entries`
   // entries: a short list is sorted whole sooner than its keys are looked up.
   void KeepEveryKeyFromStart(std::size_t entries) {
-    keys_.resize(entries);
+    if (keys_.size() < entries) keys_.resize(entries);
     every_key_ = true;
   }
   bool EveryKey() const { return every_key_; }
-  // Entry by entry in list order, each once. A short list's room is had
-  // whole beforehand (KeepEveryKeyFromStart), so most entries take no more
-  // than a store.
-  void AddEntry(const WideKey& key, uint32_t entry) {
-    if (entry < keys_.size()) {
-      keys_[entry] = Numbered{key, entry};
-    } else {
-      keys_.push_back(Numbered{key, entry});
-    }
-  }
+  // Entry by entry in list order, each once, from entry 0 or from where
+  // KeepEveryKey left off. A short list's room is had whole beforehand
+  // (KeepEveryKeyFromStart), so most entries take no more than a store.
+  void AddEntry(WideKey key, uint32_t entry) { Put(entry, key); }
 
   // After KeepEveryKey: sorts every entry's key and gives each entry the
   // rank of its key (ranks[entry]); returns how many keys differ. When all
@@ -100,15 +98,21 @@ class DistinctKeys {
   void Release();
 
  private:
-  struct Numbered {
-    WideKey key;
-    uint32_t id;
-  };
-
   struct Slot {
     uint32_t id;
     uint32_t mark;  // the table's mark when the slot was filled
   };
+
+  // Key number `id` (the next one, or one whose room is had already).
+  [[gnu::always_inline]] void Put(std::size_t id, WideKey key) {
+    if (id < keys_.size()) {
+      keys_[id] = key;
+      count_ = id + 1;
+    } else {
+      Append(key);
+    }
+  }
+  void Append(WideKey key);
 
   // A table of `size` empty slots.
   void Clear(std::size_t size);
@@ -120,9 +124,23 @@ class DistinctKeys {
     return static_cast<std::size_t>(x >> (64 - bits));
   }
 
-  // Sorts distinct keys by their bytes from byte b on, most significant
-  // first (a byte all of them share is passed over); short runs by insertion.
-  static void SortKeys(Numbered* keys, Numbered* spare, std::size_t n, int b);
+  // Sorts the first count_ keys: items_ then holds their numbers in key
+  // order, each in the low `number_bits` bits of its item. Equal keys lie
+  // side by side in the order of their numbers. Returns number_bits and
+  // whether the items' high bits tell apart any two keys that differ
+  // (`exact`; otherwise Same must be asked of items whose high bits tie).
+  int SortItems(bool& exact);
+
+  // SortItems' last step, for keys the items do not tell apart.
+  int Finish(int number_bits, uint64_t number_mask, bool exact);
+
+  // Whether two neighbouring sorted items have the same key.
+  bool Same(uint64_t a, uint64_t b, int number_bits, bool exact) const {
+    if ((a ^ b) >> number_bits != 0) return false;
+    if (exact) return true;
+    const uint64_t mask = (uint64_t{1} << number_bits) - 1;
+    return keys_[a & mask] == keys_[b & mask];
+  }
 
   void Grow();
 
@@ -134,8 +152,17 @@ class DistinctKeys {
   bool every_key_ = false;  // keys_ holds every entry's key, not the table's
   uint32_t mark_ = 1;       // slots with another mark are empty
   int bits_ = 6;
-  std::vector<Numbered> keys_;
-  std::vector<Numbered> spare_;
+  // keys_[id] for id below count_: the table's keys, or every entry's. Its
+  // room is kept (not cleared) from one list to the next.
+  std::vector<WideKey> keys_;
+  std::size_t count_ = 0;
+  std::vector<uint64_t> items_, spare_;
+  // The first split of SortItems: by up to kSplitBytes bytes into at most
+  // kSplitBuckets runs; each item's run (in 16 bits).
+  static constexpr int kSplitBytes = 3;
+  static constexpr std::size_t kSplitBuckets = 65536;
+  std::vector<uint32_t> counts_;
+  std::vector<uint16_t> bucket_;
 };
 
 }  // namespace support::sorting

@@ -141,6 +141,7 @@ using sorting::Contents;
 using sorting::DistinctKeys;
 using sorting::Pack;
 using sorting::Packs;
+using sorting::Prefetch;
 using sorting::PrefetchAhead;
 using sorting::SortPhases;
 using sorting::Unpack;
@@ -182,9 +183,20 @@ void ApplySources(ListNode* first, const std::vector<uint32_t>& sources,
                   const std::vector<Contents>& contents) {
   const std::size_t n = sources.size();
   const bool is_packed = contents.empty();
+  // A large list's copies are read at random from memory: each is asked for
+  // this many places ahead.
+  constexpr std::size_t kAhead = 16;
   ListNode* node = first;
   for (std::size_t p = 0; p < n && node != nullptr; ++p, node = node->next) {
     PrefetchAhead(node);
+    if (p + kAhead < n) {
+      const uint32_t ahead = sources[p + kAhead];
+      if (is_packed) {
+        Prefetch(&packed[ahead]);
+      } else {
+        Prefetch(&contents[ahead]);
+      }
+    }
     if (is_packed) {
       Unpack(packed[sources[p]], node);
     } else {
@@ -343,7 +355,8 @@ void SortableList::FastShellSort() {
   }
   if (keyed && distinct.EveryKey()) {
     ranks = distinct.RankEntries(sources);
-    distinct.Release();
+    // Kept for the next list unless large (TrimPhases gives back what is).
+    if (n > kKeptScratch) distinct.Release();
   } else if (keyed) {
     ranks = distinct.Count();
     distinct.Rank(scratch.rank_of, scratch.sorted_ids);

@@ -25,13 +25,13 @@
 //      place, in one walk. The nodes and their links never move.
 // Memory per node while it sorts: the packed contents (8 bytes) and the
 // entry's rank and place (4, or 8 more when they need over 32 bits), the
-// phases' second array of as many, and the key table: about 40 bytes for
-// each distinct key, or 24 for every entry (twice, while they are sorted)
-// when nearly all keys differ. All of it is had before the first node changes;
-// when the memory source has less than 80 bytes a node free (on a 64-bit
-// host), or an array cannot be had, the classic steps run on the nodes
-// themselves, which needs no memory, and give the same order. Arrays of up
-// to 65,536 entries are kept from one sort to the next.
+// phases' second array of as many, and the key table: about 50 bytes for
+// each distinct key, or 32 for every entry (its 16-byte key and two 8-byte
+// items to sort) when nearly all keys differ. All of it is had before the first node
+// changes; when the memory source has less than 80 bytes a node free (on a 64-bit host),
+// or an array cannot be had, the classic steps run on the nodes themselves, which needs
+// no memory, and give the same order. Arrays of up to 65,536 entries are kept from one
+// sort to the next.
 #ifndef WICKFOLD_SUPPORT_SORTABLE_LIST_H_
 #define WICKFOLD_SUPPORT_SORTABLE_LIST_H_
 

@@ -282,6 +282,138 @@ TEST(SortableListTest, ListsOfMostlyDistinctKeysKeepTheLiteralOrder) {
 // Payloads of every size move with their sizes: long ones the sort still
 // carries in its short form, ones too long for it (2048 bytes or more), and
 // none at all.
+// Entries whose payload is a 16-byte order key and an id: the ranking's
+// sort sees keys that differ anywhere in their bytes.
+class KeyList : public SortableList {
+ public:
+  bool use_keys = true;
+  bool WrongOrder(const ListNode* a, const ListNode* b) override {
+    return std::memcmp(a->payload, b->payload, 16) > 0;
+  }
+  void AddEntry(const OrderKeyBytes& key, int32_t id) {
+    uint8_t bytes[20];
+    std::memcpy(bytes, key.data(), 16);
+    std::memcpy(bytes + 16, &id, sizeof id);
+    ASSERT_EQ(Add(bytes, sizeof bytes), 0);
+  }
+  std::vector<int32_t> Ids() const {
+    std::vector<int32_t> ids;
+    for (const ListNode* n = First(); n != nullptr; n = n->next) {
+      int32_t id;
+      std::memcpy(&id, n->payload + 16, sizeof id);
+      ids.push_back(id);
+    }
+    return ids;
+  }
+
+ protected:
+  bool OrderKey(const ListNode* node, OrderKeyBytes& key) override {
+    std::memcpy(key.data(), node->payload, 16);
+    return use_keys;
+  }
+};
+
+// The classic steps on any list.
+void ClassicSteps(SortableList& list) {
+  for (int32_t gap = list.Count() / 2; gap > 0;) {
+    bool swapped = false;
+    ListNode* left = list.First();
+    ListNode* right = left;
+    for (int32_t k = 0; k < gap; ++k) right = right->next;
+    for (int32_t i = 1; i <= list.Count() - gap; ++i) {
+      if (i > 1) {
+        left = left->next;
+        right = right->next;
+      }
+      if (list.WrongOrder(left, right)) {
+        list.SwapNodes(left, right);
+        swapped = true;
+      }
+    }
+    if (!swapped) gap /= 2;
+  }
+}
+
+// Keys of every shape the ranking tells apart by their leading differing
+// bits, and lengths on both sides of where it changes how it sorts: keys
+// alike in those bits but not in the rest must still be ordered whole.
+TEST(SortableListTest, KeysDifferingAnywhereKeepTheLiteralOrder) {
+  enum Shape {
+    kAllDistinct,  // random in every byte
+    kAllEqual,
+    kFewDistinct,  // five keys
+    kTiedPrefix,   // the first 8 bytes from three, the last byte from four
+    kFarApart,     // differing in the first bit and the last byte only
+    kNames,        // digits and ".ZIP", as file names
+    kSpreadBits,   // one random bit in each byte
+    kManyRuns,     // 2, 256 and 150 values in the first three bytes
+  };
+  const std::vector<int32_t> sizes = {1,   2,   3,   16,   17,   24,   25,  100,
+                                      255, 256, 257, 1000, 2500, 4096, 4097};
+  std::mt19937 random(4242);
+  auto key_of = [&random](Shape shape, const std::vector<OrderKeyBytes>& pool) {
+    OrderKeyBytes key{};
+    switch (shape) {
+      case kAllDistinct:
+        for (uint8_t& b : key) b = static_cast<uint8_t>(random());
+        break;
+      case kAllEqual:
+        key.fill(0x41);
+        break;
+      case kFewDistinct:
+        key = pool[random() % 5];
+        break;
+      case kTiedPrefix:
+        key = pool[random() % 3];
+        key[15] = static_cast<uint8_t>(random() % 4);
+        break;
+      case kFarApart:
+        key.fill(0x33);
+        key[0] = random() % 2 == 0 ? 0x00 : 0x80;
+        key[15] = static_cast<uint8_t>(random());
+        break;
+      case kNames: {
+        const std::string name = std::to_string(random() % 100000000) + ".ZIP";
+        key[0] = 1;
+        std::memcpy(key.data() + 1, name.data(), name.size());
+        key[13] = static_cast<uint8_t>(name.size());
+        break;
+      }
+      case kSpreadBits:
+        for (std::size_t i = 0; i < key.size(); ++i)
+          key[i] = static_cast<uint8_t>(0x10 | (random() % 2) << (i % 8));
+        break;
+      case kManyRuns:
+        for (uint8_t& b : key) b = static_cast<uint8_t>(random());
+        key[0] = static_cast<uint8_t>(random() % 2);
+        key[2] = static_cast<uint8_t>(random() % 150);
+        break;
+    }
+    return key;
+  };
+  for (int shape = kAllDistinct; shape <= kManyRuns; ++shape) {
+    std::vector<OrderKeyBytes> pool(5);
+    for (auto& key : pool) {
+      for (uint8_t& b : key) b = static_cast<uint8_t>(random());
+    }
+    std::vector<int32_t> shape_sizes = sizes;
+    if (shape == kFarApart || shape == kAllDistinct || shape == kManyRuns)
+      shape_sizes.push_back(40000);
+    for (int32_t size : shape_sizes) {
+      KeyList literal, fast;
+      for (int32_t i = 0; i < size; ++i) {
+        const OrderKeyBytes key = key_of(static_cast<Shape>(shape), pool);
+        literal.AddEntry(key, i);
+        fast.AddEntry(key, i);
+      }
+      literal.use_keys = false;
+      ClassicSteps(literal);
+      fast.Sort();
+      ASSERT_EQ(fast.Ids(), literal.Ids()) << "shape " << shape << " size " << size;
+    }
+  }
+}
+
 TEST(SortableListTest, LongAndMissingPayloadsMoveWithTheirSizes) {
   struct Case {
     const char* name;

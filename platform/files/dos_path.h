@@ -15,6 +15,7 @@
 #ifndef WICKFOLD_PLATFORM_FILES_DOS_PATH_H_
 #define WICKFOLD_PLATFORM_FILES_DOS_PATH_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,35 @@ namespace platform {
 // (3 for an unmapped drive or a folder on the way that does not exist).
 // Every file the program opens or creates goes through this mapping.
 std::optional<std::string> HostPath(const std::string& dos_path, int* error);
+// What the mapping saw of the file itself, when it looked at it as named:
+// whether it is a symbolic link, and its identity (not followed).
+struct LastComponent {
+  bool seen = false;
+  bool link = false;
+  uint64_t volume = 0;
+  uint64_t file = 0;
+};
+// The same, telling in *found what it saw of the file (seen stays false
+// where it did not look at it, or the host gives no such answer).
+std::optional<std::string> HostPath(const std::string& dos_path, int* error,
+                                    LastComponent* found);
+// The host path HostPath gives when the path names something that exists
+// as spelt, without looking and recording nothing: the drive's folder and the
+// components joined as written. nullopt where HostPath never gives that
+// answer without a look of its own (an unmapped drive, a ".." above the
+// drive, a last "." or "..", a NUL). A caller that finds the file at this
+// path, no link on the way, has what HostPath would give; otherwise it asks
+// HostPath.
+std::optional<std::string> SpeltHostPath(const std::string& dos_path);
+// On POSIX hosts: the entry of the open folder `folder` (a descriptor open
+// for reading) that HostPath takes for a last component `name` not there as
+// spelt, the first that is name ignoring case in byte order; nullopt when
+// none is (HostPath then keeps name as spelt).
+std::optional<std::string> MatchingEntry(int folder, const std::string& name);
+// The same mapping found one component at a time, never the whole path in
+// one look (the answers HostPath must give; on Windows, where no component
+// is looked up, HostPath itself).
+std::optional<std::string> HostPathByComponents(const std::string& dos_path, int* error);
 // The host paths of both names of a rename: 0, or the DOS error of the
 // first that cannot be reached.
 int HostPathPair(const std::string& from, const std::string& to, std::string* source,

@@ -1,9 +1,11 @@
 #include "platform/files/dos_path.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -38,6 +40,18 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+// The first entry of the open folder that is name ignoring case, in byte
+// order; nullopt when none is.
+std::optional<std::string> FirstMatch(DIR* dir, const std::string& name) {
+  std::optional<std::string> best;
+  while (dirent* entry = readdir(dir)) {
+    std::string candidate = entry->d_name;
+    if (EqualIgnoringCase(candidate, name) && (!best || candidate < *best))
+      best = candidate;
+  }
+  return best;
+}
+
 // The entry of folder that is name ignoring case: the exact spelling when it
 // exists, else the first match in byte order; nullopt when none matches.
 std::optional<std::string> MatchEntry(const std::string& folder,
@@ -45,12 +59,7 @@ std::optional<std::string> MatchEntry(const std::string& folder,
   if (name == "." || name == ".." || Exists(Join(folder, name))) return name;
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) return std::nullopt;
-  std::optional<std::string> best;
-  while (dirent* entry = readdir(dir)) {
-    std::string candidate = entry->d_name;
-    if (EqualIgnoringCase(candidate, name) && (!best || candidate < *best))
-      best = candidate;
-  }
+  std::optional<std::string> best = FirstMatch(dir, name);
   closedir(dir);
   return best;
 }
@@ -73,45 +82,67 @@ std::vector<std::string> Components(const std::string& path, std::size_t from) {
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-}  // namespace
-
-std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
+// The drive's folder (or "/" for a rooted path, "" for a relative one) and
+// the components after it, a drive's "." and ".." taken as written
+// (above_drive when a ".." would leave the drive).
+struct SplitPath {
   std::string base;
+  bool drive = false;
+  char letter = 0;
+  bool above_drive = false;
+  std::vector<std::string> parts;
+};
+
+// nullopt for an unmapped drive (its warning recorded where `record`).
+std::optional<SplitPath> Split(const std::string& dos_path, bool record = true) {
+  SplitPath split;
   std::size_t rest = 0;
   if (dos_path.size() >= 2 && dos_path[1] == ':' && IsDriveLetter(dos_path[0])) {
     std::optional<std::string> mapped = DriveFolder(dos_path[0]);
     if (!mapped) {
-      AddWarningOnce(UnmappedDriveWarning(dos_path[0]));
-      if (error) *error = kDosPathNotFound;
+      if (record) AddWarningOnce(UnmappedDriveWarning(dos_path[0]));
       return std::nullopt;
     }
-    base = std::move(*mapped);
+    split.base = std::move(*mapped);
+    split.drive = true;
+    split.letter = dos_path[0];
     rest = 2;
-    if (!IsFolder(base)) AddWarningOnce(MissingDriveFolderWarning(dos_path[0], base));
   } else if (!dos_path.empty() && (dos_path[0] == '\\' || dos_path[0] == '/')) {
-    base = "/";
+    split.base = "/";
   }
-
-  std::vector<std::string> parts = Components(dos_path, rest);
-  if (rest == 2) {
+  split.parts = Components(dos_path, rest);
+  if (split.drive) {
     // A drive has a root, as on DOS: "." stays, ".." goes up one folder but
     // never above the drive's folder (path not found).
     std::vector<std::string> kept;
-    for (const std::string& part : parts) {
+    for (const std::string& part : split.parts) {
       if (part == ".") continue;
       if (part == "..") {
         if (kept.empty()) {
-          if (error) *error = kDosPathNotFound;
-          return std::nullopt;
+          split.above_drive = true;
+          break;
         }
         kept.pop_back();
         continue;
       }
       kept.push_back(part);
     }
-    parts = std::move(kept);
+    split.parts = std::move(kept);
   }
-  std::string host = base;
+  return split;
+}
+
+// The look-up one component at a time: each folder on the way as spelt or
+// else matched ignoring case, the last component likewise or kept as spelt.
+std::optional<std::string> ByComponents(const SplitPath& split, int* error) {
+  if (split.drive && !IsFolder(split.base))
+    AddWarningOnce(MissingDriveFolderWarning(split.letter, split.base));
+  if (split.above_drive) {
+    if (error) *error = kDosPathNotFound;
+    return std::nullopt;
+  }
+  const std::vector<std::string>& parts = split.parts;
+  std::string host = split.base;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
     if (!last && parts[i] != "." && parts[i] != "..") {
@@ -144,6 +175,92 @@ std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
   }
   if (error) *error = 0;
   return host;
+}
+
+// The whole path as written: the drive's folder and every component joined.
+// nullopt where the walk above would give something else even with every
+// component there as spelt: a ".." above the drive, a last "." or ".."
+// (which the walk keeps unlooked) and a NUL (which cuts the path short for
+// the host, so that the host would find another file).
+std::optional<std::string> Spelt(const SplitPath& split) {
+  if (split.above_drive || split.parts.empty() || split.parts.back() == "." ||
+      split.parts.back() == ".." || split.base.find('\0') != std::string::npos)
+    return std::nullopt;
+  std::string whole = split.base;
+  for (const std::string& part : split.parts) {
+    if (part.find('\0') != std::string::npos) return std::nullopt;
+    whole = Join(whole, part);
+  }
+  return whole;
+}
+
+// The whole path as written, when it exists so: one look-up where the walk
+// above takes one for each folder. The kernel's walk to the last component
+// passes each folder on the way as a folder (following links, as the walk's
+// stat does), and the last one is then there as spelt, so the walk would
+// keep every spelling and find the drive's folder a folder.
+std::optional<std::string> AsSpelt(const SplitPath& split, LastComponent* found) {
+  std::optional<std::string> spelt = Spelt(split);
+  if (!spelt) return std::nullopt;
+  const std::string& whole = *spelt;
+  struct stat info;
+  if (lstat(whole.c_str(), &info) != 0) return std::nullopt;
+  if (found) {
+    found->seen = true;
+    found->link = S_ISLNK(info.st_mode);
+    found->volume = static_cast<uint64_t>(info.st_dev);
+    found->file = static_cast<uint64_t>(info.st_ino);
+  }
+  return whole;
+}
+
+}  // namespace
+
+std::optional<std::string> HostPath(const std::string& dos_path, int* error,
+                                    LastComponent* found) {
+  if (found) *found = LastComponent{};
+  std::optional<SplitPath> split = Split(dos_path);
+  if (!split) {
+    if (error) *error = kDosPathNotFound;
+    return std::nullopt;
+  }
+  if (std::optional<std::string> whole = AsSpelt(*split, found)) {
+    if (error) *error = 0;
+    return whole;
+  }
+  return ByComponents(*split, error);
+}
+
+std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
+  return HostPath(dos_path, error, nullptr);
+}
+
+std::optional<std::string> MatchingEntry(int folder, const std::string& name) {
+  const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return std::nullopt;
+  DIR* dir = fdopendir(copy);
+  if (dir == nullptr) {
+    close(copy);
+    return std::nullopt;
+  }
+  std::optional<std::string> best = FirstMatch(dir, name);
+  closedir(dir);
+  return best;
+}
+
+std::optional<std::string> SpeltHostPath(const std::string& dos_path) {
+  const std::optional<SplitPath> split = Split(dos_path, false);
+  if (!split) return std::nullopt;
+  return Spelt(*split);
+}
+
+std::optional<std::string> HostPathByComponents(const std::string& dos_path, int* error) {
+  std::optional<SplitPath> split = Split(dos_path);
+  if (!split) {
+    if (error) *error = kDosPathNotFound;
+    return std::nullopt;
+  }
+  return ByComponents(*split, error);
 }
 
 std::string HostFolderLookedIn(const std::string& dos_path) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -116,6 +117,109 @@ TEST_F(DosPathPosixTest, PathsWithoutDriveAreHostPaths) {
   EXPECT_EQ(HostPath("bbs\\files\\b.txt", &error), "BBS/Files/B.tXT");
   EXPECT_EQ(HostPath("FILE.NEW", &error), "FILE.NEW");
   ASSERT_EQ(chdir(cwd.c_str()), 0);
+}
+
+// Finding the whole path in one look gives what looking at one component at
+// a time gives: the same host path, error and warnings, over spellings and
+// every kind of thing a component can be.
+TEST_F(DosPathPosixTest, TheWholePathAtOnceGivesTheAnswersOfTheWalk) {
+  const std::string outside = root_ + "_outside";
+  fs::create_directories(outside + "/Deep");
+  std::ofstream(outside + "/Deep/out.txt") << "x";
+  fs::create_directories(root_ + "/BBS/files");  // a second spelling of Files
+  Touch("BBS/files/only.txt");
+  fs::create_directory_symlink("Files", root_ + "/BBS/InLink");
+  fs::create_directory_symlink(outside, root_ + "/BBS/OutLink");
+  fs::create_symlink("FileDir.sl2", root_ + "/BBS/FileLink");
+  fs::create_symlink("Nowhere", root_ + "/BBS/Dangling");
+  const std::string nul_in_folder =
+      std::string("C:\\BBS\\FileDir.sl2") + '\0' + "X\\a.txt";
+  const std::string nul_in_name = std::string("C:\\BBS\\Files\\a.txt") + '\0' + "X";
+  const std::string paths[] = {
+      "C:",
+      "C:\\",
+      "C:BBS",
+      "C:\\BBS\\FileDir.sl2",
+      "C:\\bbs\\filedir.sl2",
+      "C:\\BBS\\Files\\a.txt",
+      "C:\\BBS\\files\\a.txt",
+      "C:\\BBS\\FILES\\a.txt",
+      "C:\\BBS\\files\\only.txt",
+      "C:\\BBS\\Files\\only.txt",
+      "C:\\BBS\\Files\\NEW.TXT",
+      "C:\\BBS\\NOWHERE\\a.txt",
+      "C:\\BBS\\FileDir.sl2\\a.txt",
+      "C:\\BBS\\.\\Files\\..\\FileDir.sl2",
+      "C:\\BBS\\..\\..\\x",
+      "C:\\BBS\\InLink\\a.txt",
+      "C:\\BBS\\inlink\\b.txt",
+      "C:\\BBS\\InLink\\..\\FileDir.sl2",
+      "C:\\BBS\\OutLink\\Deep\\out.txt",
+      "C:\\BBS\\OutLink\\deep\\OUT.TXT",
+      "C:\\BBS\\FileLink",
+      "C:\\BBS\\FileLink\\x",
+      "C:\\BBS\\Dangling",
+      "C:\\BBS\\Dangling\\x",
+      "C:\\BBS\\",
+      nul_in_folder,
+      nul_in_name,
+      root_ + "/BBS/Files/a.txt",
+      root_ + "/bbs/FILES/A.txt",
+      root_ + "/BBS/./Files/../FileDir.sl2",
+      root_ + "/BBS/InLink/../FileDir.sl2",
+      root_ + "/BBS/OutLink/../x",
+      root_ + "/BBS/Files/.",
+      root_ + "/BBS/Files/..",
+      root_ + "/BBS/FileDir.sl2/..",
+      "/",
+      "BBS/Files/a.txt",
+      "bbs\\files\\b.txt",
+      "BBS/Files/../Files/./A.TXT",
+      "NEW.TXT",
+      "Q:\\BBS\\X",
+  };
+  const std::string cwd = fs::current_path();
+  ASSERT_EQ(chdir(root_.c_str()), 0);
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    ClearWarnings();
+    int walk_error = -1;
+    const std::optional<std::string> walked = HostPathByComponents(path, &walk_error);
+    const std::vector<std::string> walk_warnings = Warnings();
+    ClearWarnings();
+    int error = -1;
+    LastComponent found;
+    const std::optional<std::string> host = HostPath(path, &error, &found);
+    EXPECT_EQ(host, walked);
+    EXPECT_EQ(error, walk_error);
+    EXPECT_EQ(Warnings(), walk_warnings);
+    struct stat info;
+    if (found.seen) {
+      // What it saw is the file itself, not followed.
+      ASSERT_TRUE(host.has_value());
+      ASSERT_EQ(lstat(host->c_str(), &info), 0);
+      EXPECT_EQ(found.link, S_ISLNK(info.st_mode));
+      EXPECT_EQ(found.volume, static_cast<uint64_t>(info.st_dev));
+      EXPECT_EQ(found.file, static_cast<uint64_t>(info.st_ino));
+    }
+  }
+  // A drive whose folder is missing warns the same both ways.
+  setenv("WICKFOLD_DRIVE_C", (root_ + "/NOPE").c_str(), 1);
+  for (const char* path : {"C:\\BBS\\FileDir.sl2", "C:", "C:\\..\\X"}) {
+    SCOPED_TRACE(path);
+    ClearWarnings();
+    int walk_error = -1;
+    const std::optional<std::string> walked = HostPathByComponents(path, &walk_error);
+    const std::vector<std::string> walk_warnings = Warnings();
+    ClearWarnings();
+    int error = -1;
+    EXPECT_EQ(HostPath(path, &error), walked);
+    EXPECT_EQ(error, walk_error);
+    EXPECT_EQ(Warnings(), walk_warnings);
+    EXPECT_EQ(walk_warnings.size(), 1u);
+  }
+  ASSERT_EQ(chdir(cwd.c_str()), 0);
+  fs::remove_all(outside);
 }
 
 // Messages name the host path tried, also when it does not exist, and record

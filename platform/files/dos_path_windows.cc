@@ -99,6 +99,18 @@ std::optional<std::string> HostPath(const std::string& dos_path, int* error) {
   return host;
 }
 
+std::optional<std::string> HostPath(const std::string& dos_path, int* error,
+                                    LastComponent* found) {
+  if (found) *found = LastComponent{};
+  return HostPath(dos_path, error);
+}
+
+std::optional<std::string> SpeltHostPath(const std::string&) { return std::nullopt; }
+
+std::optional<std::string> HostPathByComponents(const std::string& dos_path, int* error) {
+  return HostPath(dos_path, error);
+}
+
 namespace {
 
 // The full path of a folder, with backslashes and one at the end; "" when

@@ -109,6 +109,14 @@ class HostDos : public Dos {
   void RemoveStaleTemporariesIn(Handle folder, const std::string& target_name);
 
  private:
+  // Opens a file (not named by the operator) where SpeltHostPath puts it,
+  // when no link is on the way to its folder and it is no link itself: the
+  // handle, with *host set, or -1 when Open must find it the longer way
+  // (*tried is then the folder it tried to open, "" for none, and *failure
+  // the host's error there, 0 for none).
+  int OpenAsSpelt(const std::string& path, std::string* host, std::string* tried,
+                  int* failure);
+
   // Handles from Open read through a window of the file read ahead
   // (read_ahead.h); handles from Create keep their position here where the
   // host's writes are positioned.

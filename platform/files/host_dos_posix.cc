@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,10 @@
 #include <cstring>
 #include <ctime>
 #include <vector>
+
+#ifdef __linux__
+#include <linux/openat2.h>
+#endif
 
 #include "platform/files/dos_errors.h"
 #include "platform/files/dos_path.h"
@@ -151,34 +156,132 @@ constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
+#if defined(__linux__) && defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
+// Where the kernel refuses every link on the way (openat2), nothing else.
+bool g_no_openat2 = false;
+#endif
+
+// The folder at an absolute path opened with no symbolic link anywhere on
+// the way: it then lies where the path says, which is what the check of a
+// folder (CheckFolderInsideTheBbs) finds without asking where it is. -1 when
+// a link is on the way, the folder cannot be opened or the host cannot
+// refuse links; the folder is then opened as any other. *failure (when
+// given) is the host's error where it tried, else 0.
+int OpenFolderWithoutLinks(const std::string& folder, int flags = kFolderFlags,
+                           int* failure = nullptr) {
+  if (failure) *failure = 0;
+#if defined(__linux__) && defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
+  // A path too long for the kernel to name the folder back stays with the
+  // check, which refuses a folder it cannot name.
+  if (g_no_openat2 || folder.empty() || folder[0] != '/' || folder.size() >= PATH_MAX)
+    return -1;
+  struct open_how how = {};
+  how.flags = static_cast<uint64_t>(flags);
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  const long dir = syscall(SYS_openat2, AT_FDCWD, folder.c_str(), &how, sizeof how);
+  if (dir >= 0) return static_cast<int>(dir);
+  if (failure) *failure = errno;
+  if (errno == ENOSYS || errno == EPERM || errno == EINVAL || errno == E2BIG)
+    g_no_openat2 = true;  // an older kernel, or one that forbids the call here
+  return -1;
+#else
+  (void)folder;
+  (void)flags;
+  return -1;
+#endif
+}
+
+// The open itself never waits (a pipe with no writer, a device).
+constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+// The folder and name parts of a host path, as a file is opened in its folder.
+std::pair<std::string, std::string> FolderAndName(const std::string& host) {
+  const std::string::size_type cut = host.find_last_of('/');
+  if (cut == std::string::npos) return {".", host};
+  return {cut == 0 ? "/" : host.substr(0, cut), host.substr(cut + 1)};
+}
+
 }  // namespace
+
+int HostDos::OpenAsSpelt(const std::string& path, std::string* host, std::string* tried,
+                         int* failure) {
+  tried->clear();
+  *failure = 0;
+  std::optional<std::string> spelt = SpeltHostPath(path);
+  if (!spelt) return -1;
+  const auto [folder, name] = FolderAndName(*spelt);
+  // Opened for reading, to match a name spelt in another case in it.
+  *tried = folder;
+  const int dir =
+      OpenFolderWithoutLinks(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, failure);
+  if (dir < 0) return -1;
+  struct stat dir_info;
+  int fd = -1;
+  if (fstat(dir, &dir_info) == 0) {
+    // A folder with no link on the way is inside, as the check finds it.
+    folders_inside_.insert({dir_info.st_dev, dir_info.st_ino});
+    fd = openat(dir, name.c_str(), kOpenFlags | O_NOFOLLOW);
+    if (fd < 0 && errno == ENOENT) {
+      // Not there as spelt: the entry the mapping takes instead.
+      if (const std::optional<std::string> match = MatchingEntry(dir, name)) {
+        fd = openat(dir, match->c_str(), kOpenFlags | O_NOFOLLOW);
+        if (fd >= 0) spelt->replace(spelt->size() - name.size(), name.size(), *match);
+      }
+    }
+  }
+  close(dir);
+  if (fd >= 0) *host = std::move(*spelt);
+  return fd;
+}
 
 int HostDos::Open(const std::string& path, uint8_t mode, Handle* handle) {
   *handle = -1;
-  int error = 0;
-  std::optional<std::string> host = HostPath(path, &error);
-  if (!host) return error;
-  // The open itself never waits (a pipe with no writer, a device).
-  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  constexpr int kFlags = kOpenFlags;
   int fd = -1;
   bool checked = (mode & kOpenNamedByOperator) != 0;
+  std::optional<std::string> host;
+  std::string tried_folder;  // the folder OpenAsSpelt tried, and its error
+  int tried_failure = 0;
+  if (!checked) {
+    // A file spelt as on the disk, in a folder no link leads to, is opened
+    // there at once, as the way below would open it.
+    std::string spelt;
+    fd = OpenAsSpelt(path, &spelt, &tried_folder, &tried_failure);
+    if (fd >= 0) {
+      host = std::move(spelt);
+      checked = true;
+    } else if (tried_failure == ENOENT || tried_failure == ENOTDIR) {
+      // A folder on the way missing as spelt, or no folder: the whole path
+      // is not there as spelt either, and is found one folder at a time.
+      int error = 0;
+      host = HostPathByComponents(path, &error);
+      if (!host) return error;
+    }
+  }
+  if (!host) {
+    int error = 0;
+    host = HostPath(path, &error);
+    if (!host) return error;
+  }
   if (!checked) {
     // Opened in its folder, which is opened first and found inside the BBS
     // (once for each folder): the file is then no link and lies in that
     // folder, whatever changes on the way to it. A file that is itself a
     // link is checked where it leads.
-    const std::string::size_type cut = host->find_last_of('/');
-    const std::string folder = cut == std::string::npos ? "."
-                               : cut == 0               ? "/"
-                                                        : host->substr(0, cut);
-    const std::string name = cut == std::string::npos ? *host : host->substr(cut + 1);
-    const int dir = open(folder.c_str(), kFolderFlags);
+    const auto [folder, name] = FolderAndName(*host);
+    // (A link on the way that refused the folder just now refuses it again.)
+    int dir = tried_failure == ELOOP && folder == tried_folder
+                  ? -1
+                  : OpenFolderWithoutLinks(folder);
+    const bool without_links = dir >= 0;
+    if (!without_links) dir = open(folder.c_str(), kFolderFlags);
     if (dir < 0) return DosErrorFromErrno(errno, *host);
     struct stat dir_info;
     int refused = fstat(dir, &dir_info) != 0 ? DosErrorFromErrno(errno) : 0;
     const std::pair<uint64_t, uint64_t> identity(dir_info.st_dev, dir_info.st_ino);
     if (refused == 0 && folders_inside_.count(identity) == 0) {
-      refused = CheckFolderInsideTheBbs(path, folder, name, dir, dir_info);
+      if (!without_links)
+        refused = CheckFolderInsideTheBbs(path, folder, name, dir, dir_info);
       if (refused == 0) folders_inside_.insert(identity);
     }
     if (refused == 0) {
@@ -255,9 +358,10 @@ int HostDos::Seek(Handle handle, int64_t position) {
 
 namespace {
 
-// Reads up to count bytes at offset; a short count means the end of the file.
-int PositionedRead(Handle handle, char* bytes, std::size_t count, int64_t offset,
-                   std::size_t* done) {
+// Reads up to count bytes at offset, and at least `enough` where the file
+// has them: fewer means the end of the file.
+int PositionedRead(Handle handle, char* bytes, std::size_t count, std::size_t enough,
+                   int64_t offset, std::size_t* done) {
   *done = 0;
   while (*done < count) {
     ssize_t got = pread(handle, bytes + *done, count - *done,
@@ -271,6 +375,7 @@ int PositionedRead(Handle handle, char* bytes, std::size_t count, int64_t offset
     }
     if (got == 0) break;
     *done += static_cast<std::size_t>(got);
+    if (*done >= enough) break;
   }
   return 0;
 }
@@ -282,8 +387,9 @@ int HostDos::Read(Handle handle, void* buffer, uint32_t count, uint32_t* done) {
   auto* bytes = static_cast<char*>(buffer);
   if (auto it = read_ahead_.find(handle); it != read_ahead_.end()) {
     const ReadAhead::PositionedRead read = [handle](char* out, std::size_t n,
-                                                    int64_t offset, std::size_t* got) {
-      return PositionedRead(handle, out, n, offset, got);
+                                                    std::size_t enough, int64_t offset,
+                                                    std::size_t* got) {
+      return PositionedRead(handle, out, n, enough, offset, got);
     };
     return it->second.Read(read, bytes, count, done);
   }
@@ -707,12 +813,19 @@ int HostDos::Delete(const std::string& path) {
 
 std::optional<FileIdentity> HostDos::Identify(const std::string& path, bool follow_link) {
   int error = 0;
-  const std::optional<std::string> host = HostPath(path, &error);
-  struct stat info;
-  if (!host ||
-      (follow_link ? stat(host->c_str(), &info) : lstat(host->c_str(), &info)) != 0)
-    return std::nullopt;
+  LastComponent found;
+  const std::optional<std::string> host = HostPath(path, &error, &found);
+  if (!host) return std::nullopt;
   FileIdentity id;
+  if (found.seen && !(follow_link && found.link)) {
+    // The mapping looked at the file itself already: no link to follow.
+    id.volume = found.volume;
+    id.file = found.file;
+    return id;
+  }
+  struct stat info;
+  if ((follow_link ? stat(host->c_str(), &info) : lstat(host->c_str(), &info)) != 0)
+    return std::nullopt;
   id.volume = static_cast<uint64_t>(info.st_dev);
   id.file = static_cast<uint64_t>(info.st_ino);
   return id;

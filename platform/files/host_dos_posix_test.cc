@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -70,6 +71,61 @@ TEST_F(HostDosPosixTest, OpensReadOnlyWhateverTheModeAndReportsShortReads) {
   EXPECT_EQ(dos_.Open("D:\\BBS", kOpenRead, &h), 5);  // a folder
   EXPECT_EQ(dos_.Open("D:\\BBS\\NONE.SL2", kOpenRead, &h), 2);
   EXPECT_EQ(dos_.Open("D:\\NONE\\CONFIG.SL2", kOpenRead, &h), 3);
+}
+
+// A file is opened where the mapping names it, however the path is spelt
+// and whatever lies on the way; what cannot be opened gives its DOS error.
+TEST_F(HostDosPosixTest, OpensTheFileTheMappingNamesHoweverItIsSpelt) {
+  fs::create_directories(root_ + "/Bbs/Areas");
+  Write("Bbs/Areas/b.sl2", "b");
+  Write("Bbs/Areas/B.Sl2", "B.Sl2");
+  Write("Bbs/Areas/only.SL2", "only");
+  fs::create_directory_symlink("Areas", root_ + "/Bbs/Linked");
+  fs::create_symlink("only.SL2", root_ + "/Bbs/Areas/ToOnly.sl2");
+  fs::create_directories(root_ + "/Bbs/Locked");
+  Write("Bbs/Locked/Inside.sl2", "locked");
+  fs::permissions(root_ + "/Bbs/Locked", fs::perms::owner_write | fs::perms::owner_exec);
+  const bool root = geteuid() == 0;  // reads a folder whatever its permissions
+  const struct {
+    const char* path;
+    int code;
+    const char* bytes;
+  } cases[] = {
+      {"D:\\Bbs\\Config.Sl2", 0, "0123456789"},
+      {"D:\\BBS\\CONFIG.SL2", 0, "0123456789"},
+      {"D:\\Bbs\\Areas\\b.sl2", 0, "b"},
+      {"D:\\Bbs\\Areas\\B.SL2", 0, "B.Sl2"},  // the first in byte order
+      {"D:\\Bbs\\Areas\\ONLY.SL2", 0, "only"},
+      {"D:\\bbs\\areas\\Only.sl2", 0, "only"},
+      {"D:\\Bbs\\Linked\\ONLY.SL2", 0, "only"},
+      {"D:\\Bbs\\Areas\\TOONLY.SL2", 0, "only"},
+      {"D:\\Bbs\\Areas\\..\\Linked\\.\\only.SL2", 0, "only"},
+      {"D:\\Bbs\\Locked\\Inside.sl2", 0, "locked"},
+      {"D:\\Bbs\\Locked\\INSIDE.SL2", root ? 0 : 2, "locked"},
+      {"D:\\Bbs\\Areas\\NONE.SL2", 2, ""},
+      {"D:\\Bbs\\None\\ONLY.SL2", 3, ""},
+      {"D:\\Bbs\\Config.Sl2\\ONLY.SL2", 3, ""},
+      {"D:\\Bbs\\Areas", 5, ""},
+      {"D:\\Bbs\\Linked", 5, ""},
+      {"D:\\..\\Bbs\\Config.Sl2", 3, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    HostDos dos;
+    Handle h = -1;
+    EXPECT_EQ(dos.Open(c.path, kOpenRead, &h), c.code);
+    if (c.code != 0) {
+      EXPECT_EQ(h, -1);
+      continue;
+    }
+    char buffer[16] = {};
+    uint32_t done = 0;
+    EXPECT_EQ(dos.Read(h, buffer, sizeof buffer, &done), 0);
+    EXPECT_EQ(std::string(buffer, done), c.bytes);
+    EXPECT_EQ(dos.Close(h), 0);
+  }
+  EXPECT_TRUE(Warnings().empty());
+  fs::permissions(root_ + "/Bbs/Locked", fs::perms::owner_all);
 }
 
 TEST_F(HostDosPosixTest, CreatesUnderTheSpelledNameOrTheMatchingEntry) {

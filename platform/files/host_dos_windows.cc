@@ -54,10 +54,11 @@ OVERLAPPED At(int64_t position) {
   return at;
 }
 
-// Reads up to count bytes at offset; a short count means the end of the file.
-// A pipe whose writer has closed its end (ERROR_BROKEN_PIPE) has ended too.
-int PositionedRead(HANDLE file, char* bytes, std::size_t count, int64_t offset,
-                   std::size_t* done) {
+// Reads up to count bytes at offset, and at least `enough` where the file
+// has them: fewer means the end of the file. A pipe whose writer has closed
+// its end (ERROR_BROKEN_PIPE) has ended too.
+int PositionedRead(HANDLE file, char* bytes, std::size_t count, std::size_t enough,
+                   int64_t offset, std::size_t* done) {
   *done = 0;
   while (*done < count) {
     OVERLAPPED at = At(offset + static_cast<int64_t>(*done));
@@ -71,6 +72,7 @@ int PositionedRead(HANDLE file, char* bytes, std::size_t count, int64_t offset,
     }
     if (got == 0) break;
     *done += got;
+    if (*done >= enough) break;
   }
   return 0;
 }
@@ -209,13 +211,15 @@ int HostDos::Open(const std::string& path, uint8_t mode, Handle* handle) {
   HANDLE file = CreateFileW(SystemPath(*host).c_str(), GENERIC_READ, kShareAll, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
-  if (GetFileType(file) == FILE_TYPE_DISK && (mode & kOpenNamedByOperator) == 0) {
+  // What kind of file a handle is never changes: asked once.
+  const bool on_disk = GetFileType(file) == FILE_TYPE_DISK;
+  if (on_disk && (mode & kOpenNamedByOperator) == 0) {
     if (const int refused = CheckInsideTheBbs(path, *host, file)) {
       CloseHandle(file);
       return refused;
     }
   }
-  if (GetFileType(file) != FILE_TYPE_DISK) {
+  if (!on_disk) {
     // A record file (asked for with write access) is a plain file or it is
     // missing; the operator's own text files may be pipes or devices.
     if ((mode & kAccessBits) != kOpenRead) {
@@ -272,9 +276,10 @@ int HostDos::Read(Handle handle, void* buffer, uint32_t count, uint32_t* done) {
   HANDLE file = SystemHandle(handle);
   if (file == INVALID_HANDLE_VALUE) return kDosInvalidHandle;
   auto* bytes = static_cast<char*>(buffer);
-  const ReadAhead::PositionedRead read = [file](char* out, std::size_t n, int64_t offset,
+  const ReadAhead::PositionedRead read = [file](char* out, std::size_t n,
+                                                std::size_t enough, int64_t offset,
                                                 std::size_t* got) {
-    return PositionedRead(file, out, n, offset, got);
+    return PositionedRead(file, out, n, enough, offset, got);
   };
   if (auto it = read_ahead_.find(handle); it != read_ahead_.end())
     return it->second.Read(read, bytes, count, done);
@@ -282,11 +287,11 @@ int HostDos::Read(Handle handle, void* buffer, uint32_t count, uint32_t* done) {
   std::size_t got = 0;
   int rc = 0;
   if (GetFileType(file) == FILE_TYPE_DISK) {
-    rc = PositionedRead(file, bytes, count, position, &got);
+    rc = PositionedRead(file, bytes, count, count, position, &got);
   } else {
     // A pipe or a device may keep the read waiting; a break ends it.
     const BreakableRead breakable;
-    rc = PositionedRead(file, bytes, count, position, &got);
+    rc = PositionedRead(file, bytes, count, count, position, &got);
   }
   if (rc == kBreakRead) CheckBreak();
   if (rc != 0) return rc;

@@ -19,7 +19,10 @@ int ReadAhead::Read(const PositionedRead& read, char* bytes, uint32_t count,
       const std::size_t size = std::max<std::size_t>(next_window_, count);
       next_window_ = std::min(2 * next_window_, kWindowBytes);
       window_.resize(size);
-      rc = read(window_.data(), size, position_, &got);
+      // The rest of the window past what is asked for comes with the reads
+      // that bring that much; the end of the file is found when a request
+      // reaches it.
+      rc = read(window_.data(), size, count, position_, &got);
       if (rc == 0) {
         window_.resize(got);
         window_start_ = position_;
@@ -30,7 +33,7 @@ int ReadAhead::Read(const PositionedRead& read, char* bytes, uint32_t count,
     if (direct || rc == kDosLockViolation) {
       // Large enough to need no window, or a lock somewhere in it: straight
       // into the caller's buffer.
-      rc = read(bytes, count, position_, &got);
+      rc = read(bytes, count, count, position_, &got);
       if (rc != 0) return rc;
       position_ += static_cast<int64_t>(got);
       *done = static_cast<uint32_t>(got);

@@ -21,10 +21,12 @@ namespace platform {
 
 class ReadAhead {
  public:
-  // Reads up to count bytes at offset into bytes; *done short means the end
-  // of the file. Returns 0 or a DOS code.
-  using PositionedRead = std::function<int(char* bytes, std::size_t count, int64_t offset,
-                                           std::size_t* done)>;
+  // Reads up to count bytes at offset into bytes, and at least `enough` of
+  // them (at most count) where the file has them: *done short of enough
+  // means the end of the file. Returns 0 or a DOS code.
+  using PositionedRead =
+      std::function<int(char* bytes, std::size_t count, std::size_t enough,
+                        int64_t offset, std::size_t* done)>;
 
   // The window starts small (a file is often opened for its header alone)
   // and doubles with every refill up to its full size. A request of half

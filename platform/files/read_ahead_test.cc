@@ -19,7 +19,8 @@ struct LockedFile {
   int reads = 0;
 
   ReadAhead::PositionedRead Reader() {
-    return [this](char* out, std::size_t count, int64_t offset, std::size_t* done) {
+    return [this](char* out, std::size_t count, std::size_t, int64_t offset,
+                  std::size_t* done) {
       ++reads;
       *done = 0;
       for (const auto& [start, length] : locked)
@@ -66,6 +67,35 @@ TEST(ReadAheadTest, OneWindowServesRecordAfterRecord) {
   EXPECT_EQ(rc, 0);
 }
 
+// A host read may bring no more than was asked for: the window then holds
+// just that, and the next request past it reads again, to the file's end.
+TEST(ReadAheadTest, AWindowThatComesShortIsReadAgainWhereARequestReachesPastIt) {
+  const std::string bytes = Records(100, 64);
+  const ReadAhead::PositionedRead least = [&](char* out, std::size_t, std::size_t enough,
+                                              int64_t offset, std::size_t* done) {
+    const std::size_t at = static_cast<std::size_t>(offset);
+    *done = at >= bytes.size() ? 0 : std::min(enough, bytes.size() - at);
+    std::memcpy(out, bytes.data() + at, *done);
+    return 0;
+  };
+  ReadAhead window;
+  for (int i = 0; i < 100; ++i) {
+    std::string record(64, '\0');
+    uint32_t done = 0;
+    window.Seek(i * 64);
+    ASSERT_EQ(window.Read(least, record.data(), 64, &done), 0);
+    EXPECT_EQ(record.substr(0, done), std::string(64, 'A' + i % 26));
+  }
+  std::string tail(64, '\0');
+  uint32_t done = 9;
+  window.Seek(100 * 64 - 10);
+  EXPECT_EQ(window.Read(least, tail.data(), 64, &done), 0);
+  EXPECT_EQ(done, 10u);
+  window.Seek(100 * 64);
+  EXPECT_EQ(window.Read(least, tail.data(), 64, &done), 0);
+  EXPECT_EQ(done, 0u);
+}
+
 TEST(ReadAheadTest, ALockedRecordFailsOnlyItself) {
   // Record 5 (counted from 0) is locked by another node.
   LockedFile file{Records(20, 64), {{5 * 64, 64}}};
@@ -91,9 +121,8 @@ TEST(ReadAheadTest, OtherFailuresAndLargeReads) {
   LockedFile file{Records(4, 64), {}};
   ReadAhead window;
   int rc = -1;
-  ReadAhead::PositionedRead failing = [](char*, std::size_t, int64_t, std::size_t*) {
-    return 5;
-  };
+  ReadAhead::PositionedRead failing = [](char*, std::size_t, std::size_t, int64_t,
+                                         std::size_t*) { return 5; };
   char byte = 0;
   uint32_t done = 9;
   EXPECT_EQ(window.Read(failing, &byte, 1, &done), 5);
