@@ -108,7 +108,7 @@ inline bool IsWholeEntry(const uint8_t* payload, int32_t size) {
 }
 // The size of a whole payload, from the lengths it holds.
 inline int32_t WholeEntrySize(const uint8_t* payload) {
-  const uint8_t* lengths = payload + kEntryFixedSize - 4;
+  const uint8_t* lengths = payload + kEntryLengthsAt;
   return kEntryFixedSize + lengths[0] + lengths[1] + lengths[2] + lengths[3];
 }
 // The length of a whole payload's first or second extra line (`which` 1 or
