@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -21,6 +24,7 @@
 #include "app/edition_put.h"
 #include "app/list_file.h"
 #include "platform/files/temp_file.h"
+#include "platform/files/write_behind.h"
 #include "platform/process/exit.h"
 #include "support/cp437.h"
 #include "support/dates.h"
@@ -208,40 +212,104 @@ std::string Html(std::string_view cp437) {
   return out;
 }
 
-// Where the areas' sections wait for the index: a temporary file, or memory
-// when none can be made or it fills up (a small /tmp) on the way.
+// The areas' sections on their way to the spool: pieces, each a tag byte,
+// its length (4 bytes, little-endian) and its bytes. A page piece is bytes of
+// the page as they are; a row piece is an entry's payload, made into its row
+// only when the spool takes it, on the spool's own thread where it has one:
+// the rows are most of the page's work.
+enum PieceTag : char { kPagePiece = 0, kRowPiece = 1 };
+constexpr std::size_t kPieceHead = 5;
+
+char* PutPieceHead(char* out, PieceTag tag, std::size_t length) {
+  *out++ = tag;
+  for (int i = 0; i < 4; ++i) *out++ = static_cast<char>((length >> (8 * i)) & 0xFF);
+  return out;
+}
+
+void AppendPagePiece(Chunk& pieces, std::string_view bytes) {
+  char* at =
+      PutPieceHead(pieces.Room(kPieceHead + bytes.size()), kPagePiece, bytes.size());
+  pieces.Commit(PutBytes(at, bytes));
+}
+
+// Makes the page of `pieces` (whole pieces only) at the end of `page`, each
+// row by put_row.
+using PutRowOf = char* (*)(char* out, const EntryView& entry);
+void ExpandPieces(std::string_view pieces, Chunk& page, PutRowOf put_row,
+                  std::size_t longest_row) {
+  while (pieces.size() >= kPieceHead) {
+    std::size_t length = 0;
+    for (int i = 3; i >= 0; --i)
+      length =
+          length << 8 | static_cast<uint8_t>(pieces[static_cast<std::size_t>(1 + i)]);
+    const std::string_view body = pieces.substr(kPieceHead, length);
+    if (pieces[0] == kRowPiece) {
+      page.Commit(put_row(page.Room(longest_row),
+                          ViewEntry(reinterpret_cast<const uint8_t*>(body.data()))));
+    } else {
+      page.Append(body);
+    }
+    pieces.remove_prefix(kPieceHead + body.size());
+  }
+}
+
+// Where the areas' sections wait for the index: a temporary file, made and
+// written on a thread of its own while the next sections are gathered, or
+// memory when none can be made or it fills up (a small /tmp) on the way.
 class Spool {
  public:
-  explicit Spool(std::FILE* file) : file_(file) {
-    // Unbuffered, so the file holds exactly what was written to it and a
-    // temporary that fills up can hand it over to memory.
-    if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
+  Spool(std::FILE* file, PutRowOf put_row, std::size_t longest_row)
+      : file_(file), put_row_(put_row), longest_row_(longest_row) {
+    if (!file_) return;
+    // Unbuffered: the file is written only at the writer's offsets, and read
+    // back once, from its start.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    const platform::NativeFile native = platform::NativeFileOf(file_);
+    // On the writer's thread (or, where it has none, the caller's): written_
+    // and made_ are its own until it is stopped.
+    writer_ = std::make_unique<platform::WriteBehind>(
+        [this, native](const char* bytes, std::size_t count, int64_t, std::size_t* done) {
+          made_.Clear();
+          ExpandPieces(std::string_view(bytes, count), made_, put_row_, longest_row_);
+          std::size_t put = 0;
+          const int rc = platform::WriteNative(native, made_.View().data(), made_.Size(),
+                                               written_, &put);
+          *done = 0;
+          if (rc != 0) return rc;
+          if (put < made_.Size()) return static_cast<int>(platform::kDosDiskWrite);
+          written_ += static_cast<int64_t>(put);
+          *done = count;
+          return 0;
+        });
   }
   ~Spool() {
+    writer_.reset();  // stopped and joined before its file goes
     if (file_) std::fclose(file_);
   }
   Spool(const Spool&) = delete;
   Spool& operator=(const Spool&) = delete;
 
-  void Write(std::string_view bytes) {
-    if (!file_) {
-      memory_ += bytes;
+  // Takes every piece `pieces` holds and leaves it empty.
+  void Take(Chunk& pieces) {
+    if (pieces.Size() == 0) return;
+    if (file_ && writer_->Hand(&pieces.Storage(), pieces.Size()) == 0) {
+      pieces.Clear();
       return;
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) {
-      spooled_ += bytes.size();
-      return;
-    }
-    ToMemory(bytes);
+    if (file_) ToMemory();
+    ExpandPieces(pieces.View(), memory_, put_row_, longest_row_);
+    pieces.Clear();
   }
   // Writes everything spooled into the list.
   void CopyTo(ListFile& list) {
+    if (file_ && writer_->Finish() != 0) ToMemory();
     if (!file_) {
-      list.Write(memory_);
-      memory_.clear();
+      list.Write(memory_.View());
+      memory_.Clear();
       return;
     }
-    if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)
+    writer_.reset();
+    if (std::fseek(file_, 0, SEEK_SET) != 0)
       platform::FatalError(101, "the web page's temporary file");
     // Read straight into the list file's buffer, a whole buffer at a time.
     for (;;) {
@@ -254,27 +322,32 @@ class Spool {
   }
 
  private:
-  // The temporary took only part of `bytes`: what it holds and the rest wait
-  // in memory from now on.
-  void ToMemory(std::string_view bytes) {
-    std::clearerr(file_);
-    long end = -1;
-    if (std::fseek(file_, 0, SEEK_END) == 0) end = std::ftell(file_);
-    const auto held = static_cast<std::size_t>(end);
-    if (end < 0 || held < spooled_ || held - spooled_ > bytes.size() ||
-        std::fseek(file_, 0, SEEK_SET) != 0)
+  // A write to the temporary failed: what it holds whole, and the page made
+  // of the pieces it failed to take, wait in memory from now on. (Without a
+  // thread of its own the writer leaves those pieces with the caller.)
+  void ToMemory() {
+    writer_->Stop();
+    const bool threaded = writer_->Started();
+    writer_.reset();
+    const auto held = static_cast<std::size_t>(written_);
+    if (written_ < 0 || std::fseek(file_, 0, SEEK_SET) != 0)
       platform::FatalError(101, "the web page's temporary file");
-    memory_.resize(held);
-    if (std::fread(memory_.data(), 1, held, file_) != held)
+    char* room = memory_.Room(held);
+    if (std::fread(room, 1, held, file_) != held)
       platform::FatalError(100, "the web page's temporary file");
-    memory_.append(bytes.substr(held - spooled_));
+    memory_.Commit(room + held);
+    if (threaded) memory_.Append(made_.View());
     std::fclose(file_);
     file_ = nullptr;
   }
 
   std::FILE* file_;
-  std::size_t spooled_ = 0;  // bytes in the file
-  std::string memory_;
+  PutRowOf put_row_;
+  std::size_t longest_row_;
+  std::unique_ptr<platform::WriteBehind> writer_;  // while file_ is written
+  Chunk made_;           // the writer's: the page of the pieces it took last
+  int64_t written_ = 0;  // the writer's: bytes in the file, whole
+  Chunk memory_;         // the page, once the temporary is given up
 };
 
 struct IndexItem {
@@ -284,7 +357,7 @@ struct IndexItem {
 
 class HtmlEdition final : public ListEncoder {
  public:
-  explicit HtmlEdition(std::FILE* spool) : spool_(spool) {}
+  explicit HtmlEdition(std::FILE* spool) : spool_(spool, PutRow, kLongestRow) {}
 
   void Head(const HeadPart& part) override {
     const EditionHead& head = part.head;
@@ -305,30 +378,32 @@ class HtmlEdition final : public ListEncoder {
     const std::string id = "area-" + std::to_string(part.number);
     item_ = IndexItem{Html(part.description.empty() ? part.name : part.description),
                       part.files};
-    out_.Append("<section id=\"" + id + "\" aria-labelledby=\"" + id + "-title\">\n");
-    out_.Append("<h2 id=\"" + id + "-title\">" + item_.title + "</h2>\n");
+    AppendPagePiece(out_, "<section id=\"" + id + "\" aria-labelledby=\"" + id +
+                              "-title\">\n<h2 id=\"" + id + "-title\">" + item_.title +
+                              "</h2>\n");
     table_ = false;
   }
 
   void Entry(const EntryPart& part) override {
     if (!table_) {
-      out_.Append(HtmlTableTop());
+      AppendPagePiece(out_, HtmlTableTop());
       table_ = true;
     }
-    out_.Commit(PutRow(out_.Room(kLongestRow), part.View()));
-    if (out_.Size() >= kChunk) {
-      spool_.Write(out_.View());
-      out_.Clear();
-    }
+    // The payload as it is: its row is made as the spool takes it.
+    const auto size = static_cast<std::size_t>(WholeEntrySize(part.payload));
+    char* at = PutPieceHead(out_.Room(kPieceHead + size), kRowPiece, size);
+    std::memcpy(at, part.payload, size);
+    out_.Commit(at + size);
+    if (out_.Size() >= kChunk) spool_.Take(out_);
   }
 
   void AreaTotals(const AreaTotalsPart& part) override {
-    if (table_) out_.Append("</tbody>\n</table>\n");
-    out_.Append("<p class=\"totals\">");
-    out_.Commit(PutHtml(out_.Room(HtmlRoom(part.line.size())), part.line));
-    out_.Append("</p>\n</section>\n");
-    spool_.Write(out_.View());
-    out_.Clear();
+    std::string end = table_ ? "</tbody>\n</table>\n" : "";
+    end += "<p class=\"totals\">";
+    AppendHtml(end, part.line);
+    end += "</p>\n</section>\n";
+    AppendPagePiece(out_, end);
+    if (out_.Size() >= kChunk) spool_.Take(out_);
     index_.push_back(std::move(item_));
   }
 
@@ -353,6 +428,7 @@ class HtmlEdition final : public ListEncoder {
     }
     out += "</nav>\n";
     Out().Write(out);
+    spool_.Take(out_);
     spool_.CopyTo(Out());
     out = "<p class=\"grand\">" + Html(grand_) + "</p>\n</main>\n<footer>\n";
     if (!footer_.empty()) out += Preformatted(footer_);

@@ -37,8 +37,8 @@ class WebPageSpoolPosixTest : public ::testing::Test {
     platform::ClearWarnings();
   }
 
-  // A page of three areas of 40 files, written through `edition`.
-  std::string Page(std::unique_ptr<ListEncoder> encoder) {
+  // A page of three areas of `files` files, written through `edition`.
+  std::string Page(std::unique_ptr<ListEncoder> encoder, int files = 40) {
     ListFile list(platform::TheDos(), kList);
     ListProducer edition(list, *encoder);
     EditionHead head;
@@ -47,7 +47,7 @@ class WebPageSpoolPosixTest : public ::testing::Test {
     edition.Head(head);
     for (const char* area : {"ONE", "TWO", "THREE"}) {
       NewEntryList();
-      for (int i = 0; i < 40; ++i) {
+      for (int i = 0; i < files; ++i) {
         FileEntry e;
         e.name = std::string("F").append(std::to_string(i)).append(".ZIP");
         e.description = std::string(area) + " file number " + std::to_string(i);
@@ -58,7 +58,7 @@ class WebPageSpoolPosixTest : public ::testing::Test {
         uint8_t payload[kLargestEntrySize];
         EntryList().Add(payload, EncodeEntry(e, payload));
       }
-      edition.Area(area, area, EntryList(), 40, 0);
+      edition.Area(area, area, EntryList(), files, 0);
     }
     edition.Tail("", 120, 0);
     return sim_.dos.FileBytes(kList);
@@ -68,28 +68,34 @@ class WebPageSpoolPosixTest : public ::testing::Test {
 };
 
 // A temporary that takes nothing (/dev/full), and one that takes only its
-// first bytes (a file-size limit, as a small /tmp would).
+// first bytes (a file-size limit, as a small /tmp would): on a small page,
+// and on one of about 1 MB, which reaches the temporary in several pieces
+// and fills it while later pieces wait.
 TEST_F(WebPageSpoolPosixTest, AFullTemporaryLeavesThePageWhole) {
-  const std::string expected = Page(MakeHtmlEdition(nullptr));  // in memory
   const auto no_signal = std::signal(SIGXFSZ, SIG_IGN);
   rlimit limit{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-  for (const rlim_t room : {rlim_t{0}, rlim_t{700}, rlim_t{5000}}) {
-    SCOPED_TRACE(room);
-    std::FILE* full = room == 0 ? std::fopen("/dev/full", "w+") : std::tmpfile();
-    ASSERT_NE(full, nullptr);
-    rlimit small = limit;
-    small.rlim_cur = room == 0 ? limit.rlim_cur : room;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::string page;
-    try {
-      page = Page(MakeHtmlEdition(full));
-    } catch (const platform::RunHalted& halted) {
-      page = "the run ended with " + std::to_string(halted.code);
+  for (const int files : {40, 3000}) {
+    const std::string expected = Page(MakeHtmlEdition(nullptr), files);  // in memory
+    ASSERT_GT(expected.size(), files * 40u);
+    for (const rlim_t room : {rlim_t{0}, rlim_t{700}, rlim_t{5000}, rlim_t{300000},
+                              rlim_t{600000}, rlim_t{limit.rlim_cur}}) {
+      SCOPED_TRACE(std::to_string(files) + " files, room " + std::to_string(room));
+      std::FILE* full = room == 0 ? std::fopen("/dev/full", "w+") : std::tmpfile();
+      ASSERT_NE(full, nullptr);
+      rlimit small = limit;
+      small.rlim_cur = room == 0 ? limit.rlim_cur : room;
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+      std::string page;
+      try {
+        page = Page(MakeHtmlEdition(full), files);
+      } catch (const platform::RunHalted& halted) {
+        page = "the run ended with " + std::to_string(halted.code);
+      }
+      setrlimit(RLIMIT_FSIZE, &limit);
+      EXPECT_EQ(page, expected);
+      EXPECT_TRUE(platform::Warnings().empty());
     }
-    setrlimit(RLIMIT_FSIZE, &limit);
-    EXPECT_EQ(page, expected);
-    EXPECT_TRUE(platform::Warnings().empty());
   }
   std::signal(SIGXFSZ, no_signal);
 }

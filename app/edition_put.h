@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace app {
 
@@ -95,31 +96,31 @@ inline char* PutIsoDay(char* out, int year, int month, int day) {
 }
 
 // Bytes gathered before they go on, written in place as the list file's
-// buffer is: Room, then Commit.
+// buffer is: Room, then Commit. Its storage can be handed over whole
+// (Storage, for a writer that swaps buffers), after which it is empty.
 class Chunk {
  public:
   char* Room(std::size_t bytes) {
-    if (capacity_ - used_ < bytes) Grow(bytes);
-    return data_.get() + used_;
+    if (data_.size() - used_ < bytes) Grow(bytes);
+    return data_.data() + used_;
   }
-  void Commit(const char* end) { used_ = static_cast<std::size_t>(end - data_.get()); }
+  void Commit(const char* end) { used_ = static_cast<std::size_t>(end - data_.data()); }
   void Append(std::string_view bytes) { Commit(PutBytes(Room(bytes.size()), bytes)); }
-  std::string_view View() const { return {data_.get(), used_}; }
+  std::string_view View() const { return {data_.data(), used_}; }
   std::size_t Size() const { return used_; }
   void Clear() { used_ = 0; }
+  // The bytes' storage, of which Size() are the chunk's; whatever it holds
+  // when Clear is called next is the chunk's room from then on.
+  std::vector<char>& Storage() { return data_; }
 
  private:
   void Grow(std::size_t bytes) {
-    std::size_t capacity = capacity_ == 0 ? 64 * 1024 : capacity_;
+    std::size_t capacity = data_.empty() ? 64 * 1024 : data_.size();
     while (capacity - used_ < bytes) capacity *= 2;
-    auto data = std::make_unique<char[]>(capacity);
-    if (used_ > 0) std::memcpy(data.get(), data_.get(), used_);
-    data_ = std::move(data);
-    capacity_ = capacity;
+    data_.resize(capacity);
   }
 
-  std::unique_ptr<char[]> data_;
-  std::size_t capacity_ = 0;
+  std::vector<char> data_;
   std::size_t used_ = 0;
 };
 

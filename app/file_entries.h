@@ -95,6 +95,11 @@ inline EntryView ViewEntry(const uint8_t* in) {
   e.status = tail[15];
   return e;
 }
+// The size of a whole payload, from the lengths it holds.
+inline int32_t WholeEntrySize(const uint8_t* payload) {
+  const uint8_t* lengths = payload + kEntryLengthsAt;
+  return kEntryFixedSize + lengths[0] + lengths[1] + lengths[2] + lengths[3];
+}
 // True when the bytes are a whole payload: texts within their capacities,
 // the size theirs. A node left without its payload (memory ran out) holds
 // none, and gets no line.
@@ -104,7 +109,7 @@ inline bool IsWholeEntry(const uint8_t* payload, int32_t size) {
   if (lengths[0] > kNameCapacity || lengths[1] > kDescriptionCapacity ||
       lengths[2] > kExtraCapacity || lengths[3] > kExtraCapacity)
     return false;
-  return size == kEntryFixedSize + lengths[0] + lengths[1] + lengths[2] + lengths[3];
+  return size == WholeEntrySize(payload);
 }
 // The length of a whole payload's first or second extra line (`which` 1 or
 // 2); 0 when it has none.

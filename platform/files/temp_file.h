@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "platform/files/write_behind.h"
+
 namespace platform {
 
 // A new, empty file in the system's temporary folder, open for reading and
@@ -12,6 +14,10 @@ namespace platform {
 // it is closed. It is never inherited by a child program (the archiver).
 // nullptr when none can be made; the caller then keeps the data in memory.
 std::FILE* OpenTemporaryFile();
+
+// The host's own file behind a temporary from OpenTemporaryFile, for writing
+// it on a thread of its own (WriteBehind).
+NativeFile NativeFileOf(std::FILE* file);
 
 }  // namespace platform
 

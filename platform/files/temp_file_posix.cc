@@ -37,4 +37,6 @@ std::FILE* OpenTemporaryFile() {
   return file;
 }
 
+NativeFile NativeFileOf(std::FILE* file) { return fileno(file); }
+
 }  // namespace platform

@@ -38,4 +38,6 @@ std::FILE* OpenTemporaryFile() {
   return file;
 }
 
+NativeFile NativeFileOf(std::FILE* file) { return _get_osfhandle(_fileno(file)); }
+
 }  // namespace platform
