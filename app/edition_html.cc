@@ -270,6 +270,7 @@ class Spool {
     writer_ = std::make_unique<platform::WriteBehind>(
         [this, native](const char* bytes, std::size_t count, int64_t, std::size_t* done) {
           made_.Clear();
+          made_from_ = bytes;
           ExpandPieces(std::string_view(bytes, count), made_, put_row_, longest_row_);
           std::size_t put = 0;
           const int rc = platform::WriteNative(native, made_.View().data(), made_.Size(),
@@ -280,7 +281,8 @@ class Spool {
           written_ += static_cast<int64_t>(put);
           *done = count;
           return 0;
-        });
+        },
+        nullptr, platform::WriteBehind::kSlowHint, false);
   }
   ~Spool() {
     writer_.reset();  // stopped and joined before its file goes
@@ -296,13 +298,13 @@ class Spool {
       pieces.Clear();
       return;
     }
-    if (file_) ToMemory();
+    if (file_) ToMemory(pieces.View().data());
     ExpandPieces(pieces.View(), memory_, put_row_, longest_row_);
     pieces.Clear();
   }
   // Writes everything spooled into the list.
   void CopyTo(ListFile& list) {
-    if (file_ && writer_->Finish() != 0) ToMemory();
+    if (file_ && writer_->Finish() != 0) ToMemory(nullptr);
     if (!file_) {
       list.Write(memory_.View());
       memory_.Clear();
@@ -323,11 +325,11 @@ class Spool {
 
  private:
   // A write to the temporary failed: what it holds whole, and the page made
-  // of the pieces it failed to take, wait in memory from now on. (Without a
-  // thread of its own the writer leaves those pieces with the caller.)
-  void ToMemory() {
+  // of the pieces it failed to take, wait in memory from now on. Pieces the
+  // writer failed to take on the caller's own thread came back to it
+  // (`held_back`, what the caller holds now): they are made again from there.
+  void ToMemory(const char* held_back) {
     writer_->Stop();
-    const bool threaded = writer_->Started();
     writer_.reset();
     const auto held = static_cast<std::size_t>(written_);
     if (written_ < 0 || std::fseek(file_, 0, SEEK_SET) != 0)
@@ -336,7 +338,7 @@ class Spool {
     if (std::fread(room, 1, held, file_) != held)
       platform::FatalError(100, "the web page's temporary file");
     memory_.Commit(room + held);
-    if (threaded) memory_.Append(made_.View());
+    if (made_from_ != held_back) memory_.Append(made_.View());
     std::fclose(file_);
     file_ = nullptr;
   }
@@ -345,9 +347,10 @@ class Spool {
   PutRowOf put_row_;
   std::size_t longest_row_;
   std::unique_ptr<platform::WriteBehind> writer_;  // while file_ is written
-  Chunk made_;           // the writer's: the page of the pieces it took last
-  int64_t written_ = 0;  // the writer's: bytes in the file, whole
-  Chunk memory_;         // the page, once the temporary is given up
+  Chunk made_;                       // the writer's: the page of the pieces it took last
+  const char* made_from_ = nullptr;  // the writer's: where those pieces were
+  int64_t written_ = 0;              // the writer's: bytes in the file, whole
+  Chunk memory_;                     // the page, once the temporary is given up
 };
 
 struct IndexItem {

@@ -15,8 +15,11 @@ std::unique_ptr<WriteBehind> WriteBehind::ForNativeFile(NativeFile file) {
 }
 
 WriteBehind::WriteBehind(PositionedWrite write, WrittenHint written,
-                         std::chrono::nanoseconds slow_hint)
-    : write_(std::move(write)), written_(std::move(written)), slow_hint_(slow_hint) {
+                         std::chrono::nanoseconds slow_hint, bool owner_writes)
+    : write_(std::move(write)),
+      written_(std::move(written)),
+      slow_hint_(slow_hint),
+      owner_may_write_(owner_writes) {
   started_ = StartQuietThread(&thread_, [this] { Run(); });
 }
 
@@ -70,7 +73,7 @@ int WriteBehind::Hand(std::vector<char>* buffer, std::size_t count) {
   if (count == 0) return 0;
   std::swap(*buffer, in_flight_);
   in_flight_count_ = count;
-  if (writer_behind) owner_writes_ = kOwnerWrites;
+  if (writer_behind && owner_may_write_) owner_writes_ = kOwnerWrites;
   if (!started_ || owner_writes_ > 0) {
     if (owner_writes_ > 0) --owner_writes_;
     // Written here and now. The writer, idle, touches nothing of ours until

@@ -55,8 +55,12 @@ class WriteBehind {
   // Starts the writer thread. Where none can be started (Started false),
   // every hand-over is written at once on the caller's thread instead, with
   // the same answers.
+  // A writer that does more than copy bytes (owner_writes false) keeps
+  // every buffer to itself, however far behind it is: its work is what the
+  // owner hands it over for.
   explicit WriteBehind(PositionedWrite write, WrittenHint written = nullptr,
-                       std::chrono::nanoseconds slow_hint = kSlowHint);
+                       std::chrono::nanoseconds slow_hint = kSlowHint,
+                       bool owner_writes = true);
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
   // Stop.
@@ -93,6 +97,7 @@ class WriteBehind {
   PositionedWrite write_;
   WrittenHint written_;  // the writer thread's; dropped once one was slow
   std::chrono::nanoseconds slow_hint_;
+  bool owner_may_write_;  // the owner writes buffers itself when it outpaces the writer
   std::mutex mutex_;
   std::condition_variable changed_;
   // Under mutex_:
