@@ -101,8 +101,7 @@ class ItemList : public SortableList {
 // The shell sort exactly as the classic steps go: gap halving from count div
 // 2, left-to-right passes over the chain with two cursors, each pass repeated
 // while it exchanged anything, exchanges through SwapNodes.
-void LiteralSort(ItemList& list, bool ascending) {
-  list.ascending = ascending;
+void ClassicSteps(SortableList& list) {
   for (int32_t gap = list.Count() / 2; gap > 0;) {
     bool swapped = false;
     ListNode* left = list.First();
@@ -120,6 +119,11 @@ void LiteralSort(ItemList& list, bool ascending) {
     }
     if (!swapped) gap /= 2;
   }
+}
+
+void LiteralSort(ItemList& list, bool ascending) {
+  list.ascending = ascending;
+  ClassicSteps(list);
 }
 
 TEST(SortableListTest, FastSortGivesTheLiteralOrder) {
@@ -312,27 +316,6 @@ class KeyList : public SortableList {
     return use_keys;
   }
 };
-
-// The classic steps on any list.
-void ClassicSteps(SortableList& list) {
-  for (int32_t gap = list.Count() / 2; gap > 0;) {
-    bool swapped = false;
-    ListNode* left = list.First();
-    ListNode* right = left;
-    for (int32_t k = 0; k < gap; ++k) right = right->next;
-    for (int32_t i = 1; i <= list.Count() - gap; ++i) {
-      if (i > 1) {
-        left = left->next;
-        right = right->next;
-      }
-      if (list.WrongOrder(left, right)) {
-        list.SwapNodes(left, right);
-        swapped = true;
-      }
-    }
-    if (!swapped) gap /= 2;
-  }
-}
 
 // Keys of every shape the ranking tells apart by their leading differing
 // bits, and lengths on both sides of where it changes how it sorts: keys

@@ -180,19 +180,24 @@ TEST_F(DosPathPosixTest, TheWholePathAtOnceGivesTheAnswersOfTheWalk) {
   };
   const std::string cwd = fs::current_path();
   ASSERT_EQ(chdir(root_.c_str()), 0);
-  for (const std::string& path : paths) {
-    SCOPED_TRACE(path);
+  // HostPath's answer, its error and its warnings, which must be the walk's.
+  const auto same_as_walk = [](const std::string& path, LastComponent* found) {
     ClearWarnings();
     int walk_error = -1;
     const std::optional<std::string> walked = HostPathByComponents(path, &walk_error);
     const std::vector<std::string> walk_warnings = Warnings();
     ClearWarnings();
     int error = -1;
-    LastComponent found;
-    const std::optional<std::string> host = HostPath(path, &error, &found);
+    const std::optional<std::string> host = HostPath(path, &error, found);
     EXPECT_EQ(host, walked);
     EXPECT_EQ(error, walk_error);
     EXPECT_EQ(Warnings(), walk_warnings);
+    return host;
+  };
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    LastComponent found;
+    const std::optional<std::string> host = same_as_walk(path, &found);
     struct stat info;
     if (found.seen) {
       // What it saw is the file itself, not followed.
@@ -207,16 +212,8 @@ TEST_F(DosPathPosixTest, TheWholePathAtOnceGivesTheAnswersOfTheWalk) {
   setenv("WICKFOLD_DRIVE_C", (root_ + "/NOPE").c_str(), 1);
   for (const char* path : {"C:\\BBS\\FileDir.sl2", "C:", "C:\\..\\X"}) {
     SCOPED_TRACE(path);
-    ClearWarnings();
-    int walk_error = -1;
-    const std::optional<std::string> walked = HostPathByComponents(path, &walk_error);
-    const std::vector<std::string> walk_warnings = Warnings();
-    ClearWarnings();
-    int error = -1;
-    EXPECT_EQ(HostPath(path, &error), walked);
-    EXPECT_EQ(error, walk_error);
-    EXPECT_EQ(Warnings(), walk_warnings);
-    EXPECT_EQ(walk_warnings.size(), 1u);
+    same_as_walk(path, nullptr);
+    EXPECT_EQ(Warnings().size(), 1u);  // the same as the walk's
   }
   ASSERT_EQ(chdir(cwd.c_str()), 0);
   fs::remove_all(outside);

@@ -59,6 +59,17 @@ std::vector<char> Numbered(std::size_t size, std::size_t first) {
   return buffer;
 }
 
+// A thread that, 20 ms from now, sets *go and wakes whoever waits on
+// `released` for it.
+std::thread ReleaseSoon(std::mutex& mutex, std::condition_variable& released, bool& go) {
+  return std::thread([&mutex, &released, &go] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::lock_guard<std::mutex> lock(mutex);
+    go = true;
+    released.notify_all();
+  });
+}
+
 TEST(WriteBehindTest, BytesArriveWholeAndInOrderAcrossManyHandOvers) {
   MemoryFile file;
   std::string expected;
@@ -182,12 +193,7 @@ TEST(WriteBehindTest, ABufferHandedOverWhileTheWriterIsBehindIsWrittenInOrder) {
     std::vector<char> first = Numbered(1000, 0);
     ASSERT_EQ(behind.Hand(&first, first.size()), 0);
     ASSERT_TRUE(testing::WaitUntil([&] { return in_write.load(); }));
-    std::thread releaser([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      std::lock_guard<std::mutex> lock(mutex);
-      go = true;
-      released.notify_all();
-    });
+    std::thread releaser = ReleaseSoon(mutex, released, go);
     std::vector<char> second = Numbered(700, 1000);
     const char* second_bytes = second.data();
     const int rc = behind.Hand(&second, second.size());
@@ -224,12 +230,7 @@ TEST(WriteBehindTest, StopWaitsForTheWriteInFlightAndWritesNothingMore) {
   std::vector<char> buffer = Numbered(1000, 0);
   ASSERT_EQ(behind.Hand(&buffer, 1000), 0);
   ASSERT_TRUE(testing::WaitUntil([&] { return in_write.load(); }));
-  std::thread releaser([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::lock_guard<std::mutex> lock(mutex);
-    go = true;
-    released.notify_all();
-  });
+  std::thread releaser = ReleaseSoon(mutex, released, go);
   behind.Stop();
   EXPECT_TRUE(write_done);
   releaser.join();
