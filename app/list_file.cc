@@ -61,6 +61,16 @@ bool IsExistingFile(platform::Dos& dos, const std::string& path) {
   return dos.FindFirst(path, platform::kAttrHidden, &found) == 0;
 }
 
+// The file a run's list would replace on the host: the list itself, or what
+// a link made by the operator points at. A list the operator made read-only
+// stops the run, as creating it over would be refused.
+std::string ReplaceableTarget(platform::HostDos& host, const std::string& list_file) {
+  const int rc = host.CheckReplaceable(list_file);
+  if (rc != 0) platform::FatalError(rc, list_file);
+  if (std::optional<std::string> linked = host.LinkedFile(list_file)) return *linked;
+  return list_file;
+}
+
 // Puts the finished temporary in place of the list. A DOS rename never
 // replaces a file, so the old list is deleted first.
 int ReplaceList(platform::Dos& dos, const std::string& from, const std::string& to) {
@@ -109,12 +119,7 @@ ListFile::ListFile(platform::Dos& dos, const std::string& list_file,
       install_discard();
       return;
     }
-    // A list the operator made read-only stays as it is, as creating it over
-    // would be refused.
-    const int rc = s.host->CheckReplaceable(list_file);
-    if (rc != 0) platform::FatalError(rc, list_file);
-    if (std::optional<std::string> linked = s.host->LinkedFile(list_file))
-      s.target = *linked;
+    s.target = ReplaceableTarget(*s.host, list_file);
   }
   CheckListIsNoInput(s.target, inputs);
   platform::Handle handle = -1;
@@ -168,10 +173,7 @@ ListFile::ListFile(platform::Dos& dos, const std::string& list_file,
   // A device is written in place, never replaced: nothing to look at.
   if (list_file.empty() || s.host == nullptr || platform::NamesListDevice(list_file))
     return;
-  const int rc = s.host->CheckReplaceable(list_file);
-  if (rc != 0) platform::FatalError(rc, list_file);
-  if (std::optional<std::string> linked = s.host->LinkedFile(list_file))
-    s.target = *linked;
+  s.target = ReplaceableTarget(*s.host, list_file);
   CheckListIsNoInput(s.target, inputs);
 }
 

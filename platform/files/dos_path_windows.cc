@@ -113,18 +113,24 @@ std::optional<std::string> HostPathByComponents(const std::string& dos_path, int
 
 namespace {
 
-// The full path of a folder, with backslashes and one at the end; "" when
-// the system cannot name it.
-std::string FullFolder(const std::string& folder) {
-  const std::wstring wide = Wide(folder);
+// The full path of a path, as the system makes it; "" when it cannot.
+std::string FullPath(const std::string& path) {
+  const std::wstring wide = Wide(path);
   const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (length == 0) return "";
   std::wstring full(length, L'\0');
   const DWORD got = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
   if (got == 0 || got >= length) return "";
   full.resize(got);
-  if (full.back() != L'\\') full += L'\\';
   return Narrow(full);
+}
+
+// The full path of a folder, with backslashes and one at the end; "" when
+// the system cannot name it.
+std::string FullFolder(const std::string& folder) {
+  std::string full = FullPath(folder);
+  if (!full.empty() && full.back() != '\\') full += '\\';
+  return full;
 }
 
 bool StartsWithIgnoringCase(const std::string& text, const std::string& start) {
@@ -141,14 +147,7 @@ bool StartsWithIgnoringCase(const std::string& text, const std::string& start) {
 }  // namespace
 
 std::string HostFolderLookedIn(const std::string& dos_path) {
-  const std::wstring wide = Wide(HostPathTried(dos_path));
-  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (length == 0) return "";
-  std::wstring full(length, L'\0');
-  const DWORD got = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
-  if (got == 0 || got >= length) return "";
-  full.resize(got);
-  const std::string whole = Narrow(full);
+  const std::string whole = FullPath(HostPathTried(dos_path));
   return whole.substr(0, whole.find_last_of("\\/") + 1);
 }
 
