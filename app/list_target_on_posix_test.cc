@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/testing/program_runner.h"
@@ -27,14 +28,17 @@ namespace {
 namespace fs = std::filesystem;
 using Folder = testing::ScratchFolder;
 
-void WriteBbs(const Folder& folder, const std::string& header = "") {
+// One area, UPLOADS, holding `records` (A.ZIP alone unless given).
+void WriteBbs(const Folder& folder, const std::string& header = "",
+              std::vector<bbs::testing::FixtureFile> records = {
+                  {.name = "A.ZIP", .sizeBlocks = 8}}) {
   bbs::testing::FixtureBbs bbs;
   bbs::testing::FixtureArea area;
   area.name = "UPLOADS";
   area.path = "AREAS\\";
   area.description = "Uploads";
   area.headerDescription = "New uploads";
-  area.records = {{.name = "A.ZIP", .sizeBlocks = 8}};
+  area.records = std::move(records);
   bbs.areas = {area};
   bbs::testing::WriteBbs(folder.Path(), bbs);
   folder.Write("WICKFOLD.CFG", "\r\nALL.TXT\r\n" + header + "\r\n\r\nN\r\nN\r\n\r\n\r\n");
@@ -123,19 +127,12 @@ TEST(ListTargetPosix, AFifoIsWrittenInPlace) {
 // SIGPIPE.
 TEST(ListTargetPosix, AFifoWhoseReaderGoesAwayEndsTheRunWithAWriteError) {
   Folder folder;
-  bbs::testing::FixtureBbs bbs;
-  bbs::testing::FixtureArea area;
-  area.name = "UPLOADS";
-  area.path = "AREAS\\";
-  area.description = "Uploads";
-  area.headerDescription = "New uploads";
+  std::vector<bbs::testing::FixtureFile> records;
   for (int i = 0; i < 500; ++i)  // a list far longer than the FIFO holds
-    area.records.push_back({.name = "F" + std::to_string(i) + ".ZIP",
-                            .description = "A file",
-                            .sizeBlocks = 8});
-  bbs.areas = {area};
-  bbs::testing::WriteBbs(folder.Path(), bbs);
-  folder.Write("WICKFOLD.CFG", "\r\nALL.TXT\r\n\r\n\r\nN\r\nN\r\n\r\n\r\n");
+    records.push_back({.name = "F" + std::to_string(i) + ".ZIP",
+                       .description = "A file",
+                       .sizeBlocks = 8});
+  WriteBbs(folder, "", std::move(records));
   const std::string fifo = folder.Path() + "/ALL.TXT";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -8,6 +8,7 @@ function(fail)
   list(JOIN ARGN "" text)
   message(FATAL_ERROR "${text}")
 endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/same_files.cmake)
 
 set(prefix ${SCRATCH}/prefix)
 file(REMOVE_RECURSE ${SCRATCH})
@@ -37,21 +38,13 @@ list(SORT expected)
 if(NOT installed STREQUAL expected)
   fail("installed files:\n  ${installed}\nexpected:\n  ${expected}")
 endif()
-foreach(pair "share/man/man1/wickfold.1=doc/wickfold.1" "${doc}/AREAS.LST=doc/AREAS.LST"
-        "${doc}/LICENSE=LICENSE"
-        "${doc}/README.md=README.md" "${doc}/WICKFOLD.CFG=doc/WICKFOLD.CFG"
-        "${doc}/crontab=doc/crontab" "${doc}/examples/wickfold.service=doc/wickfold.service"
-        "${doc}/examples/wickfold.timer=doc/wickfold.timer"
-        "${doc}/wickfold-list.schema.json=doc/wickfold-list.schema.json")
-  string(REPLACE "=" ";" pair "${pair}")
-  list(GET pair 0 to)
-  list(GET pair 1 from)
-  file(SHA256 ${prefix}/${to} got)
-  file(SHA256 ${SOURCE_DIR}/${from} want)
-  if(NOT got STREQUAL want)
-    fail("${to} differs from ${from}")
-  endif()
-endforeach()
+check_same_files(${prefix} "" "share/man/man1/wickfold.1=doc/wickfold.1"
+                 "${doc}/AREAS.LST=doc/AREAS.LST" "${doc}/LICENSE=LICENSE"
+                 "${doc}/README.md=README.md" "${doc}/WICKFOLD.CFG=doc/WICKFOLD.CFG"
+                 "${doc}/crontab=doc/crontab"
+                 "${doc}/examples/wickfold.service=doc/wickfold.service"
+                 "${doc}/examples/wickfold.timer=doc/wickfold.timer"
+                 "${doc}/wickfold-list.schema.json=doc/wickfold-list.schema.json")
 
 # The examples for the BBS keep their DOS line ends (a checkout that turned
 # them into LF would make the settings file one long line) and explain every

@@ -10,6 +10,7 @@ function(fail)
   list(JOIN ARGN "" text)
   message(FATAL_ERROR "${text}")
 endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/same_files.cmake)
 
 file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH})
@@ -62,17 +63,9 @@ if(NOT licence MATCHES "^MIT License\r?\n\r?\nCopyright \\(c\\) 2026 The Wickfol
    OR NOT sequence EQUAL -1)
   fail("LICENSE.txt or wickfold.txt is not the licence or the rendered manual")
 endif()
-foreach(pair "AREAS.LST=doc/AREAS.LST" "WICKFOLD.CFG=doc/WICKFOLD.CFG"
-        "wickfold-list.schema.json=doc/wickfold-list.schema.json")
-  string(REPLACE "=" ";" pair "${pair}")
-  list(GET pair 0 to)
-  list(GET pair 1 from)
-  file(SHA256 ${top}/${to} got)
-  file(SHA256 ${SOURCE_DIR}/${from} want)
-  if(NOT got STREQUAL want)
-    fail("${to} in the zip differs from ${from}")
-  endif()
-endforeach()
+check_same_files(${top} " in the zip" "AREAS.LST=doc/AREAS.LST"
+                 "WICKFOLD.CFG=doc/WICKFOLD.CFG"
+                 "wickfold-list.schema.json=doc/wickfold-list.schema.json")
 
 # The unpacked program under Wine: its version, then the demo BBS's list.
 execute_process(COMMAND ${WINE} ${top}/wickfold.exe --version

@@ -25,6 +25,23 @@
 namespace platform {
 namespace {
 
+// Opens a pseudo-terminal: false where the host has none. *slave is -1 when
+// its terminal end cannot be opened (the tests assert it is not).
+bool OpenPseudoTerminal(int* master, int* slave) {
+  *master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (*master < 0 || grantpt(*master) != 0 || unlockpt(*master) != 0) return false;
+  *slave = open(ptsname(*master), O_RDWR | O_NOCTTY);
+  return true;
+}
+
+// Gives the terminal 80 x 25 cells: 0, or -1 where it cannot.
+int SizeTo80x25(int slave) {
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  return ioctl(slave, TIOCSWINSZ, &size);
+}
+
 // Runs the host screen with standard output on the given descriptor, then
 // writes a console line holding control bytes the way the console does, and
 // returns whatever reached the descriptor.
@@ -79,10 +96,8 @@ TEST(HostScreen, ShowsTheGridOnlyOnATerminalWhoseTermIsNotDumbOnItsAlternateScre
   close(pipe_fds[0]);
   close(pipe_fds[1]);
 
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-    GTEST_SKIP() << "no pseudo-terminal";
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  int master = -1, slave = -1;
+  if (!OpenPseudoTerminal(&master, &slave)) GTEST_SKIP() << "no pseudo-terminal";
   ASSERT_GE(slave, 0);
   // A terminal takes no screen, but console text as glyphs, the line break
   // kept (the terminal makes it CR LF).
@@ -123,15 +138,10 @@ std::string WithoutXtermExtras(std::string bytes) {
 // over the screen, never wait for it. Once it reads again the screen comes
 // back whole and right, and leaving waits for all it must write.
 TEST(HostScreen, NeverWaitsForAStoppedTerminalAndIsWholeOnceItReadsAgain) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-    GTEST_SKIP() << "no pseudo-terminal";
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  int master = -1, slave = -1;
+  if (!OpenPseudoTerminal(&master, &slave)) GTEST_SKIP() << "no pseudo-terminal";
   ASSERT_GE(slave, 0);
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 25;
-  ASSERT_EQ(ioctl(slave, TIOCSWINSZ, &size), 0);
+  ASSERT_EQ(SizeTo80x25(slave), 0);
   const char* old_term = std::getenv("TERM");
   const std::string saved_term = old_term ? old_term : "";
   setenv("TERM", "xterm", 1);
@@ -247,15 +257,10 @@ TEST(HostScreen, NeverWaitsForAStoppedTerminalAndIsWholeOnceItReadsAgain) {
 // glyphs in UTF-8 only in a UTF-8 locale, else in the terminal's line-drawing
 // set, else in ASCII. Console text outside UTF-8 is ASCII too.
 TEST(HostScreen, ColoursAndGlyphsFollowTheTerminalsDescriptionAndTheLocale) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-    GTEST_SKIP() << "no pseudo-terminal";
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  int master = -1, slave = -1;
+  if (!OpenPseudoTerminal(&master, &slave)) GTEST_SKIP() << "no pseudo-terminal";
   ASSERT_GE(slave, 0);
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 25;
-  ASSERT_EQ(ioctl(slave, TIOCSWINSZ, &size), 0);
+  ASSERT_EQ(SizeTo80x25(slave), 0);
   struct Case {
     const char* term;
     const char* locale;
