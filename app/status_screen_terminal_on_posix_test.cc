@@ -303,18 +303,32 @@ class TerminalRun {
     const VirtualTerminal pane = Pane();
     EXPECT_EQ(PaneFlag("cursor_flag"), "1");
     if (multiplexer_ == Multiplexer::kScreen) {
-      const std::vector<std::string> history = ScreenHistory();
-      std::size_t at = 0;
-      for (const std::string& line : std::vector<std::string>{kEarlierOutput, kPrompt}) {
-        while (at < history.size() && history[at] != line) ++at;
-        EXPECT_LT(at, history.size()) << "no line '" << line << "' in order";
-        ++at;
-      }
-      for (const std::string& line : lines) {
-        while (at < history.size() && history[at].rfind(line, 0) != 0) ++at;
-        EXPECT_LT(at, history.size()) << "no line '" << line << "' in order";
-        ++at;
-      }
+      // The earlier output and the prompt as they were, then lines starting
+      // with `lines`; the first of them not found in order, or none.
+      const auto first_missing = [&](const std::vector<std::string>& history) {
+        std::size_t at = 0;
+        for (const std::string& line :
+             std::vector<std::string>{kEarlierOutput, kPrompt}) {
+          while (at < history.size() && history[at] != line) ++at;
+          if (at++ >= history.size()) return line;
+        }
+        for (const std::string& line : lines) {
+          while (at < history.size() && history[at].rfind(line, 0) != 0) ++at;
+          if (at++ >= history.size()) return line;
+        }
+        return std::string();
+      };
+      // Screen writes its hardcopy as it goes: one read may find it empty or
+      // cut short on a busy machine, so it is asked for again for a while.
+      std::vector<std::string> history;
+      WaitFor(
+          [&] {
+            history = ScreenHistory();
+            return first_missing(history).empty();
+          },
+          10);
+      EXPECT_EQ(first_missing(history), "")
+          << "not in order in " << history.size() << " lines of history";
       for (int r = 1; r <= rows_; ++r) {
         EXPECT_EQ(pane.Line(r).find("░"), std::string::npos) << r;
         EXPECT_EQ(pane.Line(r).find("Wickfold"), std::string::npos) << r;
