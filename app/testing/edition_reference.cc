@@ -1,7 +1,9 @@
 #include "app/testing/edition_reference.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <type_traits>
@@ -442,7 +444,10 @@ PartScript ScriptFromBytes(const uint8_t* data, std::size_t size) {
   // A run's day, or any day at all.
   s.head.today =
       in.Flag() ? 2440000 + in.Number<int32_t>() % 100000 : in.Number<int32_t>();
-  if (in.Flag()) s.head.newSince = s.head.today - in.Byte();
+  // Up to 255 days before it, never below the smallest day number.
+  if (in.Flag())
+    s.head.newSince = static_cast<int32_t>(std::max<int64_t>(
+        std::numeric_limits<int32_t>::min(), int64_t{s.head.today} - in.Byte()));
   s.head.sortType = static_cast<char>(in.Byte());
   s.head.reverseSort = in.Flag();
   s.header = Operator(in);
