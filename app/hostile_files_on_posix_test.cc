@@ -455,6 +455,42 @@ TEST(HostileFilesPosix, PipesWhereHostFilesShouldBeCountAsMissingAndNeverWait) {
   }
 }
 
+// Operator files that never end (a device such as /dev/zero) are read for
+// their first 16 MB, with a warning each: the run ends, and --strict keeps
+// the previous list.
+TEST(HostileFilesPosix, OperatorFilesThatNeverEndAreReadForTheirFirst16MB) {
+  testing::ScratchFolder folder;
+  const fs::path root(folder.Path());
+  bbs::testing::WriteBbs(folder.Path(), bbs::testing::OneAreaBbs());
+  folder.Write("WICKFOLD.CFG",
+               "/dev/zero\r\nALL.TXT\r\n/dev/zero\r\n/dev/zero\r\nN\r\nN\r\n\r\n\r\n");
+  testing::ProgramResult result = RunWickfold(folder);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  for (const std::string file : {"header", "footer"}) {
+    EXPECT_NE(result.err.find("Warning: the " + file +
+                              " file /DEV/ZERO (/dev/zero) goes on "
+                              "past 16 MB; the list holds its first 16 MB\n"),
+              std::string::npos)
+        << result.err;
+  }
+  EXPECT_NE(
+      result.err.find("Warning: the area list file /DEV/ZERO (/dev/zero) goes on past "
+                      "16 MB; only the areas named in its first 16 MB are listed\n"),
+      std::string::npos)
+      << result.err;
+  // Its one line, as long as a line is kept, is the header, and the footer.
+  const std::string list = ReadFile(root / "ALL.TXT");
+  EXPECT_EQ(list.substr(0, 259), "\r\n" + std::string(255, '\0') + "\r\n");
+  EXPECT_NE(list.find("files using"), std::string::npos) << list;
+
+  folder.Write("ALL.TXT", "the previous list\r\n");
+  result =
+      testing::RunProgram(WICKFOLD_EXE, {"--strict"}, folder.Path(),
+                          {{"WICKFOLD_DRIVE_C", folder.Path()}, {"ZORIV", std::nullopt}});
+  EXPECT_EQ(result.exitCode, 65);
+  EXPECT_EQ(ReadFile(root / "ALL.TXT"), "the previous list\r\n");
+}
+
 // Ctrl-C ends a run that waits in a read (here of a settings file that is a
 // pipe whose writer never writes) at once, with 255.
 TEST(HostileFilesPosix, CtrlCEndsARunThatWaitsOnAPipeWith255AndAFedPipeIsRead) {

@@ -148,6 +148,7 @@ OperatorText ReadOperatorText(OperatorFile kind, const std::string& name) {
   if (!OpenOperatorFile(kind, name, &reader)) return text;
   while (!reader.AtEnd()) text.lines.push_back(reader.ReadLine());
   reader.Close();
+  if (reader.Cut()) WarnCutShort(kind, name);
   return text;
 }
 

@@ -43,6 +43,17 @@ bool OpenOperatorFile(OperatorFile kind, const std::string& name,
   return false;
 }
 
+std::string CutShortWarning(OperatorFile kind, const std::string& name) {
+  const char* file = kind == OperatorFile::kFooter ? "footer" : "header";
+  const std::string most = std::to_string(platform::kMostTextBytes >> 20) + " MB";
+  return std::string("Warning: the ") + file + " file " + platform::PathForMessage(name) +
+         " goes on past " + most + "; the list holds its first " + most;
+}
+
+void WarnCutShort(OperatorFile kind, const std::string& name) {
+  platform::AddWarningOnce(CutShortWarning(kind, name));
+}
+
 std::string RewrittenInPlaceWarning(const std::string& list_file) {
   return "Warning: the folder of the list file " + platform::PathForMessage(list_file) +
          " takes no new file; the list is rewritten in place, and a run that fails "

@@ -28,6 +28,12 @@ void WarnCannotOpen(OperatorFile kind, const std::string& name);
 bool OpenOperatorFile(OperatorFile kind, const std::string& name,
                       platform::TextReader* reader);
 
+// A header or footer file that goes on past the most a text file is read
+// for (platform::kMostTextBytes, as a device that never ends does): "Warning:
+// the header file /dev/zero goes on past 16 MB; the list holds its first 16 MB".
+std::string CutShortWarning(OperatorFile kind, const std::string& name);
+void WarnCutShort(OperatorFile kind, const std::string& name);
+
 // An area list that opened but named no area: every area is listed, which
 // may publish areas the operator meant to leave out (a file with Unix line
 // ends reads as one line and names none).

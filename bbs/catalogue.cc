@@ -324,6 +324,12 @@ bool ApplyAreaList(const std::string& file_name, bool* opened) {
     FreeList(list.first);
     throw;
   }
+  if (reader.Cut())
+    platform::AddWarningOnce(
+        "Warning: the area list file " + shown_name.Shown() + " goes on past " +
+        std::to_string(platform::kMostTextBytes >> 20) +
+        " MB; only the areas named in its first " +
+        std::to_string(platform::kMostTextBytes >> 20) + " MB are listed");
   if (!list.first) return false;
   Replace(list);
   return true;

@@ -1,5 +1,7 @@
 #include "platform/files/text_file.h"
 
+#include <algorithm>
+
 #include "platform/process/exit.h"
 
 namespace platform {
@@ -29,6 +31,8 @@ int TextReader::Open(const std::string& path, uint8_t mode) {
   buffer_.clear();
   pos_ = 0;
   eof_ = false;
+  read_ = 0;
+  cut_ = false;
   ends_ = LineEnds::kNotYetKnown;
   Handle handle = -1;
   const int code = TheDos().Open(path, kOpenRead | kDenyNone | mode, &handle);
@@ -42,12 +46,24 @@ bool TextReader::ReadMore() {
   buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(pos_));
   pos_ = 0;
   const std::size_t kept = buffer_.size();
-  buffer_.resize(kept + kBufferSize);
+  if (read_ >= kMostTextBytes) {
+    // The input ends here; one byte more tells whether the file did too.
+    uint8_t next = 0;
+    uint32_t done = 0;
+    const int code = TheDos().Read(handle_, &next, 1, &done);
+    if (code != 0) FatalError(code, path_);
+    cut_ = done != 0;
+    eof_ = true;
+    return false;
+  }
+  const uint32_t asked = std::min(kBufferSize, kMostTextBytes - read_);
+  buffer_.resize(kept + asked);
   uint32_t done = 0;
-  const int code = TheDos().Read(handle_, buffer_.data() + kept, kBufferSize, &done);
+  const int code = TheDos().Read(handle_, buffer_.data() + kept, asked, &done);
   if (code != 0) FatalError(code, path_);
-  if (done > kBufferSize) done = kBufferSize;
+  if (done > asked) done = asked;
   buffer_.resize(kept + done);
+  read_ += done;
   if (done == 0) eof_ = true;
   return done != 0;
 }
@@ -116,6 +132,7 @@ void TextReader::Close() {
   buffer_.clear();
   pos_ = 0;
   eof_ = false;
+  read_ = 0;
   ends_ = LineEnds::kNotYetKnown;
   if (code != 0) FatalError(code, path_);
 }

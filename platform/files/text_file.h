@@ -8,7 +8,10 @@
 // with each line feed ending a line instead; the first megabyte is looked
 // through for one, and a file with none there is read as it would be with
 // one. The input ends at its last byte or at a Ctrl-Z (26): nothing after it
-// counts. Read errors stop the run with the fatal-error report.
+// counts. It also ends after its first kMostTextBytes, far more than an
+// operator's text holds, so that a device that never ends (/dev/zero) or a
+// file that keeps on growing cannot hold the run up: Cut() then tells that
+// more was to come. Read errors stop the run with the fatal-error report.
 #ifndef WICKFOLD_PLATFORM_FILES_TEXT_FILE_H_
 #define WICKFOLD_PLATFORM_FILES_TEXT_FILE_H_
 
@@ -19,6 +22,8 @@
 #include "platform/files/dos.h"
 
 namespace platform {
+
+inline constexpr uint32_t kMostTextBytes = 16 * 1024 * 1024;
 
 class TextReader {
  public:
@@ -36,6 +41,8 @@ class TextReader {
   // Closes; a close error is fatal.
   void Close();
   bool IsOpen() const { return handle_ >= 0; }
+  // True once the input ended at kMostTextBytes with more bytes to come.
+  bool Cut() const { return cut_; }
 
  private:
   enum class LineEnds { kNotYetKnown, kCarriageReturn, kLineFeed };
@@ -52,6 +59,8 @@ class TextReader {
   std::vector<uint8_t> buffer_;
   std::size_t pos_ = 0;
   bool eof_ = false;
+  uint32_t read_ = 0;  // bytes read from the file, at most kMostTextBytes
+  bool cut_ = false;
   LineEnds ends_ = LineEnds::kNotYetKnown;
 };
 

@@ -90,6 +90,32 @@ TEST(TextReader, AFileWithoutACarriageReturnInItsFirstMegabyteKeepsDosLineEnds) 
             (std::vector<std::string>{first.substr(0, 255), "b"}));
 }
 
+TEST(TextReader, TheInputEndsAfterItsFirstSixteenMegabytes) {
+  // Lines of 100 bytes up to the limit exactly, the last one shorter.
+  const std::string line(98, 'x');
+  std::string content;
+  std::vector<std::string> lines;
+  while (content.size() + 100 <= kMostTextBytes) {
+    content += line + "\r\n";
+    lines.push_back(line);
+  }
+  lines.push_back(std::string(kMostTextBytes - content.size(), 'y'));
+  content += lines.back();
+  ASSERT_EQ(content.size(), kMostTextBytes);
+  for (const std::string& more : {std::string(), std::string("\r\nmore\r\n")}) {
+    SCOPED_TRACE(more.empty() ? "as long as the limit" : "longer");
+    app::testing::ScratchFolder folder;
+    folder.Write("T.TXT", content + more);
+    TextReader reader;
+    ASSERT_EQ(reader.Open("T.TXT"), 0);
+    std::vector<std::string> read;
+    while (!reader.AtEnd()) read.push_back(reader.ReadLine());
+    reader.Close();
+    EXPECT_EQ(read, lines);
+    EXPECT_EQ(reader.Cut(), !more.empty());
+  }
+}
+
 TEST(TextReader, OpenReportsTheDosCode) {
   app::testing::ScratchFolder folder;
   TextReader reader;
