@@ -14,6 +14,7 @@
 #include "app/options.h"
 #include "app/warnings.h"
 #include "platform/files/host_dos.h"
+#include "platform/files/write_behind.h"
 #include "platform/process/exit.h"
 #include "platform/screen/console.h"
 #include "platform/testing/host_test.h"
@@ -190,7 +191,8 @@ TEST_F(HostListFileTest, AListOfManyBuffersArrivesWholeInPlace) {
   {
     ListFile list(dos_, "D:\\ALL.TXT");
     if (threads_before_ >= 0) {
-      EXPECT_EQ(Threads(), threads_before_ + 1);  // the writer
+      // The writer, and where the host starts write-back, its hints.
+      EXPECT_EQ(Threads(), threads_before_ + (platform::HasWriteBack() ? 2 : 1));
     }
     Put(list, text);
     list.Finish();

@@ -11,7 +11,10 @@ std::unique_ptr<WriteBehind> WriteBehind::ForNativeFile(NativeFile file) {
       [file](const char* bytes, std::size_t count, int64_t offset, std::size_t* done) {
         return WriteNative(file, bytes, count, offset, done);
       },
-      [file](int64_t offset, int64_t length) { StartWriteBack(file, offset, length); });
+      HasWriteBack() ? WrittenHint([file](int64_t offset, int64_t length) {
+        StartWriteBack(file, offset, length);
+      })
+                     : nullptr);
 }
 
 WriteBehind::WriteBehind(PositionedWrite write, WrittenHint written,
@@ -20,12 +23,40 @@ WriteBehind::WriteBehind(PositionedWrite write, WrittenHint written,
       written_(std::move(written)),
       slow_hint_(slow_hint),
       owner_may_write_(owner_writes) {
+  if (written_) hint_thread_ = StartQuietThread(&hinter_, [this] { RunHints(); });
   started_ = StartQuietThread(&thread_, [this] { Run(); });
 }
 
 WriteBehind::~WriteBehind() { Stop(); }
 
-int WriteBehind::WriteInFlight(bool hint) {
+void WriteBehind::RunHints() {
+  std::unique_lock<std::mutex> lock(hint_mutex_);
+  for (;;) {
+    hint_changed_.wait(
+        lock, [this] { return hints_drop_ || hints_end_ || hint_to_ > hinted_to_; });
+    if (hints_drop_ || hint_to_ <= hinted_to_) return;
+    const int64_t from = hinted_to_;
+    hinted_to_ = hint_to_;
+    lock.unlock();
+    const auto start = std::chrono::steady_clock::now();
+    written_(from, hinted_to_ - from);
+    const bool slow = std::chrono::steady_clock::now() - start > slow_hint_;
+    lock.lock();
+    if (slow) return;  // the rest is left to the system
+  }
+}
+
+void WriteBehind::StopHints(bool drain) {
+  if (!hinter_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(hint_mutex_);
+    (drain ? hints_end_ : hints_drop_) = true;
+  }
+  hint_changed_.notify_all();
+  hinter_.join();
+}
+
+int WriteBehind::WriteInFlight(bool hint_here) {
   std::size_t at = 0;
   while (at < in_flight_count_) {
     std::size_t done = 0;
@@ -36,7 +67,15 @@ int WriteBehind::WriteInFlight(bool hint) {
     at += done;
   }
   offset_ += static_cast<int64_t>(in_flight_count_);
-  if (hint && written_) {
+  if (!hint_here || !written_) return 0;
+  if (hint_thread_) {
+    // Buffers the owner wrote itself are taken up with the writer's next.
+    {
+      std::lock_guard<std::mutex> lock(hint_mutex_);
+      hint_to_ = offset_;
+    }
+    hint_changed_.notify_one();
+  } else {
     // From the end of the last hint on: buffers the owner wrote itself too.
     const auto start = std::chrono::steady_clock::now();
     written_(hinted_to_, offset_ - hinted_to_);
@@ -98,6 +137,7 @@ int WriteBehind::Finish() {
   }
   changed_.notify_all();
   if (thread_.joinable()) thread_.join();
+  StopHints(error_ == 0);
   return error_;
 }
 
@@ -108,6 +148,7 @@ void WriteBehind::Stop() {
   }
   changed_.notify_all();
   if (thread_.joinable()) thread_.join();
+  StopHints(false);
 }
 
 }  // namespace platform

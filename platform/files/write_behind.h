@@ -38,12 +38,15 @@ class WriteBehind {
   // or a DOS code. Called on the writer thread only.
   using PositionedWrite = std::function<int(const char* bytes, std::size_t count,
                                             int64_t offset, std::size_t* done)>;
-  // Called on the writer thread after each buffer written at [offset,
-  // offset + length): where the host can, it starts putting the bytes on
-  // the disk without waiting for them. May do nothing. One that takes longer
-  // than slow_hint is not called again for this file: the disk is slower
-  // than the run, and the writer waiting on it would hold the run up at the
-  // next hand-over.
+  // Called after the writer wrote a buffer, for [offset, offset + length)
+  // from where the last call ended (so buffers the owner wrote itself are
+  // in it too): where the host can, it starts putting the bytes on the disk
+  // without waiting for them. May do nothing. It is called on a thread of
+  // its own, so that the writer goes on writing meanwhile (where that thread
+  // cannot be started, on the writer's); buffers written while a call runs
+  // are taken up by the next. One that takes longer than slow_hint is not
+  // called again for this file: the disk is slower than the run, and Finish
+  // waits for the call in flight.
   using WrittenHint = std::function<void(int64_t offset, int64_t length)>;
   static constexpr std::chrono::milliseconds kSlowHint{2};
   static constexpr int kOwnerWrites = 16;
@@ -79,23 +82,30 @@ class WriteBehind {
   // (before, or here). A count of 0 hands over nothing (it only waits for
   // the writer).
   int Hand(std::vector<char>* buffer, std::size_t count);
-  // Waits until everything handed over is written and stops the thread.
-  // Returns 0 or the first write's DOS code.
+  // Waits until everything handed over is written and every hint asked for
+  // is given, and stops the threads. Returns 0 or the first write's DOS
+  // code.
   int Finish();
-  // Waits for the write in flight, if any, writes nothing more and joins the
-  // thread: once it returns, nothing touches the file. Safe to call again.
+  // Waits for the write (and write-back hint) in flight, if any, writes and
+  // hints nothing more and joins the threads: once it returns, nothing
+  // touches the file. Safe to call again.
   void Stop();
 
   bool Started() const { return started_; }
 
  private:
   void Run();
-  // Writes in_flight_'s bytes at offset_, with the write-back hint when
-  // asked (on the writer thread only); 0 or the DOS code.
-  int WriteInFlight(bool hint);
+  // Writes in_flight_'s bytes at offset_, and asks for the write-back of
+  // what was written; 0 or the DOS code. `hint_here`: where the hints have no
+  // thread, the hint is given here and now (on the writer thread only).
+  int WriteInFlight(bool hint_here);
+  // The hint thread's loop; and its end, once the last range asked for was
+  // taken up (`drain`) or at once.
+  void RunHints();
+  void StopHints(bool drain);
 
   PositionedWrite write_;
-  WrittenHint written_;  // the writer thread's; dropped once one was slow
+  WrittenHint written_;  // the hint thread's (or writer's); dropped once one was slow
   std::chrono::nanoseconds slow_hint_;
   bool owner_may_write_;  // the owner writes buffers itself when it outpaces the writer
   std::mutex mutex_;
@@ -108,7 +118,17 @@ class WriteBehind {
   int error_ = 0;      // the first write's DOS code
   // The writer thread's own, and the owner's while the writer is idle:
   int64_t offset_ = 0;
-  int64_t hinted_to_ = 0;  // the end of the last write-back hint
+  // The write-back hints: the end of the bytes written so far, as the hint
+  // thread is told it (under hint_mutex_), and the end of the last hint (the
+  // hint thread's own, or the writer's where there is none).
+  std::mutex hint_mutex_;
+  std::condition_variable hint_changed_;
+  int64_t hint_to_ = 0;
+  bool hints_end_ = false;   // under hint_mutex_: take up what is asked, then end
+  bool hints_drop_ = false;  // under hint_mutex_: end at once
+  int64_t hinted_to_ = 0;
+  bool hint_thread_ = false;  // the hints have a thread of their own
+  std::thread hinter_;
   // The owner's: how many more hand-overs it writes itself.
   int owner_writes_ = 0;
   bool started_ = false;
@@ -124,6 +144,8 @@ int WriteNative(NativeFile file, const char* bytes, std::size_t count, int64_t o
 // Linux: starts the write-back of the range without waiting for it, so that
 // little is left to do when the file is closed or renamed. Elsewhere nothing.
 void StartWriteBack(NativeFile file, int64_t offset, int64_t length);
+// True where StartWriteBack does something.
+bool HasWriteBack();
 // Starts a thread running body with every signal held off it (POSIX), so the
 // run's own handlers stay on the run's thread. False when none can be started.
 bool StartQuietThread(std::thread* thread, std::function<void()> body);

@@ -43,6 +43,14 @@ void StartWriteBack(NativeFile file, int64_t offset, int64_t length) {
 #endif
 }
 
+bool HasWriteBack() {
+#ifdef SYNC_FILE_RANGE_WRITE
+  return true;
+#else
+  return false;
+#endif
+}
+
 bool StartQuietThread(std::thread* thread, std::function<void()> body) {
   // The new thread inherits the mask it is started with.
   sigset_t all;

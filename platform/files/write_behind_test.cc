@@ -92,7 +92,8 @@ TEST(WriteBehindTest, BytesArriveWholeAndInOrderAcrossManyHandOvers) {
   EXPECT_EQ(file.bytes.size(), expected.size());
   EXPECT_TRUE(file.bytes == expected);
   // The hints follow the file from its start, each from where the last one
-  // ended (a buffer the owner wrote itself is taken up by the next).
+  // ended (buffers written meanwhile, or by the owner itself, are taken up
+  // by the next).
   ASSERT_FALSE(file.hinted.empty());
   int64_t next = 0;
   for (const auto& [offset, length] : file.hinted) {
@@ -103,27 +104,47 @@ TEST(WriteBehindTest, BytesArriveWholeAndInOrderAcrossManyHandOvers) {
   EXPECT_LE(next, static_cast<int64_t>(expected.size()));
 }
 
-// A write-back hint that held the writer up is not given again; the bytes
+// The hints have a thread of their own: the writer goes on writing while one
+// runs. One that took longer than allowed is not given again; the bytes
 // still all arrive.
-TEST(WriteBehindTest, AHintThatWasSlowIsNotGivenAgain) {
-  MemoryFile file;
-  int hints = 0;
-  {
-    WriteBehind behind(
-        file.Writer(),
-        [&](int64_t, int64_t) {
-          if (++hints == 2) std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        },
-        std::chrono::milliseconds(20));
-    for (int i = 0; i < 5; ++i) {
-      std::vector<char> buffer = Numbered(1000, 1000 * static_cast<std::size_t>(i));
-      ASSERT_EQ(behind.Hand(&buffer, buffer.size()), 0);
-      ASSERT_EQ(behind.Hand(&buffer, 0), 0);  // each one through the writer
+TEST(WriteBehindTest, HintsLeaveTheWriterWritingAndOneThatWasSlowIsTheLast) {
+  for (const bool slow : {false, true}) {
+    SCOPED_TRACE(slow ? "slow" : "in time");
+    MemoryFile file;
+    std::atomic<int> hints{0};
+    std::atomic<std::size_t> written{0};
+    bool written_meanwhile = false;
+    {
+      const WriteBehind::PositionedWrite write = file.Writer();
+      WriteBehind behind(
+          [&](const char* from, std::size_t count, int64_t offset, std::size_t* done) {
+            const int rc = write(from, count, offset, done);
+            written += *done;
+            return rc;
+          },
+          [&](int64_t, int64_t) {
+            // The first waits until the second buffer is written.
+            if (++hints == 1)
+              written_meanwhile = testing::WaitUntil([&] { return written >= 2000; });
+          },
+          slow ? std::chrono::nanoseconds(1)
+               : std::chrono::nanoseconds(std::chrono::hours(1)));
+      for (int i = 0; i < 5; ++i) {
+        std::vector<char> buffer = Numbered(1000, 1000 * static_cast<std::size_t>(i));
+        ASSERT_EQ(behind.Hand(&buffer, buffer.size()), 0);
+        ASSERT_EQ(behind.Hand(&buffer, 0), 0);  // each one through the writer
+      }
+      EXPECT_EQ(behind.Finish(), 0);
     }
-    EXPECT_EQ(behind.Finish(), 0);
+    EXPECT_TRUE(written_meanwhile);
+    if (slow) {
+      EXPECT_EQ(hints, 1);
+    } else {
+      EXPECT_GE(hints, 2);
+    }
+    std::vector<char> all = Numbered(5000, 0);
+    EXPECT_TRUE(file.bytes == std::string(all.begin(), all.end()));
   }
-  EXPECT_EQ(hints, 2);
-  EXPECT_EQ(file.bytes.size(), 5000u);
 }
 
 // A failed write is answered at the next hand-over, or at Finish for the

@@ -29,6 +29,7 @@ int WriteNative(NativeFile file, const char* bytes, std::size_t count, int64_t o
 
 // The system's own lazy writer does this on Windows.
 void StartWriteBack(NativeFile, int64_t, int64_t) {}
+bool HasWriteBack() { return false; }
 
 bool StartQuietThread(std::thread* thread, std::function<void()> body) {
   try {
