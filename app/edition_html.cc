@@ -381,16 +381,30 @@ class HtmlEdition final : public ListEncoder {
     const std::string id = "area-" + std::to_string(part.number);
     item_ = IndexItem{Html(part.description.empty() ? part.name : part.description),
                       part.files};
-    AppendPagePiece(out_, "<section id=\"" + id + "\" aria-labelledby=\"" + id +
-                              "-title\">\n<h2 id=\"" + id + "-title\">" + item_.title +
-                              "</h2>\n");
+    if (part.last) {
+      // Every area's title and count are known now: the index and the
+      // sections spooled so far go to the list, and this last section
+      // follows them there without the spool's round trip.
+      index_.push_back(item_);
+      Out().Write(IndexText());
+      spool_.Take(out_);
+      spool_.CopyTo(Out());
+      index_.pop_back();
+      direct_ = true;
+    }
+    Page("<section id=\"" + id + "\" aria-labelledby=\"" + id + "-title\">\n<h2 id=\"" +
+         id + "-title\">" + item_.title + "</h2>\n");
     table_ = false;
   }
 
   void Entry(const EntryPart& part) override {
     if (!table_) {
-      AppendPagePiece(out_, HtmlTableTop());
+      Page(HtmlTableTop());
       table_ = true;
+    }
+    if (direct_) {
+      Out().Commit(PutRow(Out().Room(kLongestRow), ViewEntry(part.payload)));
+      return;
     }
     // The payload as it is: its row is made as the spool takes it.
     const auto size = static_cast<std::size_t>(WholeEntrySize(part.payload));
@@ -405,7 +419,7 @@ class HtmlEdition final : public ListEncoder {
     end += "<p class=\"totals\">";
     AppendHtml(end, part.line);
     end += "</p>\n</section>\n";
-    AppendPagePiece(out_, end);
+    Page(end);
     if (out_.Size() >= kChunk) spool_.Take(out_);
     index_.push_back(std::move(item_));
   }
@@ -415,6 +429,24 @@ class HtmlEdition final : public ListEncoder {
   void GrandTotals(const GrandTotalsPart& part) override { grand_ = Trimmed(part.text); }
 
   void Closing(const ClosingPart& part) override {
+    if (!direct_) {
+      Out().Write(IndexText());
+      spool_.Take(out_);
+      spool_.CopyTo(Out());
+    }
+    std::string out = "<p class=\"grand\">" + Html(grand_) + "</p>\n</main>\n<footer>\n";
+    if (!footer_.empty()) out += Preformatted(footer_);
+    out += "<p>" + Html(dateLine_) + "</p>\n";
+    out += "<p>" + Html(Trimmed(part.lines.front())) + "</p>\n</footer>\n";
+    out += HtmlPageEnd();
+    Out().Write(out);
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 256 * 1024;
+
+  // The index of the areas, which comes before their sections.
+  std::string IndexText() const {
     std::string out = "<nav aria-label=\"File areas\">\n<h2>File areas</h2>\n";
     if (index_.empty() && newSince_) {
       out += "<p>No file is dated on or after " +
@@ -429,20 +461,18 @@ class HtmlEdition final : public ListEncoder {
       }
       out += "</ul>\n";
     }
-    out += "</nav>\n";
-    Out().Write(out);
-    spool_.Take(out_);
-    spool_.CopyTo(Out());
-    out = "<p class=\"grand\">" + Html(grand_) + "</p>\n</main>\n<footer>\n";
-    if (!footer_.empty()) out += Preformatted(footer_);
-    out += "<p>" + Html(dateLine_) + "</p>\n";
-    out += "<p>" + Html(Trimmed(part.lines.front())) + "</p>\n</footer>\n";
-    out += HtmlPageEnd();
-    Out().Write(out);
+    return out + "</nav>\n";
   }
 
- private:
-  static constexpr std::size_t kChunk = 256 * 1024;
+  // Bytes of the page as they are: to the spool, or once the last area has
+  // begun, to the list.
+  void Page(std::string_view bytes) {
+    if (direct_) {
+      Out().Write(bytes);
+    } else {
+      AppendPagePiece(out_, bytes);
+    }
+  }
 
   static std::string Trimmed(const std::string& text) {
     return support::StripChar(text, 'B', ' ');
@@ -507,6 +537,7 @@ class HtmlEdition final : public ListEncoder {
   IndexItem item_;
   Chunk out_;
   bool table_ = false;
+  bool direct_ = false;  // the last area's section goes straight to the list
   std::vector<std::string> footer_;
   std::string grand_;
 };

@@ -64,9 +64,10 @@ void ListProducer::Head(const EditionHead& head) {
 }
 
 void ListProducer::Area(const std::string& name, const std::string& description,
-                        FileEntryList& entries, int32_t files, int64_t bytes) {
+                        FileEntryList& entries, int32_t files, int64_t bytes, bool last) {
   encoder_.AreaHeading(AreaHeadingPart{++areas_, name, description, files, bytes,
-                                       BoxLines(description), ColumnHeadingLines()});
+                                       BoxLines(description), ColumnHeadingLines(),
+                                       last});
   // After the sort the payloads lie all over memory, so those a few nodes
   // ahead are fetched early; the nodes themselves lie one after another, so
   // the memory a little beyond the node ahead is asked for too.

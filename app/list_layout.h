@@ -62,6 +62,7 @@ struct AreaHeadingPart {
   int64_t bytes = 0;
   std::vector<std::string> box;            // the description boxed, three lines
   std::vector<std::string> columnHeading;  // two lines
+  bool last = false;                       // no other area follows it in the list
 };
 
 // One entry, a whole payload.
@@ -126,9 +127,9 @@ class ListProducer {
 
   void Head(const EditionHead& head);
   // One area: its key, its description, its sorted entries (nodes without a
-  // payload have no line) and its totals.
+  // payload have no line) and its totals; `last` when no other area follows.
   void Area(const std::string& name, const std::string& description,
-            FileEntryList& entries, int32_t files, int64_t bytes);
+            FileEntryList& entries, int32_t files, int64_t bytes, bool last = false);
   // The footer, the grand totals and the closing lines; then closes the list
   // and puts it in place.
   void Tail(const std::string& footerFile, int32_t grandFiles, int64_t grandBytes);

@@ -180,7 +180,7 @@ void Run::List() {
             {area->name, area->description, totals.AreaFiles, totals.AreaBytes});
       EntryList().Sort();
       edition.Area(area->name, area->description, EntryList(), totals.AreaFiles,
-                   totals.AreaBytes);
+                   totals.AreaBytes, area->next == nullptr);
     }
     NewEntryList();  // releases the area's entries before the next area is read
   }

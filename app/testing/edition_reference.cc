@@ -491,6 +491,7 @@ PartScript ScriptFromBytes(const uint8_t* data, std::size_t size) {
   s.grandText = in.Text(80);
   s.grandBox = in.Lines(3, 80);
   s.closing = in.Lines(1 + in.Byte() % 3, 80);
+  s.lastUntold = in.Flag();
   return s;
 }
 
@@ -501,8 +502,9 @@ std::string Encode(ListEncoder& encoder, const PartScript& s, platform::SimDos& 
   encoder.Head(HeadPart{s.head, s.header, s.dateLine, s.newFilesLine});
   int number = 0;
   for (const PartScript::Area& a : s.areas) {
+    const bool last = !s.lastUntold && number + 1 == static_cast<int>(s.areas.size());
     encoder.AreaHeading(AreaHeadingPart{++number, a.name, a.description, a.files, a.bytes,
-                                        a.box, a.columnHeading});
+                                        a.box, a.columnHeading, last});
     for (const FileEntry& e : a.entries) {
       uint8_t payload[kLargestEntrySize];
       EncodeEntry(e, payload);

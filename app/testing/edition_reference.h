@@ -46,6 +46,9 @@ struct PartScript {
   std::string grandText;
   std::vector<std::string> grandBox;
   std::vector<std::string> closing;  // at least one line
+  // The last area is not told it is the last (as when a list of new files
+  // leaves out the areas after it).
+  bool lastUntold = false;
 };
 
 // A script made from the bytes, taken as they come (texts of every byte
