@@ -3,7 +3,7 @@
 // BBS's names and descriptions alike; only the header's and footer's control
 // bytes stay as they are), each line ended by a line feed. An entry's lines
 // go straight into the list file's buffer, each byte as its glyph's ready
-// UTF-8 bytes from one table.
+// UTF-8 bytes from one table (plain ASCII 16 bytes a step).
 #include "app/edition.h"
 #include "app/list_file.h"
 #include "support/cp437.h"
@@ -29,14 +29,8 @@ class Utf8Edition final : public ListEncoder {
     Flush();
   }
   void Entry(const EntryPart& part) override {
-    char text[kLongestEntryText];
-    std::string_view lines[3];
-    const int count = part.Lines(text, lines);
-    char* at = Out().Room(kLongestEntry);
-    for (int i = 0; i < count; ++i) {
-      at = support::PutMapped(at, lines[i], support::kCp437Utf8Glyphs);
-      *at++ = '\n';
-    }
+    char* at = PutPayloadUtf8(part.payload, Out().Room(kLongestEntryUtf8));
+    *at++ = '\n';
     Out().Commit(at);
   }
   void AreaTotals(const AreaTotalsPart& part) override {
@@ -56,11 +50,6 @@ class Utf8Edition final : public ListEncoder {
   }
 
  private:
-  // An entry's lines in UTF-8: three bytes a character at most, and the
-  // room the table's copy writes past the end.
-  static constexpr std::size_t kLongestEntry =
-      3 * kLongestEntryText + sizeof(support::Utf8Glyph);
-
   void Line(std::string_view cp437) {
     support::AppendCp437AsUtf8(out_, cp437);
     out_ += '\n';

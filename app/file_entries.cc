@@ -17,6 +17,7 @@
 #include "platform/screen/screen.h"
 #include "share/shared_file.h"
 #include "support/big_endian.h"
+#include "support/cp437.h"
 #include "support/dates.h"
 #include "support/text.h"
 
@@ -573,12 +574,18 @@ constexpr char kSixteenSpaces[] = "                ";
 
 }  // namespace
 
-// PutEntryText's lines, from the payload in whole 16-byte moves: every text
-// has at least 16 bytes of the payload from its start on (the fixed fields
-// follow the last), and out has room to spare past the longest text.
-char* PutPayloadText(const uint8_t* p, char* out) {
-  static_assert(kEntryTextFrame + kDescriptionCapacity + 2 * kExtraCapacity + 16 <=
-                kLongestEntryText);
+namespace {
+
+// PutEntryText's lines from a whole payload, each text put by put_text
+// (out, text, length), which gives the end of what it wrote, and the lines
+// joined by line_end (then the extra line's indent). Every text has at least
+// 16 bytes of the payload from its start on (the fixed fields follow the
+// last), and out has room to spare past the longest line.
+template <class PutText>
+[[gnu::always_inline]] inline char* PutPayloadLines(const uint8_t* p, char* out,
+                                                    const char (&line_end)[5],
+                                                    std::size_t line_end_length,
+                                                    PutText put_text) {
   const std::size_t name_length = p[kPLengths];
   const std::size_t description_length = p[kPLengths + 1];
   const std::size_t extra1_length = p[kPLengths + 2];
@@ -591,31 +598,55 @@ char* PutPayloadText(const uint8_t* p, char* out) {
   const int64_t size_bytes = Int64At(tail + kPSize);
   const int32_t downloads = PayloadI32(tail + kPDownloads);
   const uint8_t year = tail[kPDate], month = tail[kPDate + 1], day = tail[kPDate + 2];
-  char* const start = out;
-  // The name (at most 12 bytes) and spaces after it, to column 15 and past.
-  std::memcpy(out, name, 16);
-  std::memcpy(out + name_length, kSixteenSpaces, 16);
-  if (PutCommonFrame(out, size_bytes, year, month, day, downloads)) {
-    out += 38;
+  // The name (at most 12 characters) and spaces after it, to column 15 and
+  // past. From there on the line's columns are as many bytes as characters,
+  // so `line` is where it would start had the name a byte a character.
+  char* const name_end = put_text(out, name, name_length);
+  std::memcpy(name_end, kSixteenSpaces, 16);
+  char* const line = name_end - name_length;
+  if (PutCommonFrame(line, size_bytes, year, month, day, downloads)) {
+    out = line + 38;
   } else {
-    out += 15;
+    out = line + 15;
     out = PutNumber(out, size_bytes, 8);
     *out++ = ' ';
     out = PutDate(out, year, month, day);
     out = PutNumber(out, downloads, 5);
     *out++ = ' ';
   }
-  out = CopyWide(out, description, description_length);
+  out = put_text(out, description, description_length);
   if (extra1_length != 0) {
-    std::memcpy(out, "\r\n  ", 4);
-    out = CopyWide(out + 4, extra1, extra1_length);
+    std::memcpy(out, line_end, 4);
+    out = put_text(out + line_end_length + 2, extra1, extra1_length);
   }
   if (extra2_length != 0) {
-    std::memcpy(out, "\r\n  ", 4);
-    out = CopyWide(out + 4, extra2, extra2_length);
+    std::memcpy(out, line_end, 4);
+    out = put_text(out + line_end_length + 2, extra2, extra2_length);
   }
-  if (tail[kPStatus] != 0) start[13] = '+';
+  if (tail[kPStatus] != 0) line[13] = '+';
   return out;
+}
+
+}  // namespace
+
+// The texts as they are, in whole 16-byte moves.
+char* PutPayloadText(const uint8_t* p, char* out) {
+  static_assert(kEntryTextFrame + kDescriptionCapacity + 2 * kExtraCapacity + 16 <=
+                kLongestEntryText);
+  return PutPayloadLines(p, out, "\r\n  ", 2,
+                         [](char* to, const uint8_t* text, std::size_t length) {
+                           return CopyWide(to, text, length);
+                         });
+}
+
+// The texts' bytes as their glyphs, plain ASCII 16 bytes a step.
+char* PutPayloadUtf8(const uint8_t* p, char* out) {
+  return PutPayloadLines(
+      p, out, "\n  \0", 1, [](char* to, const uint8_t* text, std::size_t length) {
+        return support::PutMappedReadingPast<>(
+            to, std::string_view(reinterpret_cast<const char*>(text), length),
+            support::kCp437Utf8Glyphs);
+      });
 }
 
 std::string PayloadText(const uint8_t* p) {

@@ -178,6 +178,10 @@ inline constexpr std::size_t kLongestEntryText = 256;
 // Writes a whole payload's text at out, which has room for kLongestEntryText
 // bytes; gives the end.
 char* PutPayloadText(const uint8_t* payload, char* out);
+// The same lines in UTF-8, every byte of the texts as its glyph, joined by a
+// line feed alone; out has room for kLongestEntryUtf8 bytes.
+inline constexpr std::size_t kLongestEntryUtf8 = 3 * kLongestEntryText + 32;
+char* PutPayloadUtf8(const uint8_t* payload, char* out);
 // MM-DD-YY; a byte of 100 or more is written with all its digits.
 std::string DateText(uint8_t year, uint8_t month, uint8_t day);
 
