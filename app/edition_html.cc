@@ -379,21 +379,17 @@ class HtmlEdition final : public ListEncoder {
 
   void AreaHeading(const AreaHeadingPart& part) override {
     const std::string id = "area-" + std::to_string(part.number);
-    item_ = IndexItem{Html(part.description.empty() ? part.name : part.description),
-                      part.files};
+    index_.push_back(IndexItem{
+        Html(part.description.empty() ? part.name : part.description), part.files});
     if (part.last) {
-      // Every area's title and count are known now: the index and the
-      // sections spooled so far go to the list, and this last section
-      // follows them there without the spool's round trip.
-      index_.push_back(item_);
-      Out().Write(IndexText());
-      spool_.Take(out_);
-      spool_.CopyTo(Out());
-      index_.pop_back();
+      // Every area's title and count are known now: this last section
+      // follows the index and the sections before it straight into the list,
+      // without the spool's round trip.
+      WriteIndexAndSections();
       direct_ = true;
     }
     Page("<section id=\"" + id + "\" aria-labelledby=\"" + id + "-title\">\n<h2 id=\"" +
-         id + "-title\">" + item_.title + "</h2>\n");
+         id + "-title\">" + index_.back().title + "</h2>\n");
     table_ = false;
   }
 
@@ -421,7 +417,6 @@ class HtmlEdition final : public ListEncoder {
     end += "</p>\n</section>\n";
     Page(end);
     if (out_.Size() >= kChunk) spool_.Take(out_);
-    index_.push_back(std::move(item_));
   }
 
   // The footer follows the grand totals on the page.
@@ -429,11 +424,7 @@ class HtmlEdition final : public ListEncoder {
   void GrandTotals(const GrandTotalsPart& part) override { grand_ = Trimmed(part.text); }
 
   void Closing(const ClosingPart& part) override {
-    if (!direct_) {
-      Out().Write(IndexText());
-      spool_.Take(out_);
-      spool_.CopyTo(Out());
-    }
+    if (!direct_) WriteIndexAndSections();
     std::string out = "<p class=\"grand\">" + Html(grand_) + "</p>\n</main>\n<footer>\n";
     if (!footer_.empty()) out += Preformatted(footer_);
     out += "<p>" + Html(dateLine_) + "</p>\n";
@@ -462,6 +453,13 @@ class HtmlEdition final : public ListEncoder {
       out += "</ul>\n";
     }
     return out + "</nav>\n";
+  }
+
+  // The index, then the areas' sections spooled so far.
+  void WriteIndexAndSections() {
+    Out().Write(IndexText());
+    spool_.Take(out_);
+    spool_.CopyTo(Out());
   }
 
   // Bytes of the page as they are: to the spool, or once the last area has
@@ -529,12 +527,11 @@ class HtmlEdition final : public ListEncoder {
   }
 
   Spool spool_;
-  std::vector<IndexItem> index_;
+  std::vector<IndexItem> index_;  // the areas headed so far, the last being written
   std::string dateLine_;
   std::optional<int32_t> newSince_;  // a list of new files: its first day
-  // The area being written: its index item, its text not yet spooled, and
-  // whether its table has begun.
-  IndexItem item_;
+  // The area being written: its text not yet spooled, and whether its table
+  // has begun.
   Chunk out_;
   bool table_ = false;
   bool direct_ = false;  // the last area's section goes straight to the list
