@@ -122,21 +122,6 @@ std::string Utf8OfText(const std::string& text) {
   return out;
 }
 
-TEST_F(EditionTest, EntryLinesAreTheListsEntryText) {
-  for (const FileEntry& e : MixedEntries()) {
-    uint8_t payload[kLargestEntrySize];
-    EncodeEntry(e, payload);
-    char text[kLongestEntryText];
-    std::string_view lines[3];
-    const int count = EntryPart{payload}.Lines(text, lines);
-    EXPECT_EQ(count, 1 + !e.extra1.empty() + !e.extra2.empty()) << e.name;
-    std::string joined;
-    for (int i = 0; i < count; ++i)
-      joined += (i == 0 ? "" : "\r\n") + std::string(lines[i]);
-    EXPECT_EQ(joined, FormatEntryLine(e)) << e.name;
-  }
-}
-
 TEST_F(EditionTest, Utf8EditionIsTheTextEditionInUtf8WithLineFeeds) {
   for (const std::optional<int32_t> since :
        {std::optional<int32_t>(), std::optional<int32_t>(platform::TodayJulian() - 7)}) {

@@ -11,6 +11,7 @@
 
 #include "app/settings.h"
 #include "bbs/directory.h"
+#include "support/cp437.h"
 
 namespace app {
 namespace {
@@ -208,6 +209,20 @@ TEST(FileEntriesTest, PayloadTextAndRecordPayloadMatchTheFieldByFieldOnes) {
         << e.name;
     for (std::size_t at = kLongestEntryText; at < out.size(); ++at)
       ASSERT_EQ(static_cast<uint8_t>(out[at]), kUntouched) << e.name;
+    // The UTF-8 lines: the same, each byte of the first line and of each
+    // extra line (with its indent) as its glyph, joined by LF alone.
+    FileEntry first_line = e;
+    first_line.extra1.clear();
+    first_line.extra2.clear();
+    std::string utf8 = support::Cp437ToUtf8(FormatEntryLine(first_line));
+    for (const std::string& extra : {e.extra1, e.extra2})
+      if (!extra.empty()) utf8 += "\n" + support::Cp437ToUtf8("  " + extra);
+    std::vector<char> wide(kLongestEntryUtf8 + 64, static_cast<char>(kUntouched));
+    const char* wide_end = PutPayloadUtf8(payload, wide.data());
+    ASSERT_EQ(std::string(static_cast<const char*>(wide.data()), wide_end), utf8)
+        << e.name;
+    for (std::size_t at = kLongestEntryUtf8; at < wide.size(); ++at)
+      ASSERT_EQ(static_cast<uint8_t>(wide[at]), kUntouched) << e.name;
 
     // The same fields in a record, its lengths cut as stored or claiming more.
     namespace fr = bbs::file_record;

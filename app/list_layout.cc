@@ -30,27 +30,6 @@ std::string Centred78(const std::string& text) {
 
 }  // namespace
 
-int EntryPart::Lines(char* out, std::string_view (&lines)[3]) const {
-  std::string_view text(out, static_cast<std::size_t>(PutText(out) - out));
-  // Each extra line follows a CR LF and is indented by two spaces.
-  const std::size_t extra1 = PayloadExtraLength(payload, 1);
-  const std::size_t extra2 = PayloadExtraLength(payload, 2);
-  std::string_view second, third;
-  if (extra2 != 0) {
-    third = text.substr(text.size() - extra2 - 2);
-    text.remove_suffix(extra2 + 4);
-  }
-  if (extra1 != 0) {
-    second = text.substr(text.size() - extra1 - 2);
-    text.remove_suffix(extra1 + 4);
-  }
-  int count = 0;
-  lines[count++] = text;
-  if (extra1 != 0) lines[count++] = second;
-  if (extra2 != 0) lines[count++] = third;
-  return count;
-}
-
 ListProducer::ListProducer(ListFile& file, ListEncoder& encoder)
     : file_(file), encoder_(encoder) {
   encoder_.WriteTo(file_);

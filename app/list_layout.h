@@ -72,9 +72,6 @@ struct EntryPart {
   // Writes the entry's one to three lines, joined by CR LF, at out (room for
   // kLongestEntryText bytes); gives the end.
   char* PutText(char* out) const { return PutPayloadText(payload, out); }
-  // The same text written at out, and its lines (without their CR LF, the
-  // extra lines with their indent) in `lines`; gives how many.
-  int Lines(char* out, std::string_view (&lines)[3]) const;
   FileEntry Fields() const { return DecodeEntry(payload); }
   // The fields read in place, for as long as the part lives.
   EntryView View() const { return ViewEntry(payload); }

@@ -139,10 +139,15 @@ class ReferenceUtf8 final : public ListEncoder {
     Lines(part.columnHeading);
   }
   void Entry(const EntryPart& part) override {
-    char text[kLongestEntryText];
-    std::string_view lines[3];
-    const int count = part.Lines(text, lines);
-    for (int i = 0; i < count; ++i) Line(lines[i]);
+    // The text list's line of the entry without its extra lines, then each
+    // extra line indented by two.
+    const FileEntry e = part.Fields();
+    FileEntry first_line = e;
+    first_line.extra1.clear();
+    first_line.extra2.clear();
+    Line(FormatEntryLine(first_line));
+    for (const std::string& extra : {e.extra1, e.extra2})
+      if (!extra.empty()) Line("  " + extra);
     if (out_.size() >= kChunk) Flush();
   }
   void AreaTotals(const AreaTotalsPart& part) override {
