@@ -578,14 +578,13 @@ namespace {
 
 // PutEntryText's lines from a whole payload, each text put by put_text
 // (out, text, length), which gives the end of what it wrote, and the lines
-// joined by line_end (then the extra line's indent). Every text has at least
-// 16 bytes of the payload from its start on (the fixed fields follow the
-// last), and out has room to spare past the longest line.
-template <class PutText>
+// joined by line_break (an extra line indented by two spaces). Every text has
+// at least 16 bytes of the payload from its start on (the fixed fields follow
+// the last), and out has room to spare past the longest line.
+template <class PutTextOf>
 [[gnu::always_inline]] inline char* PutPayloadLines(const uint8_t* p, char* out,
-                                                    const char (&line_end)[5],
-                                                    std::size_t line_end_length,
-                                                    PutText put_text) {
+                                                    std::string_view line_break,
+                                                    PutTextOf put_text) {
   const std::size_t name_length = p[kPLengths];
   const std::size_t description_length = p[kPLengths + 1];
   const std::size_t extra1_length = p[kPLengths + 2];
@@ -616,12 +615,12 @@ template <class PutText>
   }
   out = put_text(out, description, description_length);
   if (extra1_length != 0) {
-    std::memcpy(out, line_end, 4);
-    out = put_text(out + line_end_length + 2, extra1, extra1_length);
+    out = PutText(out, line_break);
+    out = put_text(PutText(out, "  "), extra1, extra1_length);
   }
   if (extra2_length != 0) {
-    std::memcpy(out, line_end, 4);
-    out = put_text(out + line_end_length + 2, extra2, extra2_length);
+    out = PutText(out, line_break);
+    out = put_text(PutText(out, "  "), extra2, extra2_length);
   }
   if (tail[kPStatus] != 0) line[13] = '+';
   return out;
@@ -633,7 +632,7 @@ template <class PutText>
 char* PutPayloadText(const uint8_t* p, char* out) {
   static_assert(kEntryTextFrame + kDescriptionCapacity + 2 * kExtraCapacity + 16 <=
                 kLongestEntryText);
-  return PutPayloadLines(p, out, "\r\n  ", 2,
+  return PutPayloadLines(p, out, "\r\n",
                          [](char* to, const uint8_t* text, std::size_t length) {
                            return CopyWide(to, text, length);
                          });
@@ -642,7 +641,7 @@ char* PutPayloadText(const uint8_t* p, char* out) {
 // The texts' bytes as their glyphs, plain ASCII 16 bytes a step.
 char* PutPayloadUtf8(const uint8_t* p, char* out) {
   return PutPayloadLines(
-      p, out, "\n  \0", 1, [](char* to, const uint8_t* text, std::size_t length) {
+      p, out, "\n", [](char* to, const uint8_t* text, std::size_t length) {
         return support::PutMappedReadingPast<>(
             to, std::string_view(reinterpret_cast<const char*>(text), length),
             support::kCp437Utf8Glyphs);
