@@ -35,15 +35,19 @@ void WriteBehind::RunHints() {
     hint_changed_.wait(
         lock, [this] { return hints_drop_ || hints_end_ || hint_to_ > hinted_to_; });
     if (hints_drop_ || hint_to_ <= hinted_to_) return;
-    const int64_t from = hinted_to_;
-    hinted_to_ = hint_to_;
+    const int64_t from = hinted_to_, to = hint_to_;
+    hinted_to_ = to;
     lock.unlock();
-    const auto start = std::chrono::steady_clock::now();
-    written_(from, hinted_to_ - from);
-    const bool slow = std::chrono::steady_clock::now() - start > slow_hint_;
+    const bool slow = HintTookTooLong(from, to);
     lock.lock();
     if (slow) return;  // the rest is left to the system
   }
+}
+
+bool WriteBehind::HintTookTooLong(int64_t from, int64_t to) {
+  const auto start = std::chrono::steady_clock::now();
+  written_(from, to - from);
+  return std::chrono::steady_clock::now() - start > slow_hint_;
 }
 
 void WriteBehind::StopHints(bool drain) {
@@ -77,10 +81,8 @@ int WriteBehind::WriteInFlight(bool hint_here) {
     hint_changed_.notify_one();
   } else {
     // From the end of the last hint on: buffers the owner wrote itself too.
-    const auto start = std::chrono::steady_clock::now();
-    written_(hinted_to_, offset_ - hinted_to_);
+    if (HintTookTooLong(hinted_to_, offset_)) written_ = nullptr;
     hinted_to_ = offset_;
-    if (std::chrono::steady_clock::now() - start > slow_hint_) written_ = nullptr;
   }
   return 0;
 }

@@ -103,6 +103,8 @@ class WriteBehind {
   // taken up (`drain`) or at once.
   void RunHints();
   void StopHints(bool drain);
+  // Gives the hint for [from, to); true when it took longer than slow_hint_.
+  bool HintTookTooLong(int64_t from, int64_t to);
 
   PositionedWrite write_;
   WrittenHint written_;  // the hint thread's (or writer's); dropped once one was slow
