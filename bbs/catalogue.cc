@@ -324,12 +324,12 @@ bool ApplyAreaList(const std::string& file_name, bool* opened) {
     FreeList(list.first);
     throw;
   }
-  if (reader.Cut())
+  if (reader.Cut()) {
+    const std::string most = std::to_string(platform::kMostTextBytes >> 20) + " MB";
     platform::AddWarningOnce(
-        "Warning: the area list file " + shown_name.Shown() + " goes on past " +
-        std::to_string(platform::kMostTextBytes >> 20) +
-        " MB; only the areas named in its first " +
-        std::to_string(platform::kMostTextBytes >> 20) + " MB are listed");
+        "Warning: the area list file " + shown_name.Shown() + " goes on past " + most +
+        "; only the areas named in its first " + most + " are listed");
+  }
   if (!list.first) return false;
   Replace(list);
   return true;
