@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/list_file.h"
+#include "app/testing/program_runner.h"
 #include "platform/files/host_dos.h"
 #include "platform/process/exit.h"
 #include "platform/testing/sim_platform.h"
@@ -20,13 +21,6 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  return names;
-}
 
 // The writer's error is the run's, with the code and message its own write
 // gave, wherever it is met; the old list stays and no temporary is left.
@@ -66,7 +60,7 @@ TEST(ListFileOnPosix, AFullDiskMetByTheWriterEndsTheRunAsBefore) {
     EXPECT_EQ(sim.console.text, "Fatal error 101: disk write error on D:\\ALL.TXT\n");
     std::ifstream in(root + "/ALL.TXT", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
-    EXPECT_EQ(Entries(root), std::vector<std::string>{"ALL.TXT"});
+    EXPECT_EQ(testing::NamesIn(root), std::vector<std::string>{"ALL.TXT"});
   }
   std::signal(SIGXFSZ, no_signal);
   platform::RunExitSteps();

@@ -76,14 +76,6 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::vector<std::string> Entries(const Folder& folder) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder.Path()))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(ListTargetPosix, AFifoIsWrittenInPlace) {
   for (const bool strict : {false, true}) {
     SCOPED_TRACE(strict ? "--strict with a warning" : "no option");
@@ -117,8 +109,9 @@ TEST(ListTargetPosix, AFifoIsWrittenInPlace) {
     struct stat info;
     ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
-    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"ALL.TXT", "AREAS", "CONFIG.SL2",
-                                                         "FILEDIR.SL2", "WICKFOLD.CFG"}));
+    EXPECT_EQ(testing::NamesIn(folder.Path()),
+              (std::vector<std::string>{"ALL.TXT", "AREAS", "CONFIG.SL2", "FILEDIR.SL2",
+                                        "WICKFOLD.CFG"}));
   }
 }
 
@@ -190,7 +183,7 @@ TEST(ListTargetPosix, WhatIsNeverReplaced) {
     c.make(list);
     struct stat before;
     ASSERT_EQ(lstat(list.c_str(), &before), 0);
-    const std::vector<std::string> entries = Entries(folder);
+    const std::vector<std::string> entries = testing::NamesIn(folder.Path());
     const testing::ProgramResult result = RunIn(folder);
     EXPECT_EQ(result.exitCode, c.code);
     EXPECT_EQ(result.out, c.out);
@@ -198,7 +191,7 @@ TEST(ListTargetPosix, WhatIsNeverReplaced) {
     ASSERT_EQ(lstat(list.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode, before.st_mode);
-    EXPECT_EQ(Entries(folder), entries);
+    EXPECT_EQ(testing::NamesIn(folder.Path()), entries);
   }
 }
 
@@ -262,7 +255,7 @@ TEST(ListTargetPosix, AListNamedLikeAFileTheRunReadsReplacesNothing) {
             folder.Path() + "/" + c.linked);
       }
       std::map<std::string, std::string> before;
-      for (const std::string& name : Entries(folder))
+      for (const std::string& name : testing::NamesIn(folder.Path()))
         if (fs::is_regular_file(folder.Path() + "/" + name))
           before[name] = ReadFile(folder.Path() + "/" + name);
       std::vector<std::string> arguments = {format, "--dosbox-conf=DOSBOX.CONF"};
@@ -278,7 +271,7 @@ TEST(ListTargetPosix, AListNamedLikeAFileTheRunReadsReplacesNothing) {
       names.push_back("AREAS");
       names.push_back("VIA");
       std::sort(names.begin(), names.end());
-      EXPECT_EQ(Entries(folder), names);
+      EXPECT_EQ(testing::NamesIn(folder.Path()), names);
     }
   }
 }
@@ -321,7 +314,7 @@ TEST(ListTargetPosix, ADashSendsTheListToStandardOutputAndMessagesToStandardErro
   ASSERT_EQ(RunIn(folder, {"--no-archive"}).exitCode, 0);
   const std::string list = ReadFile(folder.Path() + "/ALL.TXT");
   fs::remove(folder.Path() + "/ALL.TXT");
-  const std::vector<std::string> entries = Entries(folder);
+  const std::vector<std::string> entries = testing::NamesIn(folder.Path());
   const std::string warning =
       "Warning: cannot open the header file HEAD.TXT; the list has no header\n";
   for (const std::vector<std::string>& arguments :
@@ -331,7 +324,7 @@ TEST(ListTargetPosix, ADashSendsTheListToStandardOutputAndMessagesToStandardErro
     EXPECT_EQ(piped.exitCode, 0);
     EXPECT_EQ(piped.out, list);
     EXPECT_EQ(piped.err, warning);
-    EXPECT_EQ(Entries(folder), entries);
+    EXPECT_EQ(testing::NamesIn(folder.Path()), entries);
   }
   const testing::ProgramResult strict = RunIn(folder, {"--strict", "-o", "-"});
   EXPECT_EQ(strict.exitCode, 65);
