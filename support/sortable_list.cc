@@ -84,9 +84,7 @@ uint8_t* SortableList::AddNode(int32_t size, bool bytes_given, uint16_t* result)
   if (current_ == nullptr) {
     first_ = last_ = node;
   } else {
-    node->prev = current_;
     node->next = current_->next;
-    if (current_->next != nullptr) current_->next->prev = node;
     current_->next = node;
     if (current_ == last_) last_ = node;
   }

@@ -1,5 +1,6 @@
-// A doubly linked list of nodes, each owning a copy of an opaque payload,
-// with a shell sort whose ordering and exchange are virtual.
+// A linked list of nodes, each owning a copy of an opaque payload, with a
+// shell sort whose ordering and exchange are virtual. Nodes link forward
+// only: nothing walks a list back, and a node's memory is read at every walk.
 //
 // How the sort works. Its result is, node for node, what the classic shell
 // sort gives: gaps halving from count / 2, each gap's left-to-right pass
@@ -54,7 +55,6 @@ void SetMemorySource(MemorySource* source);  // nullptr restores the default
 
 struct ListNode {
   ListNode* next = nullptr;
-  ListNode* prev = nullptr;
   uint8_t* payload = nullptr;
   int32_t payloadSize = 0;
   uint8_t status = 0;
