@@ -33,6 +33,8 @@ void SetLargeChunkSource(LargeChunkSource* source) {
   g_large_chunks = source != nullptr ? source : &g_heap_chunks;
 }
 
+LargeChunkSource& TheLargeChunkSource() { return *g_large_chunks; }
+
 std::vector<BlockArena::Chunk>& BlockArena::Pool() {
   // Never destroyed: lists that outlive main (module-wide ones) still release
   // their chunks into it at exit.

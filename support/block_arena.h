@@ -28,6 +28,7 @@ class LargeChunkSource {
 // The source must outlive every arena (chunks are kept for reuse after an
 // arena is gone); nullptr restores the heap.
 void SetLargeChunkSource(LargeChunkSource* source);
+LargeChunkSource& TheLargeChunkSource();
 
 class BlockArena {
  public:

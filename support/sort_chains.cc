@@ -245,7 +245,7 @@ inline void StartsFromPreviousEnds(uint32_t* table, std::size_t width,
 // where the sorted chain lies.
 template <class Item>
 Item* RadixSort(Item* items, Item* spare, std::ptrdiff_t length, int bits, int digit,
-                std::vector<uint32_t>& counts, int shift) {
+                ScratchVector<uint32_t>& counts, int shift) {
   if (length <= 16) {
     InsertionSort(items, length, shift);
     return items;
@@ -308,9 +308,9 @@ bool InsertInPlace(Item* items, std::ptrdiff_t n, std::ptrdiff_t gap, int shift,
 }  // namespace
 
 template <class Item>
-void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
-                std::vector<Item>& other, std::vector<uint32_t>& counts,
-                std::vector<uint32_t>& table, std::vector<Item>& buffer) {
+void SortPhases(ScratchVector<Item>& items, uint32_t ranks, int shift,
+                ScratchVector<Item>& other, ScratchVector<uint32_t>& counts,
+                ScratchVector<uint32_t>& table, ScratchVector<Item>& buffer) {
   const auto n = static_cast<std::ptrdiff_t>(items.size());
   const int bits = std::bit_width(ranks - 1);
   struct Phase {
@@ -532,11 +532,11 @@ void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
   }
 }
 
-template void SortPhases<uint32_t>(std::vector<uint32_t>&, uint32_t, int,
-                                   std::vector<uint32_t>&, std::vector<uint32_t>&,
-                                   std::vector<uint32_t>&, std::vector<uint32_t>&);
-template void SortPhases<uint64_t>(std::vector<uint64_t>&, uint32_t, int,
-                                   std::vector<uint64_t>&, std::vector<uint32_t>&,
-                                   std::vector<uint32_t>&, std::vector<uint64_t>&);
+template void SortPhases<uint32_t>(ScratchVector<uint32_t>&, uint32_t, int,
+                                   ScratchVector<uint32_t>&, ScratchVector<uint32_t>&,
+                                   ScratchVector<uint32_t>&, ScratchVector<uint32_t>&);
+template void SortPhases<uint64_t>(ScratchVector<uint64_t>&, uint32_t, int,
+                                   ScratchVector<uint64_t>&, ScratchVector<uint32_t>&,
+                                   ScratchVector<uint32_t>&, ScratchVector<uint64_t>&);
 
 }  // namespace support::sorting

@@ -4,7 +4,8 @@
 #define WICKFOLD_SUPPORT_SORT_CHAINS_H_
 
 #include <cstdint>
-#include <vector>
+
+#include "support/scratch_memory.h"
 
 namespace support::sorting {
 
@@ -28,16 +29,20 @@ namespace support::sorting {
 // are (2 or more); the others are scratch arrays, kept by the caller from
 // one sort to the next.
 template <class Item>
-void SortPhases(std::vector<Item>& items, uint32_t ranks, int shift,
-                std::vector<Item>& other, std::vector<uint32_t>& counts,
-                std::vector<uint32_t>& table, std::vector<Item>& buffer);
+void SortPhases(ScratchVector<Item>& items, uint32_t ranks, int shift,
+                ScratchVector<Item>& other, ScratchVector<uint32_t>& counts,
+                ScratchVector<uint32_t>& table, ScratchVector<Item>& buffer);
 
-extern template void SortPhases<uint32_t>(std::vector<uint32_t>&, uint32_t, int,
-                                          std::vector<uint32_t>&, std::vector<uint32_t>&,
-                                          std::vector<uint32_t>&, std::vector<uint32_t>&);
-extern template void SortPhases<uint64_t>(std::vector<uint64_t>&, uint32_t, int,
-                                          std::vector<uint64_t>&, std::vector<uint32_t>&,
-                                          std::vector<uint32_t>&, std::vector<uint64_t>&);
+extern template void SortPhases<uint32_t>(ScratchVector<uint32_t>&, uint32_t, int,
+                                          ScratchVector<uint32_t>&,
+                                          ScratchVector<uint32_t>&,
+                                          ScratchVector<uint32_t>&,
+                                          ScratchVector<uint32_t>&);
+extern template void SortPhases<uint64_t>(ScratchVector<uint64_t>&, uint32_t, int,
+                                          ScratchVector<uint64_t>&,
+                                          ScratchVector<uint32_t>&,
+                                          ScratchVector<uint32_t>&,
+                                          ScratchVector<uint64_t>&);
 
 }  // namespace support::sorting
 

@@ -83,14 +83,14 @@ void DistinctKeys::Append(WideKey key) {
   count_ = keys_.size();
 }
 
-void DistinctKeys::KeepEveryKey(const std::vector<uint32_t>& ids, std::size_t seen,
+void DistinctKeys::KeepEveryKey(const ScratchVector<uint32_t>& ids, std::size_t seen,
                                 std::size_t entries) {
-  std::vector<WideKey> every;
+  ScratchVector<WideKey> every;
   every.reserve(entries);
   for (std::size_t i = 0; i < seen; ++i) every.push_back(keys_[ids[i]]);
   keys_.swap(every);
   count_ = seen;
-  std::vector<Slot>().swap(slots_);
+  ScratchVector<Slot>().swap(slots_);
   every_key_ = true;
 }
 
@@ -236,7 +236,7 @@ int DistinctKeys::Finish(int number_bits, uint64_t number_mask, bool exact) {
   return number_bits;
 }
 
-uint32_t DistinctKeys::RankEntries(std::vector<uint32_t>& ranks) {
+uint32_t DistinctKeys::RankEntries(ScratchVector<uint32_t>& ranks) {
   bool exact = true;
   const int number_bits = SortItems(exact);
   const std::size_t n = count_;
@@ -258,8 +258,8 @@ uint32_t DistinctKeys::RankEntries(std::vector<uint32_t>& ranks) {
   return rank + 1;
 }
 
-void DistinctKeys::Rank(std::vector<uint32_t>& rank_of,
-                        std::vector<uint32_t>& sorted_ids) {
+void DistinctKeys::Rank(ScratchVector<uint32_t>& rank_of,
+                        ScratchVector<uint32_t>& sorted_ids) {
   bool exact = true;
   const int number_bits = SortItems(exact);
   const uint64_t number_mask = (uint64_t{1} << number_bits) - 1;
@@ -273,19 +273,19 @@ void DistinctKeys::Rank(std::vector<uint32_t>& rank_of,
 }
 
 void DistinctKeys::Trim() {
-  if (keys_.capacity() > 65536) std::vector<WideKey>().swap(keys_);
+  if (keys_.capacity() > 65536) ScratchVector<WideKey>().swap(keys_);
   if (items_.capacity() > 65536) {
-    std::vector<uint64_t>().swap(items_);
-    std::vector<uint64_t>().swap(spare_);
+    ScratchVector<uint64_t>().swap(items_);
+    ScratchVector<uint64_t>().swap(spare_);
   }
-  if (slots_.capacity() > 65536) std::vector<Slot>().swap(slots_);
+  if (slots_.capacity() > 65536) ScratchVector<Slot>().swap(slots_);
 }
 
 void DistinctKeys::Release() {
-  std::vector<WideKey>().swap(keys_);
-  std::vector<uint64_t>().swap(items_);
-  std::vector<uint64_t>().swap(spare_);
-  std::vector<Slot>().swap(slots_);
+  ScratchVector<WideKey>().swap(keys_);
+  ScratchVector<uint64_t>().swap(items_);
+  ScratchVector<uint64_t>().swap(spare_);
+  ScratchVector<Slot>().swap(slots_);
   count_ = 0;
 }
 

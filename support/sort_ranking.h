@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/scratch_memory.h"
+
 namespace support::sorting {
 
 // An order key as two big-endian halves, so that unsigned byte-string order
@@ -67,7 +69,7 @@ class DistinctKeys {
   // Gives up the table for a list of `entries` entries: from here on each
   // entry's key is kept with its place (AddEntry), and those of the first
   // `seen` entries, whose numbers are ids[0 .. seen - 1], are kept so now.
-  void KeepEveryKey(const std::vector<uint32_t>& ids, std::size_t seen,
+  void KeepEveryKey(const ScratchVector<uint32_t>& ids, std::size_t seen,
                     std::size_t entries);
   // Keeps every entry's key from the first one on, for a list of `entries`
   // entries: a short list is sorted whole sooner than its keys are looked up.
@@ -84,12 +86,12 @@ class DistinctKeys {
   // After KeepEveryKey: sorts every entry's key and gives each entry the
   // rank of its key (ranks[entry]); returns how many keys differ. When all
   // differ, ranks[place] is instead the entry that ends at that place.
-  uint32_t RankEntries(std::vector<uint32_t>& ranks);
+  uint32_t RankEntries(ScratchVector<uint32_t>& ranks);
 
   // Sorts the distinct keys and gives each number its key's rank; the table
   // takes no more keys until Reset. rank_of[id] is the rank of key id,
   // sorted_ids[rank] the id of the key of that rank.
-  void Rank(std::vector<uint32_t>& rank_of, std::vector<uint32_t>& sorted_ids);
+  void Rank(ScratchVector<uint32_t>& rank_of, ScratchVector<uint32_t>& sorted_ids);
 
   // Gives back memory held for a large list.
   void Trim();
@@ -148,21 +150,21 @@ class DistinctKeys {
   // crowded.
   static constexpr std::size_t kCrowdedKeys = 32768;
 
-  std::vector<Slot> slots_;
+  ScratchVector<Slot> slots_;
   bool every_key_ = false;  // keys_ holds every entry's key, not the table's
   uint32_t mark_ = 1;       // slots with another mark are empty
   int bits_ = 6;
   // keys_[id] for id below count_: the table's keys, or every entry's. Its
   // room is kept (not cleared) from one list to the next.
-  std::vector<WideKey> keys_;
+  ScratchVector<WideKey> keys_;
   std::size_t count_ = 0;
-  std::vector<uint64_t> items_, spare_;
+  ScratchVector<uint64_t> items_, spare_;
   // The first split of SortItems: by up to kSplitBytes bytes into at most
   // kSplitBuckets runs; each item's run (in 16 bits).
   static constexpr int kSplitBytes = 3;
   static constexpr std::size_t kSplitBuckets = 65536;
-  std::vector<uint32_t> counts_;
-  std::vector<uint16_t> bucket_;
+  ScratchVector<uint32_t> counts_;
+  ScratchVector<uint16_t> bucket_;
 };
 
 }  // namespace support::sorting

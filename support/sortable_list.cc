@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/big_endian.h"
+#include "support/scratch_memory.h"
 #include "support/sort_chains.h"
 #include "support/sort_packing.h"
 #include "support/sort_ranking.h"
@@ -176,9 +177,9 @@ struct NodeGreater {
 // (`packed`, or `contents` when the list does not pack). One walk along the
 // list; the copies are small enough to be read at random from the caches,
 // and the links are not touched.
-void ApplySources(ListNode* first, const std::vector<uint32_t>& sources,
-                  const std::vector<uint64_t>& packed,
-                  const std::vector<Contents>& contents) {
+void ApplySources(ListNode* first, const ScratchVector<uint32_t>& sources,
+                  const ScratchVector<uint64_t>& packed,
+                  const ScratchVector<Contents>& contents) {
   const std::size_t n = sources.size();
   const bool is_packed = contents.empty();
   // A large list's copies are read at random from memory: each is asked for
@@ -217,12 +218,12 @@ constexpr std::size_t kEveryKeyEntries = 4096;
 // Arrays the sort reuses from list to list (a run sorts one list per area);
 // those of a large list are given back after its sort.
 struct SortScratch {
-  std::vector<uint64_t> packed;
-  std::vector<uint32_t> sources, narrow_other, narrow_buffer;
-  std::vector<uint64_t> wide, wide_other, wide_buffer;
+  ScratchVector<uint64_t> packed;
+  ScratchVector<uint32_t> sources, narrow_other, narrow_buffer;
+  ScratchVector<uint64_t> wide, wide_other, wide_buffer;
   DistinctKeys distinct;
-  std::vector<uint32_t> rank_of, sorted_ids, counts, table;
-  std::vector<Contents> contents;
+  ScratchVector<uint32_t> rank_of, sorted_ids, counts, table;
+  ScratchVector<Contents> contents;
 
   // Gives back what the phases used, before the nodes get their contents.
   void TrimPhases() {
@@ -313,9 +314,9 @@ void SortableList::FastShellSort() {
   } trim_after{scratch};
   // Each entry's contents, and its order key's number, read once along the
   // list.
-  std::vector<uint64_t>& packed = scratch.packed;
-  std::vector<Contents>& contents = scratch.contents;
-  std::vector<uint32_t>& sources = scratch.sources;
+  ScratchVector<uint64_t>& packed = scratch.packed;
+  ScratchVector<Contents>& contents = scratch.contents;
+  ScratchVector<uint32_t>& sources = scratch.sources;
   packed.resize(n);
   contents.clear();
   sources.resize(n);
@@ -345,7 +346,7 @@ void SortableList::FastShellSort() {
   }
   if (walked < n) return;  // the count and the links disagree: left as it is
   if (!packs) {
-    std::vector<uint64_t>().swap(packed);
+    ScratchVector<uint64_t>().swap(packed);
     contents.reserve(n);
     ListNode* node = first_;
     for (std::size_t i = 0; i < n; ++i, node = node->next)
@@ -368,11 +369,11 @@ void SortableList::FastShellSort() {
     // is done with by then.
     if (n > kKeptScratch) {
       distinct.Release();
-      std::vector<uint32_t>().swap(scratch.rank_of);
-      std::vector<uint32_t>().swap(scratch.sorted_ids);
+      ScratchVector<uint32_t>().swap(scratch.rank_of);
+      ScratchVector<uint32_t>().swap(scratch.sorted_ids);
     }
   } else {
-    std::vector<NodeItem> items;
+    ScratchVector<NodeItem> items;
     items.reserve(n);
     for (ListNode* node = first_; items.size() < n; node = node->next) {
       items.push_back(NodeItem{node->payload, node->payloadSize, node->status,
@@ -408,7 +409,7 @@ void SortableList::FastShellSort() {
       const uint32_t mask = (uint32_t{1} << shift) - 1;
       for (uint32_t& s : sources) s &= mask;
     } else {
-      std::vector<uint64_t>& wide = scratch.wide;
+      ScratchVector<uint64_t>& wide = scratch.wide;
       wide.resize(n);
       for (std::size_t k = 0; k < n; ++k) wide[k] = uint64_t{sources[k]} << shift | k;
       SortPhases(wide, ranks, shift, scratch.wide_other, scratch.counts, scratch.table,

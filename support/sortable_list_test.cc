@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/block_arena.h"
+#include "support/scratch_memory.h"
 #include "support/testing/fixed_memory.h"
 
 namespace support {
@@ -208,6 +210,7 @@ TEST(SortableListTest, ALargeListEndsInOrderWithEveryNodesContents) {
     ASSERT_EQ(nodes.size(), keys.size());
     list.Sort();
     ASSERT_EQ(list.Nodes(), nodes);
+    EXPECT_EQ(ScratchChunksInUse(), 0u);  // a large list's arrays are given back
     std::vector<int32_t> ids;
     int32_t last_key = 0;
     for (ListNode* n = list.First(); n != nullptr; n = list.Next(n)) {
@@ -606,6 +609,32 @@ TEST(SortableListTest, ShortOfMemoryTheSortWorksInPlaceToTheSameOrder) {
     EXPECT_EQ(short_of_memory.Texts(), literal.Texts());
     EXPECT_GT(short_of_memory.comparisons, 0);  // the keys alone did not decide
   }
+}
+
+// A large list's arrays come from large chunks; where none can be had, the
+// sort works in place and ends in the same order, and holds no chunk after.
+TEST(SortableListTest, RefusedScratchChunksLeaveTheSortInPlaceToTheSameOrder) {
+  class NoChunks : public LargeChunkSource {
+   public:
+    void* Allocate(std::size_t) override { return nullptr; }
+    void Free(void*, std::size_t) override {}
+  } no_chunks;
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int32_t> key(1, 50);
+  ItemList literal, refused;
+  refused.keys = true;
+  for (int32_t i = 0; i < 40000; ++i) {
+    const int32_t k = key(random);
+    literal.AddItem(k, i);
+    refused.AddItem(k, i);
+  }
+  LiteralSort(literal, true);
+  SetLargeChunkSource(&no_chunks);
+  refused.Sort();
+  SetLargeChunkSource(nullptr);
+  EXPECT_EQ(refused.Texts(), literal.Texts());
+  EXPECT_GT(refused.comparisons, 0);  // the in-place steps ran
+  EXPECT_EQ(ScratchChunksInUse(), 0u);
 }
 
 TEST(SortableListTest, FreeAllEmptiesTheListAndKeepsTheSortedFlag) {
