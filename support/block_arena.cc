@@ -71,10 +71,12 @@ void* BlockArena::AllocateInNewChunk(std::size_t bytes, std::size_t alignment) {
   bytes = RoundUp(std::max<std::size_t>(bytes, 1), alignment);
   if (!chunks_.empty()) used_ = std::min(RoundUp(used_, alignment), chunks_.back().size);
   if (chunks_.empty() || chunks_.back().size - used_ < bytes) {
-    // Chunks double from 64 KB up to the large-page size, so a small list
-    // stays small and a large one needs few chunks.
-    std::size_t size = std::min(kFirstChunk << std::min<std::size_t>(chunks_.size(), 8),
-                                kLargeChunkBytes);
+    // Chunks grow eightfold from 64 KB to the large-page size (64 KB, 512 KB,
+    // then large chunks): a small list stays small, and a large one soon
+    // comes to large pages, which fault in far faster than as many bytes of
+    // small ones.
+    std::size_t size = std::min(
+        kFirstChunk << std::min<std::size_t>(3 * chunks_.size(), 8), kLargeChunkBytes);
     size = std::max(size, bytes);
     const bool large = size >= kLargeChunkBytes;
     Chunk chunk{nullptr, size, large ? g_large_chunks : nullptr};
