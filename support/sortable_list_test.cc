@@ -590,51 +590,45 @@ TEST(SortableListTest, SwapLosesNothingWhenMemoryIsShort) {
 }
 
 // Without room for the fast sort's arrays the list is sorted in place, by
-// WrongOrder and SwapNodes, into the same order.
+// WrongOrder and SwapNodes, into the same order: where the memory source has
+// too little free, and where a large list's arrays get no large chunk (it
+// then holds none after).
 TEST(SortableListTest, ShortOfMemoryTheSortWorksInPlaceToTheSameOrder) {
-  std::mt19937 random(7);
-  std::uniform_int_distribution<int32_t> key(1, 20);
-  for (bool ascending : {true, false}) {
-    ItemList literal, short_of_memory;
-    short_of_memory.keys = true;
-    for (int32_t i = 0; i < 700; ++i) {
-      const int32_t k = key(random);
-      literal.AddItem(k, i);
-      short_of_memory.AddItem(k, i);
-    }
-    LiteralSort(literal, ascending);
-    testing::FixedMemory memory(4096);
-    short_of_memory.ascending = ascending;
-    short_of_memory.Sort();
-    EXPECT_EQ(short_of_memory.Texts(), literal.Texts());
-    EXPECT_GT(short_of_memory.comparisons, 0);  // the keys alone did not decide
-  }
-}
-
-// A large list's arrays come from large chunks; where none can be had, the
-// sort works in place and ends in the same order, and holds no chunk after.
-TEST(SortableListTest, RefusedScratchChunksLeaveTheSortInPlaceToTheSameOrder) {
   class NoChunks : public LargeChunkSource {
    public:
     void* Allocate(std::size_t) override { return nullptr; }
     void Free(void*, std::size_t) override {}
   } no_chunks;
-  std::mt19937 random(11);
-  std::uniform_int_distribution<int32_t> key(1, 50);
-  ItemList literal, refused;
-  refused.keys = true;
-  for (int32_t i = 0; i < 40000; ++i) {
-    const int32_t k = key(random);
-    literal.AddItem(k, i);
-    refused.AddItem(k, i);
+  struct Case {
+    int32_t entries;
+    bool ascending;
+    bool refuse_chunks;
+  };
+  for (const Case& c :
+       {Case{700, true, false}, Case{700, false, false}, Case{40000, true, true}}) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int32_t> key(1, 20);
+    ItemList literal, short_of_memory;
+    short_of_memory.keys = true;
+    for (int32_t i = 0; i < c.entries; ++i) {
+      const int32_t k = key(random);
+      literal.AddItem(k, i);
+      short_of_memory.AddItem(k, i);
+    }
+    LiteralSort(literal, c.ascending);
+    short_of_memory.ascending = c.ascending;
+    if (c.refuse_chunks) {
+      SetLargeChunkSource(&no_chunks);
+      short_of_memory.Sort();
+      SetLargeChunkSource(nullptr);
+    } else {
+      testing::FixedMemory memory(4096);
+      short_of_memory.Sort();
+    }
+    EXPECT_EQ(short_of_memory.Texts(), literal.Texts()) << c.entries;
+    EXPECT_GT(short_of_memory.comparisons, 0);  // the keys alone did not decide
+    EXPECT_EQ(ScratchChunksInUse(), 0u);
   }
-  LiteralSort(literal, true);
-  SetLargeChunkSource(&no_chunks);
-  refused.Sort();
-  SetLargeChunkSource(nullptr);
-  EXPECT_EQ(refused.Texts(), literal.Texts());
-  EXPECT_GT(refused.comparisons, 0);  // the in-place steps ran
-  EXPECT_EQ(ScratchChunksInUse(), 0u);
 }
 
 TEST(SortableListTest, FreeAllEmptiesTheListAndKeepsTheSortedFlag) {
