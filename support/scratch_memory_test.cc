@@ -31,9 +31,13 @@ class CountedChunks : public LargeChunkSource {
 
 class ScratchMemoryTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetLargeChunkSource(&chunks_); }
-  void TearDown() override { SetLargeChunkSource(nullptr); }
+  void SetUp() override {
+    before_ = &TheLargeChunkSource();
+    SetLargeChunkSource(&chunks_);
+  }
+  void TearDown() override { SetLargeChunkSource(before_); }
   CountedChunks chunks_;
+  LargeChunkSource* before_ = nullptr;
 };
 
 // Large blocks lie one after another in a shared chunk, aligned and apart;

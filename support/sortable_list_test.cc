@@ -618,9 +618,10 @@ TEST(SortableListTest, ShortOfMemoryTheSortWorksInPlaceToTheSameOrder) {
     LiteralSort(literal, c.ascending);
     short_of_memory.ascending = c.ascending;
     if (c.refuse_chunks) {
+      LargeChunkSource& before = TheLargeChunkSource();
       SetLargeChunkSource(&no_chunks);
       short_of_memory.Sort();
-      SetLargeChunkSource(nullptr);
+      SetLargeChunkSource(&before);
     } else {
       testing::FixedMemory memory(4096);
       short_of_memory.Sort();
