@@ -32,7 +32,7 @@
 // changes; when the memory source has less than 80 bytes a node free (on a 64-bit host),
 // or an array cannot be had, the classic steps run on the nodes themselves, which needs
 // no memory, and give the same order. Arrays of up to 65,536 entries are kept from one
-// sort to the next.
+// sort to the next; large ones lie in large chunks (scratch_memory.h).
 #ifndef WICKFOLD_SUPPORT_SORTABLE_LIST_H_
 #define WICKFOLD_SUPPORT_SORTABLE_LIST_H_
 
