@@ -17,12 +17,12 @@
 
 namespace app::testing {
 
-// A fresh folder under the system's temporary folder, made the current
-// folder; the previous current folder is restored and the folder removed
-// when the object goes.
 // The names of what a folder holds, in byte order.
 std::vector<std::string> NamesIn(const std::string& folder);
 
+// A fresh folder under the system's temporary folder, made the current
+// folder; the previous current folder is restored and the folder removed
+// when the object goes.
 class ScratchFolder {
  public:
   ScratchFolder();
