@@ -45,7 +45,7 @@ bool OpenOperatorFile(OperatorFile kind, const std::string& name,
 
 std::string CutShortWarning(OperatorFile kind, const std::string& name) {
   const char* file = kind == OperatorFile::kFooter ? "footer" : "header";
-  const std::string most = std::to_string(platform::kMostTextBytes >> 20) + " MB";
+  const std::string most = platform::MostTextSize();
   return std::string("Warning: the ") + file + " file " + platform::PathForMessage(name) +
          " goes on past " + most + "; the list holds its first " + most;
 }

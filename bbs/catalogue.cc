@@ -325,7 +325,7 @@ bool ApplyAreaList(const std::string& file_name, bool* opened) {
     throw;
   }
   if (reader.Cut()) {
-    const std::string most = std::to_string(platform::kMostTextBytes >> 20) + " MB";
+    const std::string most = platform::MostTextSize();
     platform::AddWarningOnce(
         "Warning: the area list file " + shown_name.Shown() + " goes on past " + most +
         "; only the areas named in its first " + most + " are listed");

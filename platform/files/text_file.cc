@@ -5,6 +5,9 @@
 #include "platform/process/exit.h"
 
 namespace platform {
+
+std::string MostTextSize() { return std::to_string(kMostTextBytes >> 20) + " MB"; }
+
 namespace {
 
 constexpr uint32_t kBufferSize = 4096;

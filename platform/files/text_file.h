@@ -24,6 +24,8 @@
 namespace platform {
 
 inline constexpr uint32_t kMostTextBytes = 16 * 1024 * 1024;
+// The same as the warnings about a file cut there give it: "16 MB".
+std::string MostTextSize();
 
 class TextReader {
  public:
